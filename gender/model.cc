@@ -1,0 +1,3 @@
+#include "gender/model.h"
+
+namespace gender {}  // namespace gender

@@ -1,0 +1,3 @@
+#include "obit/obit.h"
+
+namespace obit {}  // namespace obit

@@ -1,0 +1,110 @@
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+#include "obit/obit.h"
+#include "text/lines.h"
+#include "text/match.h"
+
+namespace obit {
+namespace {
+
+constexpr std::size_t kTextBlock = 64 * 1024;
+
+struct Setting {
+  const char* key;
+  int ObitState::*field;
+  int minimum;
+  const char* warning;
+};
+
+// Tried in this order; the first key that matches applies.
+constexpr Setting kSettings[] = {
+    {"MaxConnectMessages", &ObitState::MaxConnectMessages, 5,
+     "Varnook Warning: Set MaxConnectMessages to 5\n"},
+    {"MaxSelectors", &ObitState::MaxSelectors, 500,
+     "Varnook Warning: Set MaxSelectors to 500\n"},
+    {"MaxObitMessages", &ObitState::MaxObitMessages, 10,
+     "Varnook Warning: Set MaxObitMessages to 10\n"},
+    {"MaxSubstitutions", &ObitState::MaxSubstitutions, 5,
+     "Varnook Warning: Set MaxSubstitutions to 5\n"},
+};
+
+void ApplySetting(ObitState& st, std::string_view line) {
+  std::size_t equals = line.find('=');
+  if (equals == std::string_view::npos) return;
+  // The key keeps its blanks: "MaxSelectors = 600" names no setting.
+  std::string_view key = line.substr(0, equals);
+  for (const Setting& s : kSettings) {
+    if (text::TextEquals(key, s.key) != 0) continue;
+    int value = 0;  // no digits read as 0, as atoi does
+    text::ReadInteger(line.substr(equals + 1), value);
+    if (value < s.minimum) {
+      if (st.LogFile) {
+        std::fputs(s.warning, st.LogFile);
+        std::fflush(st.LogFile);
+      }
+      value = s.minimum;
+    }
+    st.*s.field = value;
+    return;
+  }
+}
+
+}  // namespace
+
+std::string_view TextStore::Store(std::string_view text) {
+  const std::size_t need = text.size() + 1;
+  if (blocks_.empty() || size_ - used_ < need) {
+    size_ = std::max(kTextBlock, need);
+    blocks_.push_back(std::make_unique<char[]>(size_));
+    used_ = 0;
+  }
+  char* copy = blocks_.back().get() + used_;
+  if (!text.empty()) std::memcpy(copy, text.data(), text.size());
+  copy[text.size()] = '\0';
+  used_ += need;
+  return std::string_view(copy, text.size());
+}
+
+ObitState& State() {
+  static ObitState state;
+  return state;
+}
+
+std::string MakeDataPath(std::string_view fileName) {
+  std::string path = State().DataDirPrefix;
+  path += fileName;
+  return path;
+}
+
+void InitObitState() {
+  ObitState& st = State();
+  std::FILE* log = st.LogFile;
+  std::string prefix = std::move(st.DataDirPrefix);
+  // A fresh record gives every default; only the driver's two fields stay.
+  st = ObitState{};
+  st.LogFile = log;
+  st.DataDirPrefix = std::move(prefix);
+  LoadObitSettings();
+}
+
+void LoadObitSettings() {
+  ObitState& st = State();
+  const std::string path = MakeDataPath("Varnook.ini");
+  std::string contents;
+  if (!text::ReadWholeFile(path.c_str(), contents)) {
+    std::printf("Varnook Error: Couldn't open %s.\n                Using default values.\n",
+                path.c_str());
+    std::fflush(stdout);
+    return;
+  }
+  text::LineReader reader(contents);
+  std::string_view line;
+  while (reader.Next(line)) {
+    if (line.empty() || line[0] == '#') continue;
+    ApplySetting(st, line);
+  }
+}
+
+}  // namespace obit

@@ -1,0 +1,49 @@
+// A fixture for the engine's tests: a fresh state record, a log in a
+// temporary file, a seeded random sequence, and a way to read the log back.
+#ifndef GRINDLE_OBIT_TEST_UTIL_H_
+#define GRINDLE_OBIT_TEST_UTIL_H_
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+
+#include "obit/obit.h"
+#include "text/random.h"
+
+namespace obit {
+
+class ObitTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    log_ = std::tmpfile();
+    ASSERT_NE(log_, nullptr);
+    State() = ObitState{};
+    State().LogFile = log_;
+    State().DataDirPrefix = "testdata/";
+    text::SeedRandom(1);
+  }
+
+  void TearDown() override {
+    State().LogFile = nullptr;
+    std::fclose(log_);
+  }
+
+  // Everything written to the log so far.
+  std::string Log() {
+    std::fflush(log_);
+    std::string out;
+    std::rewind(log_);
+    char buffer[4096];
+    std::size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, log_)) > 0) out.append(buffer, n);
+    std::fseek(log_, 0, SEEK_END);
+    return out;
+  }
+
+  std::FILE* log_ = nullptr;
+};
+
+}  // namespace obit
+
+#endif  // GRINDLE_OBIT_TEST_UTIL_H_

@@ -1,0 +1,162 @@
+#include "text/codes.h"
+
+#include "text/match.h"
+
+namespace text {
+namespace {
+
+struct WeaponWord {
+  std::string_view prefix;  // tried in this order by ParseWeaponType
+  int code;
+  const char* name;
+};
+
+// Order matters: "sup" before "sh", "bfg_b" before the other bfg words, and
+// the lone "c", "m", "f" and "e" after every longer word they begin.
+constexpr WeaponWord kWeapons[] = {
+    {"sup", weapon::kSuperShotgun, "Super Shotgun"},
+    {"sh", weapon::kShotgun, "Shotgun"},
+    {"bfg_b", weapon::kBfgBlast, "BFG Blast"},
+    {"bfg_l", weapon::kBfgLaser, "BFG laser"},
+    {"bfg_e", weapon::kBfgEffect, "BFG effect"},
+    {"bl", weapon::kBlaster, "Blaster"},
+    {"hy", weapon::kHyperBlaster, "Hyper Blaster"},
+    {"ha", weapon::kHandGrenade, "Hand Grenade"},
+    {"hg_s", weapon::kHandGrenadeSplash, "Hand Grenade Splash"},
+    {"hg_h", weapon::kHandGrenadeHeld, "Hand Grenade Held"},
+    {"gr", weapon::kGrenadeLauncher, "Grenade Launcher"},
+    {"g_", weapon::kGrenadeSplash, "Grenade Splash"},
+    {"ro", weapon::kRocketLauncher, "Rocket Launcher"},
+    {"r_", weapon::kRocketSplash, "Rocket Launcher Splash"},
+    {"ra", weapon::kRailgun, "Railgun"},
+    {"c", weapon::kChaingun, "Chaingun"},
+    {"m", weapon::kMachinegun, "Machinegun"},
+    {"te", weapon::kTelefrag, "Telefrag"},
+    {"lav", weapon::kLava, "Lava"},
+    {"las", weapon::kLaser, "Laser"},
+    {"ex", weapon::kExit, "Exit"},
+    {"we", weapon::kAnyEnemy, "Any Enemy Weapon"},
+    {"wa", weapon::kWater, "Water"},
+    {"sl", weapon::kSlime, "Slime"},
+    {"sui", weapon::kSuicide, "Suicide"},
+    {"f", weapon::kFall, "Fall"},
+    {"to", weapon::kTouch, "Touch"},
+    {"sq", weapon::kSquish, "Squish"},
+    {"e", weapon::kAnyEnvironment, "Any Environment"},
+};
+
+// One code's reader letter and display name.
+struct Letter {
+  char upper;
+  int code;
+  const char* name;
+};
+
+constexpr Letter kKillerTypes[] = {
+    {'*', killer::kAny, "Any Killer Type"},
+    {'S', killer::kSelf, "Self"},
+    {'E', killer::kEnemy, "Enemy"},
+    {'W', killer::kEnvironment, "Environment"},
+};
+constexpr Letter kGenders[] = {
+    {'M', gender::kMale, "male"},
+    {'F', gender::kFemale, "female"},
+    {'N', gender::kNeuter, "neuter"},
+    {'*', gender::kAny, "unknown"},
+};
+constexpr Letter kPowers[] = {
+    {'*', power::kAny, "Any Power"},
+    {'Q', power::kQuad, "Quad"},
+    {'N', power::kNormal, "Normal"},
+};
+constexpr Letter kBodyStates[] = {
+    {'N', body::kNormal, "Normal"},
+    {'G', body::kGib, "Gib"},
+    {'M', body::kMegagib, "Megagib"},
+    {'*', body::kAny, "Any Body State"},
+};
+
+template <std::size_t N>
+int ParseLetter(const Letter (&table)[N], std::string_view text) {
+  if (text.empty()) return 0;
+  char c = text[0];
+  if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+  for (const Letter& l : table)
+    if (l.upper == c) return l.code;
+  return 0;
+}
+
+template <std::size_t N>
+const char* NameOf(const Letter (&table)[N], int code, const char* fallback) {
+  for (const Letter& l : table)
+    if (l.code == code) return l.name;
+  return fallback;
+}
+
+// Pronoun words indexed by gender: 0 for male and every unknown code.
+const char* Pronoun(int gender, const char* male, const char* female,
+                    const char* neuter) {
+  if (gender == gender::kFemale) return female;
+  if (gender == gender::kNeuter) return neuter;
+  return male;
+}
+
+}  // namespace
+
+int ParseKillerType(std::string_view t) { return ParseLetter(kKillerTypes, t); }
+int ParseGender(std::string_view t) { return ParseLetter(kGenders, t); }
+int ParsePowerType(std::string_view t) { return ParseLetter(kPowers, t); }
+int ParseBodyState(std::string_view t) { return ParseLetter(kBodyStates, t); }
+
+int ParseWeaponType(std::string_view text) {
+  for (const WeaponWord& w : kWeapons)
+    if (PrefixMatch(w.prefix, text)) return w.code;
+  if (!text.empty() && text[0] == '*') return weapon::kAny;
+  return 0;
+}
+
+const char* KillerTypeName(int code) {
+  return NameOf(kKillerTypes, code, "UNKNOWN KILLER TYPE");
+}
+const char* GenderName(int code) { return NameOf(kGenders, code, "unknown"); }
+const char* PowerName(int code) { return NameOf(kPowers, code, "UNKNOWN POWER"); }
+const char* BodyStateName(int code) {
+  return NameOf(kBodyStates, code, "UNKNOWN BODY STATE");
+}
+
+const char* WeaponName(int code) {
+  for (const WeaponWord& w : kWeapons)
+    if (w.code == code) return w.name;
+  return "UNKNOWN WEAPON";
+}
+
+const char* HisWord(int g) { return Pronoun(g, "his", "her", "its"); }
+const char* HimWord(int g) { return Pronoun(g, "him", "her", "it"); }
+const char* HimselfWord(int g) { return Pronoun(g, "himself", "herself", "itself"); }
+const char* HeWord(int g) { return Pronoun(g, "he", "she", "it"); }
+
+int IsFieldSeparator(int c) { return c == ' ' || c == '\t' || c == '\n'; }
+
+int IsSuicideWeapon(int w) {
+  switch (w) {
+    case weapon::kBfgBlast:
+    case weapon::kRocketSplash:
+    case weapon::kGrenadeLauncher:
+    case weapon::kGrenadeSplash:
+    case weapon::kHandGrenade:
+    case weapon::kHandGrenadeSplash:
+    case weapon::kSuicide:
+      return 1;
+    default:
+      return 0;
+  }
+}
+
+int IsEnemyWeapon(int w) { return w >= 1 && w <= 23; }
+int IsEnvironmentWeapon(int w) { return w >= 50 && w <= 60; }
+
+int BodyStateAtLeast(int deathState, int requiredState) {
+  return requiredState == body::kAny || deathState >= requiredState;
+}
+
+}  // namespace text

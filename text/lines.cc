@@ -1,0 +1,57 @@
+#include "text/lines.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+namespace text {
+namespace {
+
+struct FileCloser {
+  void operator()(std::FILE* f) const { std::fclose(f); }
+};
+
+}  // namespace
+
+bool LineReader::Next(std::string_view& line) {
+  if (rest_.empty()) return false;
+  std::size_t feed = rest_.find('\n');
+  std::size_t consumed;  // bytes of rest_ this piece takes, line feed included
+  std::size_t length;    // characters of the piece before its line feed
+  if (feed == std::string_view::npos) {
+    length = std::min(rest_.size(), kMaxPiece);
+    consumed = length;
+  } else {
+    std::size_t content = feed;
+    if (content > 0 && rest_[content - 1] == '\r') --content;
+    if (content + 1 <= kMaxPiece) {
+      length = content;
+      consumed = feed + 1;
+    } else {
+      // Only the line's end can hold the dropped carriage return, so the first
+      // 255 bytes are the first 255 characters of the converted line.
+      length = kMaxPiece;
+      consumed = kMaxPiece;
+    }
+  }
+  line = rest_.substr(0, length);
+  if (std::size_t nul = line.find('\0'); nul != std::string_view::npos)
+    line = line.substr(0, nul);
+  rest_.remove_prefix(consumed);
+  ++lineNumber_;
+  return true;
+}
+
+bool ReadWholeFile(const char* path, std::string& contents) {
+  std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path, "rb"));
+  if (!file) return false;
+  contents.clear();
+  char buffer[65536];
+  std::size_t n;
+  while ((n = std::fread(buffer, 1, sizeof buffer, file.get())) > 0)
+    contents.append(buffer, n);
+  return !std::ferror(file.get());
+}
+
+}  // namespace text

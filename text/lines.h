@@ -1,0 +1,44 @@
+// The one line reader of every data file (settings, definitions, model
+// genders), so that all three split, number and trim lines alike on every
+// platform.
+#ifndef GRINDLE_TEXT_LINES_H_
+#define GRINDLE_TEXT_LINES_H_
+
+#include <string>
+#include <string_view>
+
+namespace text {
+
+// Longest piece one read gives, the line feed included.
+inline constexpr std::size_t kMaxPiece = 255;
+
+// Splits a file's contents into numbered lines the way the engine has always
+// read them: a carriage return right before a line feed is dropped first;
+// then a read takes at most 255 characters, the line feed included, so a
+// longer line is split and each piece is a line of its own; the trailing line
+// feed is removed and nothing else. A last line without a line feed is kept
+// whole. Texts are zero-terminated throughout the engine, so a NUL byte ends
+// its piece: the rest of that piece is dropped, as every later reader would
+// stop at the NUL anyway.
+class LineReader {
+ public:
+  explicit LineReader(std::string_view contents) : rest_(contents) {}
+
+  // Stores the next line in line and returns true; false at the end.
+  bool Next(std::string_view& line);
+
+  // The number of the line that Next returned last, counted from 1.
+  int LineNumber() const { return lineNumber_; }
+
+ private:
+  std::string_view rest_;
+  int lineNumber_ = 0;
+};
+
+// Reads a whole file into contents. False when it cannot be opened or read,
+// which includes a directory given in place of a file.
+bool ReadWholeFile(const char* path, std::string& contents);
+
+}  // namespace text
+
+#endif  // GRINDLE_TEXT_LINES_H_

@@ -1,0 +1,99 @@
+#include "text/match.h"
+
+#include <climits>
+#include <cstring>
+
+namespace text {
+namespace {
+
+constexpr std::size_t kPrefixBudget = 999999;
+constexpr std::size_t kEqualsBudget = 99999;
+
+// Folds a to z only: the top half of the byte range holds highlighted
+// characters and must compare only with itself.
+inline unsigned char Fold(unsigned char c) {
+  return (c >= 'a' && c <= 'z') ? static_cast<unsigned char>(c - 32) : c;
+}
+
+inline unsigned char At(std::string_view s, std::size_t i) {
+  return i < s.size() ? static_cast<unsigned char>(s[i]) : 0;
+}
+
+inline bool IsCSpace(char c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' ||
+         c == '\r';
+}
+
+}  // namespace
+
+int PrefixMatch(std::string_view prefix, std::string_view text) {
+  for (std::size_t i = 0;; ++i) {
+    unsigned char p = At(prefix, i);
+    if (p == 0) return 1;
+    if (i >= kPrefixBudget) return 1;
+    if (Fold(p) != Fold(At(text, i))) return 0;
+  }
+}
+
+int TextEquals(std::string_view a, std::string_view b) {
+  for (std::size_t i = 0;; ++i) {
+    if (i >= kEqualsBudget) return 0;
+    unsigned char x = At(a, i);
+    if (Fold(x) != Fold(At(b, i))) return -1;
+    if (x == 0) return 0;
+  }
+}
+
+int ApplyHighlight(char* text) {
+  const std::size_t length = std::strlen(text);
+  std::size_t read = 0;
+  std::size_t write = 0;
+  bool on = false;
+  // The length is taken once: a byte of 128 between the markers becomes 0 and
+  // ends the text for later readers, but the pass still covers the rest.
+  while (read < length) {
+    std::string_view rest(text + read, length - read);
+    if (PrefixMatch("<b>", rest)) {
+      on = true;
+      read += 3;
+    } else if (PrefixMatch("</b>", rest)) {
+      on = false;
+      read += 4;
+    } else {
+      char c = text[read++];
+      if (on && c != '\n') c = static_cast<char>(static_cast<unsigned char>(c) ^ 0x80u);
+      text[write++] = c;
+    }
+  }
+  text[write] = '\0';
+  return static_cast<int>(write);
+}
+
+void HighlightAll(char* text) {
+  for (; *text != '\0'; ++text) {
+    if (*text != '\n') *text = static_cast<char>(static_cast<unsigned char>(*text) ^ 0x80u);
+  }
+}
+
+bool ReadInteger(std::string_view text, int& value) {
+  std::size_t i = 0;
+  while (i < text.size() && IsCSpace(text[i])) ++i;
+  bool negative = false;
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
+    negative = text[i] == '-';
+    ++i;
+  }
+  if (i >= text.size() || text[i] < '0' || text[i] > '9') return false;
+  long long magnitude = 0;
+  for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
+    if (magnitude <= static_cast<long long>(INT_MAX) + 1)
+      magnitude = magnitude * 10 + (text[i] - '0');
+  }
+  long long v = negative ? -magnitude : magnitude;
+  if (v > INT_MAX) v = INT_MAX;
+  if (v < INT_MIN) v = INT_MIN;
+  value = static_cast<int>(v);
+  return true;
+}
+
+}  // namespace text

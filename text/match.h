@@ -1,0 +1,38 @@
+// Case-blind matching and highlight markup, shared by every parser of the
+// command line, the settings file and the definition file.
+#ifndef GRINDLE_TEXT_MATCH_H_
+#define GRINDLE_TEXT_MATCH_H_
+
+#include <string_view>
+
+namespace text {
+
+// 1 when text begins with prefix, 0 otherwise. Only the letters a to z fold
+// to upper case; the end of a view counts as a terminator, so a text shorter
+// than the prefix never matches. After 999999 equal characters the prefix
+// counts as matched.
+int PrefixMatch(std::string_view prefix, std::string_view text);
+
+// 0 when both texts are equal under the same folding, -1 otherwise (never an
+// ordering). Texts that agree in their first 99999 characters are equal.
+int TextEquals(std::string_view a, std::string_view b);
+
+// Removes every "<b>" and "</b>" marker (either case) from the zero-terminated
+// text in place and flips the top bit of every character between an opening
+// and the next closing marker, newlines excepted. Returns the number of
+// characters written before the new terminator.
+int ApplyHighlight(char* text);
+
+// Flips the top bit of every character of the zero-terminated text except
+// newlines; markers are not interpreted.
+void HighlightAll(char* text);
+
+// Reads a decimal integer the way C's atoi does (leading white space, an
+// optional sign, digits up to the first other character) but in a defined
+// way: a value beyond the 32-bit range is clamped to INT_MIN or INT_MAX.
+// Returns false, leaving value untouched, when no digit follows.
+bool ReadInteger(std::string_view text, int& value);
+
+}  // namespace text
+
+#endif  // GRINDLE_TEXT_MATCH_H_
