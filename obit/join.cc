@@ -1,3 +1,15 @@
 #include "obit/obit.h"
 
-namespace obit {}  // namespace obit
+namespace obit {
+
+// Placeholders until join rendering lands.
+void RenderJoinMessage(JoinBuffer& templateBuffer, JoinBuffer& output,
+                       std::string_view, int) {
+  output = templateBuffer;
+}
+int ReplaceAll(std::span<char>, std::string_view, std::string_view,
+               std::string_view, int) {
+  return -1;
+}
+
+}  // namespace obit

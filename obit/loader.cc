@@ -1,3 +1,7 @@
 #include "obit/obit.h"
 
-namespace obit {}  // namespace obit
+namespace obit {
+
+void LoadObitFile() {}  // placeholder until the loader lands
+
+}  // namespace obit
