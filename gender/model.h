@@ -1,7 +1,8 @@
 // Player model genders for the host server: built-in answers for the game's
 // own models, a table read from the model data file for every other model,
-// and word lookups by gender. Messages go to standard output, unflushed; the
-// module keeps no error count and never writes to the engine's log.
+// and word lookups by gender. It is an interface for the host server; the test
+// program itself never calls it. Messages go to standard output, unflushed;
+// the module keeps no error count and never writes to the engine's log.
 //
 // Gender codes are those of text/codes.h (text::gender): 1 male, 2 female,
 // 3 neuter, 4 any.
