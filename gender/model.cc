@@ -23,6 +23,23 @@ constexpr BuiltInModel kBuiltInModels[] = {
     {"crakhor", text::gender::kFemale},
 };
 
+// The words for a young and a grown person of one gender.
+struct PersonWords {
+  const char* boy;
+  const char* man;
+};
+
+PersonWords WordsFor(int genderCode) {
+  switch (genderCode) {
+    case text::gender::kMale:
+      return {"boy", "man"};
+    case text::gender::kFemale:
+      return {"girl", "woman"};
+    default:  // neuter and any have no word of their own
+      return {"thing", "thing"};
+  }
+}
+
 void ReportUnreadableLine(std::string_view path, int lineNumber,
                           std::string_view line) {
   std::printf("Drummel Error: Couldn't understand line %d in %.*s:\n",
@@ -104,26 +121,7 @@ void CutAtLastSlash(std::string& text) {
   if (slash != std::string::npos) text.resize(slash);
 }
 
-const char* BoyWord(int genderCode) {
-  switch (genderCode) {
-    case text::gender::kMale:
-      return "boy";
-    case text::gender::kFemale:
-      return "girl";
-    default:
-      return "thing";
-  }
-}
-
-const char* ManWord(int genderCode) {
-  switch (genderCode) {
-    case text::gender::kMale:
-      return "man";
-    case text::gender::kFemale:
-      return "woman";
-    default:
-      return "thing";
-  }
-}
+const char* BoyWord(int genderCode) { return WordsFor(genderCode).boy; }
+const char* ManWord(int genderCode) { return WordsFor(genderCode).man; }
 
 }  // namespace gender
