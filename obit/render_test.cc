@@ -12,19 +12,20 @@
 #include "text/random.h"
 
 // Counts allocations while a test asks for it, so that the rendering paths
-// can be held to their fixed buffers.
+// can be held to their fixed buffers. Kept out of line: inlined into a
+// new-expression, the free() of the replacement looks mismatched to GCC.
 namespace {
 bool countAllocations = false;
 int allocations = 0;
 }  // namespace
 
-void* operator new(std::size_t size) {
+[[gnu::noinline]] void* operator new(std::size_t size) {
   if (countAllocations) ++allocations;
   if (void* p = std::malloc(size ? size : 1)) return p;
   throw std::bad_alloc();
 }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+[[gnu::noinline]] void operator delete(void* p) noexcept { std::free(p); }
+[[gnu::noinline]] void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace obit {
 namespace {
