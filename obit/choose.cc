@@ -14,11 +14,11 @@ bool FieldFits(int selectorCode, int anyCode, int deathCode) {
 }
 
 // The first selector, in file order, that fits the death and has messages.
-const Selector* FindWinner(int killerType, int killerGender, int victimGender,
-                           int weapon, int power, int bodyState) {
+const Selector* FindWinner(int killerType, int killerGender, int victimGender, int weapon,
+                           int power, int bodyState) {
   for (const Selector& s : State().Selectors) {
-    if (s.MessageCount() != 0 && SelectorMatches(s, killerType, killerGender, victimGender,
-                                                 weapon, power, bodyState))
+    if (s.MessageCount() != 0 &&
+        SelectorMatches(s, killerType, killerGender, victimGender, weapon, power, bodyState))
       return &s;
   }
   return nullptr;
@@ -42,8 +42,7 @@ const char* NoMatchText(int killerType) {
 const char* RenderWinner(const Selector& s, std::string_view victim, std::string_view killer,
                          int killerGender, int victimGender, int power, int bodyState) {
   const std::string_view message = s.Messages[text::NextRandom() % s.MessageCount()];
-  return RenderObituary(victim, killer, message, killerGender, victimGender, power,
-                        bodyState);
+  return RenderObituary(victim, killer, message, killerGender, victimGender, power, bodyState);
 }
 
 }  // namespace
@@ -63,18 +62,15 @@ int SelectorMatches(const Selector& s, int killerType, int killerGender, int vic
 const char* ChooseObituary(std::string_view victim, std::string_view killer, int killerType,
                            int killerGender, int victimGender, int weapon, int power,
                            int bodyState) {
-  const Selector* s =
-      FindWinner(killerType, killerGender, victimGender, weapon, power, bodyState);
+  const Selector* s = FindWinner(killerType, killerGender, victimGender, weapon, power, bodyState);
   if (!s) return NoMatchText(killerType);
   return RenderWinner(*s, victim, killer, killerGender, victimGender, power, bodyState);
 }
 
 int ReportObituary(std::string_view victim, std::string_view killer, int killerType,
-                   int killerGender, int victimGender, int weapon, int power,
-                   int bodyState) {
-  std::FILE* log = State().LogFile;
-  const Selector* s =
-      FindWinner(killerType, killerGender, victimGender, weapon, power, bodyState);
+                   int killerGender, int victimGender, int weapon, int power, int bodyState) {
+  std::FILE* log = State().LogFile;  // a host without a log still gets the status
+  const Selector* s = FindWinner(killerType, killerGender, victimGender, weapon, power, bodyState);
   if (!s) {
     if (log) {
       std::fputs(NoMatchText(killerType), log);  // carries its own newline

@@ -17,11 +17,11 @@ struct JoinSpecifier {
 // of it that spells a pronoun token is replaced too. "$HIMSELF" is no token:
 // the "$HIM" pass leaves its "SELF".
 constexpr JoinSpecifier kJoinSpecifiers[] = {
-    {"$N", nullptr},
-    {"$HIM", text::HimWord},
-    {"$HIS", text::HisWord},
-    {"$SHE", text::HeWord},
-    {"$HERSELF", text::HimselfWord},
+    {"$N", nullptr},                  // the player name
+    {"$HIM", text::HimWord},          // him, her, it
+    {"$HIS", text::HisWord},          // his, her, its
+    {"$SHE", text::HeWord},           // he, she, it
+    {"$HERSELF", text::HimselfWord},  // himself, herself, itself
 };
 
 std::string_view BufferText(const JoinBuffer& buffer) {

@@ -88,8 +88,7 @@ TEST_F(JoinTest, SubstitutionsExpandFirstWithOneDrawEach) {
   const int d2 = text::NextRandom();
   text::SeedRandom(11);
   const char* greetings[] = {"hi Ann", "hello Ann", "hey her"};
-  const std::string expected =
-      std::string(greetings[d0 % 3]) + (d1 % 2 ? "." : "!") + " %none%";
+  const std::string expected = std::string(greetings[d0 % 3]) + (d1 % 2 ? "." : "!") + " %none%";
   EXPECT_EQ(expected, Render("%greet%%end% %none%", "Ann", 2));
   EXPECT_EQ(d2, text::NextRandom());
 }
@@ -115,8 +114,8 @@ TEST_F(JoinTest, Limits) {
       {"<b>" + a1021.substr(3), "P", 1, Hi(a1021.substr(3))},
   };
   for (const JoinCase& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.templateText.size() << " chars, name of "
-                                    << c.name.size());
+    SCOPED_TRACE(testing::Message()
+                 << c.templateText.size() << " chars, name of " << c.name.size());
     EXPECT_EQ(c.expected, Render(c.templateText, c.name, c.gender));
   }
 }
@@ -167,8 +166,8 @@ constexpr ReplaceCase kReplaceCases[] = {
 
 TEST(ReplaceAllTest, Table) {
   for (const ReplaceCase& c : kReplaceCases) {
-    SCOPED_TRACE(testing::Message() << c.input << " / " << c.token << " -> " << c.replacement
-                                    << " limit " << c.limit);
+    SCOPED_TRACE(testing::Message()
+                 << c.input << " / " << c.token << " -> " << c.replacement << " limit " << c.limit);
     std::array<char, 1024> output;
     output.fill('Z');
     EXPECT_EQ(c.result, ReplaceAll(output, c.input, c.token, c.replacement, c.limit));

@@ -81,9 +81,7 @@ std::string_view BodyWord(int bodyState) {
   return "destroyed";
 }
 
-std::string_view PowerWord(int power) {
-  return power == text::power::kQuad ? "Quad " : "";
-}
+std::string_view PowerWord(int power) { return power == text::power::kQuad ? "Quad " : ""; }
 
 // Renders the specifier at the start of rest (which begins with '$' or '%')
 // and returns the number of characters it consumes, at least 1 and at most
@@ -174,8 +172,8 @@ void ExpandSubstitutions(std::span<char> buffer) {
 }
 
 const char* RenderObituary(std::string_view victim, std::string_view killer,
-                           std::string_view templateText, int killerGender,
-                           int victimGender, int power, int bodyState) {
+                           std::string_view templateText, int killerGender, int victimGender,
+                           int power, int bodyState) {
   ObitState& st = State();
   // A stored template has at most 255 characters; a longer one from a host is
   // cut at the work buffer's 511.

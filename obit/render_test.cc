@@ -129,9 +129,9 @@ constexpr RenderCase kRenderCases[] = {
 
 TEST_F(RenderTest, SpecifierTable) {
   for (const RenderCase& c : kRenderCases) {
-    SCOPED_TRACE(testing::Message() << "'" << c.templateText << "' kg " << c.killerGender
-                                    << " vg " << c.victimGender << " power " << c.power
-                                    << " body " << c.bodyState);
+    SCOPED_TRACE(testing::Message()
+                 << "'" << c.templateText << "' kg " << c.killerGender << " vg " << c.victimGender
+                 << " power " << c.power << " body " << c.bodyState);
     EXPECT_EQ(c.expected, RenderObituary("Victim", "Killer", c.templateText, c.killerGender,
                                          c.victimGender, c.power, c.bodyState));
   }
@@ -178,13 +178,13 @@ TEST_F(RenderTest, SubstitutionReferences) {
   const ExpandCase cases[] = {
       {"by %WEAPON%", "by rocket"},  // names are case-blind
       {"%a%%b%", "alphabeta"},
-      {"%x%%b%", "%x%beta"},         // the closing '%' of x opens nothing
+      {"%x%%b%", "%x%beta"},  // the closing '%' of x opens nothing
       {"%a% %x% %b%", "alpha %x% beta"},
       {"%nested%", "%a% and %b%"},  // one level deep
       {"%empty%", "%empty%"},
-      {"%%", "%%"},                  // no Substitution with an empty name
+      {"%%", "%%"},  // no Substitution with an empty name
       {"50% %weapon%", "50% rocket"},
-      {"%a", "%a"},                  // no closing '%'
+      {"%a", "%a"},  // no closing '%'
       {"%", "%"},
       {"a%b%c%", "abetac%"},
       {"", ""},
