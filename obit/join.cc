@@ -78,7 +78,8 @@ int ReplaceAll(std::span<char> output, std::string_view input, std::string_view 
         output[out] = '\0';
         return -1;
       }
-      std::memmove(output.data() + out, replacement.data(), replacement.size());
+      if (!replacement.empty())  // an empty view may carry a null pointer
+        std::memmove(output.data() + out, replacement.data(), replacement.size());
       out += replacement.size();
       in += token.size();
       ++count;

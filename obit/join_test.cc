@@ -149,6 +149,7 @@ constexpr ReplaceCase kReplaceCases[] = {
     {"$$NN", "$N", "X", 1024, "$XN", 1},
     {"$HIMSELF", "$HIM", "her", 1024, "herSELF", 1},
     {"", "$N", "X", 1024, "", 0},
+    {"a$Nb", "$N", std::string_view(), 1024, "ab", 1},
     // Plain text stops at limit - 1 characters.
     {"abcdef", "$N", "X", 4, "abc", 0},
     {"abc", "$N", "X", 1, "", 0},

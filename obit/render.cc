@@ -25,6 +25,7 @@ class BoundedWriter {
   }
   void Append(std::string_view s) {
     const std::size_t n = std::min(s.size(), buffer_.size() - 1 - used_);
+    if (n == 0) return;  // an empty view may carry a null pointer
     std::memmove(buffer_.data() + used_, s.data(), n);
     used_ += n;
   }

@@ -159,6 +159,7 @@ TEST_F(RenderTest, NamesAreCopiedNotScanned) {
       {"A<b>B", "Killer", "$V and $K</b>.", "A" + hiB + "."},
       {"<b>Vic</b>", "Killer", "$V and $K", Hi("Vic") + " and Killer"},
       {"", "", "[$V|$K]", "[|]"},
+      {std::string_view(), std::string_view(), "[$V|$K]", "[|]"},
   };
   for (const NameCase& c : cases) {
     SCOPED_TRACE(testing::Message() << c.victim << " / " << c.killer << " / " << c.templateText);
