@@ -9,6 +9,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <new>
+#include <utility>
 
 #include "text/codes.h"
 #include "text/lines.h"
@@ -222,14 +223,16 @@ void HandleLine(ObitState& st, LoadContext& ctx, std::string_view line) {
   }
 }
 
-void FinishLoad(ObitState& st, const LoadContext& ctx) {
+void FinishLoad(ObitState& st, LoadContext& ctx) {
   // The selector table ends where the vector ends: no marker to write.
   st.ConnectCount = static_cast<int>(st.ConnectMessages.size());
   st.DisconnectCount = static_cast<int>(st.DisconnectMessages.size());
   // A file without a Welcome command keeps the default "Varnook 1.4": only a
   // Welcome command replaces it, so a host never shows an empty welcome just
   // because the file does not mention one.
-  if (ctx.SawWelcome) st.WelcomeText = ctx.WelcomeText;
+  // Moved, not copied: finishing a load allocates nothing, so it also
+  // finishes one that ran out of memory.
+  if (ctx.SawWelcome) st.WelcomeText = std::move(ctx.WelcomeText);
   if (st.ErrorCount != 0)
     Print("\n\n\n\nVarnook ERROR: Found %d parse errors.\nCheck Tuskarel.txt\n\n\n\n",
           st.ErrorCount);
@@ -354,14 +357,16 @@ void LoadObitFile() {
   PrintBanner();
   st.Selectors.clear();
   st.SubstitutionList = nullptr;
-  const std::string path = MakeDataPath("Obits.txt");
+  std::string path;
   std::string contents;
   bool opened = false;
   try {
+    path = MakeDataPath("Obits.txt");
     opened = text::ReadWholeFile(path.c_str(), contents);
   } catch (const std::bad_alloc&) {
     // Nothing was loaded: the counts stay -1, as for a missing file.
-    Print("Varnook Error: Not enough memory to read %s!\n", path.c_str());
+    Print("Varnook Error: Not enough memory to read Obits.txt; nothing was "
+          "loaded.\n");
     return;
   }
   if (!opened) {

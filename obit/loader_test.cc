@@ -3,12 +3,56 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <new>
 #include <string>
 #include <vector>
 
 #include "obit/obit.h"
 #include "obit/test_util.h"
 #include "text/codes.h"
+#include "text/lines.h"
+
+// This test binary's allocator can be told to fail, so that the tests see the
+// engine run out of memory at every allocation of a load. Disarmed (-1) it is
+// plain malloc and free, for every test of the binary.
+namespace {
+long gAllocationsLeft = -1;  // allocations that still succeed; -1: all
+int gAllocationFailures = 0;
+
+void* Allocate(std::size_t size) {
+  if (gAllocationsLeft == 0) {
+    ++gAllocationFailures;
+    throw std::bad_alloc();
+  }
+  if (gAllocationsLeft > 0) --gAllocationsLeft;
+  if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
+  throw std::bad_alloc();
+}
+
+void* AllocateNoThrow(std::size_t size) noexcept {
+  try {
+    return Allocate(size);
+  } catch (const std::bad_alloc&) {
+    return nullptr;
+  }
+}
+}  // namespace
+
+void* operator new(std::size_t size) { return Allocate(size); }
+void* operator new[](std::size_t size) { return Allocate(size); }
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+  return AllocateNoThrow(size);
+}
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
+  return AllocateNoThrow(size);
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
+void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
 
 namespace obit {
 namespace {
@@ -486,6 +530,49 @@ TEST_F(LoaderTest, AMissingFileLeavesTheStateAsItWas) {
       "disconnect -1:\n"
       "welcome 5: [kept]\n",
       Describe());
+}
+
+TEST_F(LoaderTest, RunningOutOfMemoryKeepsWhatWasLoaded) {
+  std::string contents;
+  ASSERT_TRUE(text::ReadWholeFile("testdata/loader/full/Obits.txt", contents));
+  // Fail the first, the second, ... allocation of the load, until it needs
+  // no more than it is given.
+  for (long allowed = 0;; ++allowed) {
+    SCOPED_TRACE(allowed);
+    State() = ObitState{};
+    State().LogFile = log_;
+    testing::internal::CaptureStdout();
+    gAllocationFailures = 0;
+    gAllocationsLeft = allowed;
+    LoadObitText(contents);
+    gAllocationsLeft = -1;
+    const std::string out = testing::internal::GetCapturedStdout();
+    const ObitState& st = State();
+    // The tables are whole and their counts agree with them.
+    EXPECT_EQ(st.ConnectCount, static_cast<int>(st.ConnectMessages.size()));
+    EXPECT_EQ(st.DisconnectCount,
+              static_cast<int>(st.DisconnectMessages.size()));
+    const std::string tables = Describe();  // reads every stored text
+    EXPECT_LE(tables.size(), 600u);
+    ASSERT_GE(out.size(), 16u);
+    EXPECT_EQ("Varnook loaded.\n", out.substr(out.size() - 16));
+    if (gAllocationFailures == 0) {
+      EXPECT_EQ(3, st.ErrorCount);
+      EXPECT_EQ(std::string::npos, out.find("memory"));
+      break;
+    }
+    if (allowed == 0) {  // the first Substitution, at line 3, is never made
+      EXPECT_EQ(
+          "Varnook Error: Out of memory at line 3 of the definition file; the "
+          "rest of it is not loaded.\n"
+          "Varnook loaded.\n",
+          out);
+    }
+    EXPECT_EQ(0u, out.rfind("Varnook Error: Out of memory at line ", 0)) << out;
+    EXPECT_NE(std::string::npos,
+              out.find(" of the definition file; the rest of it is not loaded.\n"));
+    ASSERT_LT(allowed, 1000) << "the load never finished";
+  }
 }
 
 TEST_F(LoaderTest, EveryLogLineIsFlushedAtOnce) {
