@@ -30,10 +30,9 @@ struct CheckCase {
 
 const CheckCase kCheckCases[] = {
     // ---- join and leave messages ----
-    {"join: every specifier in any case", CheckJoinMessage,
-     "$N $n $his $HIM $herself $SHE", "", 0},
-    {"join: obituary specifiers pass as a join one and letters",
-     CheckJoinMessage, "$HIMSELF $HISK $HIMV $SHEK $HERSELFV", "", 0},
+    {"join: every specifier in any case", CheckJoinMessage, "$N $n $his $HIM $herself $SHE", "", 0},
+    {"join: obituary specifiers pass as a join one and letters", CheckJoinMessage,
+     "$HIMSELF $HISK $HIMV $SHEK $HERSELFV", "", 0},
     {"join: a '$' at the end", CheckJoinMessage, "$N paid $",
      "ERROR: line 7: Can't understand $ specifier starting with '$'\n"
      "--> $N paid $\n",
@@ -55,8 +54,7 @@ const CheckCase kCheckCases[] = {
 
     // ---- obituary messages ----
     {"obit: every specifier in any case", CheckObitMessage,
-     "$V $k $HISK $hisv $HIMK $HIMV $HERSELFV $herselfk $SheK $SHEV $Q $g", "",
-     0},
+     "$V $k $HISK $hisv $HIMK $HIMV $HERSELFV $herselfk $SheK $SHEV $Q $g", "", 0},
     {"obit: $HIS without K or V, and $N", CheckObitMessage, "$HIS gun, $N",
      "ERROR: line 7: Can't understand $ specifier starting with '$HIS gun, $N'\n"
      "--> $HIS gun, $N\n"
@@ -67,15 +65,13 @@ const CheckCase kCheckCases[] = {
     // ---- substitution references ----
     {"refs: defined in any case, or without entries", CheckObitMessage,
      "$V met %WEAPON% and %empty%", "", 0},
-    {"refs: no closing %, the specifier scan still runs", CheckObitMessage,
-     "50% of $X",
+    {"refs: no closing %, the specifier scan still runs", CheckObitMessage, "50% of $X",
      "ERROR: line 7: Started substitution '% of $X' with no closing %\n"
      "--> 50% of $X\n"
      "ERROR: line 7: Can't understand $ specifier starting with '$X'\n"
      "--> 50% of $X\n",
      2},
-    {"refs: a closing % never opens the next one", CheckJoinMessage,
-     "%x%y%z%",
+    {"refs: a closing % never opens the next one", CheckJoinMessage, "%x%y%z%",
      "ERROR: line 7: Substitution 'x' not defined!\n"
      "--> %x%y%z%\n"
      "ERROR: line 7: Substitution 'z' not defined!\n"
@@ -85,13 +81,12 @@ const CheckCase kCheckCases[] = {
      "ERROR: line 7: Substitution '' not defined!\n"
      "--> 100%% sure\n",
      1},
-    {"refs: nothing after an unclosed % is a reference", CheckJoinMessage,
-     "%weapon% %nope",
+    {"refs: nothing after an unclosed % is a reference", CheckJoinMessage, "%weapon% %nope",
      "ERROR: line 7: Started substitution '%nope' with no closing %\n"
      "--> %weapon% %nope\n",
      1},
-    {"refs: the reference error comes before the specifier errors",
-     CheckObitMessage, "$A %nope% $B",
+    {"refs: the reference error comes before the specifier errors", CheckObitMessage,
+     "$A %nope% $B",
      "ERROR: line 7: Substitution 'nope' not defined!\n"
      "--> $A %nope% $B\n"
      "ERROR: line 7: Can't understand $ specifier starting with '$A %nope% $B'\n"

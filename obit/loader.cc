@@ -22,12 +22,16 @@ namespace {
 constexpr std::size_t kWelcomeLimit = 1024;
 
 // The length to give "%.*s" for a view.
-int Width(std::string_view s) {
-  return static_cast<int>(std::min<std::size_t>(s.size(), INT_MAX));
+int Width(std::string_view s) { return static_cast<int>(std::min<std::size_t>(s.size(), INT_MAX)); }
+
+// One more problem found. The count stops at its largest value: a file whose
+// [name] lines copy many faulty entries again and again can find more
+// problems than an int holds.
+void CountProblem(ObitState& st) {
+  if (st.ErrorCount < INT_MAX) ++st.ErrorCount;
 }
 
-[[gnu::format(printf, 2, 3)]] void LogLine(ObitState& st, const char* format,
-                                           ...) {
+[[gnu::format(printf, 2, 3)]] void LogLine(ObitState& st, const char* format, ...) {
   if (!st.LogFile) return;
   std::va_list args;
   va_start(args, format);
@@ -65,12 +69,11 @@ void PrintBanner() {
 
 // The last slot of the table belongs to the end marker, so it takes one
 // selector less than MaxSelectors. A full table ends the reading.
-void HandleSelectorLine(ObitState& st, LoadContext& ctx,
-                        std::string_view line) {
+void HandleSelectorLine(ObitState& st, LoadContext& ctx, std::string_view line) {
   if (IsFull(st.Selectors.size(), st.MaxSelectors - 1LL)) {
-    LogLine(st, "Varnook Error: Exceeded Max Obits %d in line %d\n",
-            st.MaxSelectors, ctx.LineNumber);
-    ++st.ErrorCount;
+    LogLine(st, "Varnook Error: Exceeded Max Obits %d in line %d\n", st.MaxSelectors,
+            ctx.LineNumber);
+    CountProblem(st);
     ctx.Stopped = true;
     return;
   }
@@ -100,37 +103,31 @@ void HandleCommand(ObitState& st, LoadContext& ctx, std::string_view line) {
     case kSubstitutionsCommand: ctx.Mode = kSubstitutionLines; break;
     case kIncludeCommand: ctx.Mode = kExpectCommand; break;  // reads nothing
     case kUnknownCommand:
-      LogLine(st, "ERROR: Couldn't understand command at line %d.\n",
-              ctx.LineNumber);
+      LogLine(st, "ERROR: Couldn't understand command at line %d.\n", ctx.LineNumber);
       LogLine(st, "-->%.*s\n", Width(line), line.data());
-      ++st.ErrorCount;
+      CountProblem(st);
       ctx.Mode = kExpectCommand;
       break;
   }
 }
 
-void ReportStrayLine(ObitState& st, const LoadContext& ctx,
-                     std::string_view line) {
-  LogLine(st, "ERROR: ignoring non-comment line %d; expecting command\n",
-          ctx.LineNumber);
+void ReportStrayLine(ObitState& st, const LoadContext& ctx, std::string_view line) {
+  LogLine(st, "ERROR: ignoring non-comment line %d; expecting command\n", ctx.LineNumber);
   LogLine(st, "--> %.*s\n", Width(line), line.data());
-  ++st.ErrorCount;
+  CountProblem(st);
 }
 
 // A join (Connect) or leave (Disconnect) template.
-void AddJoinTemplate(ObitState& st, const LoadContext& ctx, bool leave,
-                     std::string_view line) {
-  std::vector<std::string_view>& table =
-      leave ? st.DisconnectMessages : st.ConnectMessages;
+void AddJoinTemplate(ObitState& st, const LoadContext& ctx, bool leave, std::string_view line) {
+  std::vector<std::string_view>& table = leave ? st.DisconnectMessages : st.ConnectMessages;
   if (IsFull(table.size(), st.MaxConnectMessages)) {
     if (leave)
       LogLine(st, "ERROR: line %d; Exceeded maximum number of Disconnect messages\n",
               ctx.LineNumber);
     else
-      LogLine(st, "ERROR: line %d; Exceeded maximum number of Connect messages\n",
-              ctx.LineNumber);
+      LogLine(st, "ERROR: line %d; Exceeded maximum number of Connect messages\n", ctx.LineNumber);
     LogLine(st, "---> %.*s\n", Width(line), line.data());
-    ++st.ErrorCount;
+    CountProblem(st);
     return;
   }
   const std::string_view stored = st.Texts.Store(line);
@@ -146,14 +143,12 @@ void AddWelcomeLine(ObitState& st, LoadContext& ctx, std::string_view line) {
     return;
   }
   // A later, shorter line may still fit.
-  LogLine(st, "ERROR: line %d; Exceeded maximum number of characters in welcome\n",
-          ctx.LineNumber);
+  LogLine(st, "ERROR: line %d; Exceeded maximum number of characters in welcome\n", ctx.LineNumber);
   LogLine(st, "---> %.*s\n", Width(withFeed), withFeed.data());
-  ++st.ErrorCount;
+  CountProblem(st);
 }
 
-void AddSubstitutionLine(ObitState& st, LoadContext& ctx,
-                         std::string_view line) {
+void AddSubstitutionLine(ObitState& st, LoadContext& ctx, std::string_view line) {
   if (line[0] == '[') {
     Substitution* made = NewSubstitution(BracketName(line), ctx.CurrentSubstitution);
     if (!st.SubstitutionList) st.SubstitutionList = made;
@@ -162,18 +157,17 @@ void AddSubstitutionLine(ObitState& st, LoadContext& ctx,
   }
   Substitution* current = ctx.CurrentSubstitution;
   if (!current) {
-    LogLine(st, "ERROR: line %d: Substitution entry without definition\n",
-            ctx.LineNumber);
+    LogLine(st, "ERROR: line %d: Substitution entry without definition\n", ctx.LineNumber);
     LogLine(st, "---> %.*s\n", Width(line), line.data());
-    ++st.ErrorCount;
+    CountProblem(st);
     return;
   }
   if (IsFull(current->Entries.size(), st.MaxObitMessages)) {
-    LogLine(st, "ERROR: line %d: Substitution exceeded max %d per definition\n",
-            ctx.LineNumber, st.MaxObitMessages);
+    LogLine(st, "ERROR: line %d: Substitution exceeded max %d per definition\n", ctx.LineNumber,
+            st.MaxObitMessages);
     LogLine(st, "       Set MaxObitMessages in Varnook.ini to a higher number\n");
     LogLine(st, "---> %.*s\n", Width(line), line.data());
-    ++st.ErrorCount;
+    CountProblem(st);
     return;
   }
   // Not checked here: the entries are checked where a [name] line copies
@@ -183,13 +177,12 @@ void AddSubstitutionLine(ObitState& st, LoadContext& ctx,
 
 // Copies every entry of the named Substitution into the selector; the texts
 // are shared, not copied again.
-void CopySubstitution(ObitState& st, Selector& selector, std::string_view name,
-                      int lineNumber) {
+void CopySubstitution(ObitState& st, Selector& selector, std::string_view name, int lineNumber) {
   const Substitution* found = FindSubstitution(name);
   if (!found) {
-    LogLine(st, "ERROR: line %d: unknown obit substitution: %.*s\n", lineNumber,
-            Width(name), name.data());
-    ++st.ErrorCount;
+    LogLine(st, "ERROR: line %d: unknown obit substitution: %.*s\n", lineNumber, Width(name),
+            name.data());
+    CountProblem(st);
     return;
   }
   for (std::string_view entry : found->Entries) {
@@ -197,7 +190,7 @@ void CopySubstitution(ObitState& st, Selector& selector, std::string_view name,
       LogLine(st, "ERROR: line %d: Exceeded MaxObitMessages.  Increase its value in Varnook.ini\n",
               lineNumber);
       LogLine(st, "--> %.*s\n", Width(name), name.data());
-      ++st.ErrorCount;
+      CountProblem(st);
       return;
     }
     selector.Messages.push_back(entry);
@@ -213,9 +206,7 @@ void HandleLine(ObitState& st, LoadContext& ctx, std::string_view line) {
   }
   switch (ctx.Mode) {
     case kExpectCommand: ReportStrayLine(st, ctx, line); break;
-    case kSelectorLines:
-      AddSelectorMessage(st.Selectors.back(), line, ctx.LineNumber);
-      break;
+    case kSelectorLines: AddSelectorMessage(st.Selectors.back(), line, ctx.LineNumber); break;
     case kConnectLines: AddJoinTemplate(st, ctx, false, line); break;
     case kDisconnectLines: AddJoinTemplate(st, ctx, true, line); break;
     case kWelcomeLines: AddWelcomeLine(st, ctx, line); break;
@@ -260,15 +251,14 @@ Command ClassifyCommand(std::string_view command) {
   return kUnknownCommand;
 }
 
-void ReportFieldError(int code, std::string_view selectorText,
-                      std::string_view label, std::string_view field,
-                      int line) {
+void ReportFieldError(int code, std::string_view selectorText, std::string_view label,
+                      std::string_view field, int line) {
   if (code != 0) return;
   ObitState& st = State();
-  LogLine(st, "Parse Error in %.*s of line %d; value = '%.*s'\n", Width(label),
-          label.data(), line, Width(field), field.data());
+  LogLine(st, "Parse Error in %.*s of line %d; value = '%.*s'\n", Width(label), label.data(), line,
+          Width(field), field.data());
   LogLine(st, "-->Text: %.*s\n", Width(selectorText), selectorText.data());
-  ++st.ErrorCount;
+  CountProblem(st);
 }
 
 Selector ParseSelectorLine(std::string_view text, int line) {
@@ -279,8 +269,7 @@ Selector ParseSelectorLine(std::string_view text, int line) {
   for (std::string_view& field : fields) {
     if (start > text.size()) break;
     std::size_t end = start;
-    while (end < text.size() &&
-           !text::IsFieldSeparator(static_cast<unsigned char>(text[end])))
+    while (end < text.size() && !text::IsFieldSeparator(static_cast<unsigned char>(text[end])))
       ++end;
     field = text.substr(start, end - start);
     start = end + 1;
@@ -301,8 +290,7 @@ Selector ParseSelectorLine(std::string_view text, int line) {
   return made;
 }
 
-void AddSelectorMessage(Selector& selector, std::string_view line,
-                        int lineNumber) {
+void AddSelectorMessage(Selector& selector, std::string_view line, int lineNumber) {
   ObitState& st = State();
   if (!line.empty() && line[0] == '[') {
     CopySubstitution(st, selector, BracketName(line), lineNumber);
@@ -312,7 +300,7 @@ void AddSelectorMessage(Selector& selector, std::string_view line,
     LogLine(st, "ERROR: Line %d: Exceeded MaxObitMessages.  Increase its value in Varnook.ini\n",
             lineNumber);
     LogLine(st, "--> %.*s\n", Width(line), line.data());
-    ++st.ErrorCount;
+    CountProblem(st);
     return;
   }
   const std::string_view stored = st.Texts.Store(line);
@@ -345,9 +333,10 @@ void LoadObitText(std::string_view contents) {
   } catch (const std::bad_alloc&) {
     // Whatever was stored before this line stays usable; the tables are
     // whole, since every store either completes or leaves them untouched.
-    Print("Varnook Error: Out of memory at line %d of the definition file; "
-          "the rest of it is not loaded.\n",
-          ctx.LineNumber);
+    Print(
+        "Varnook Error: Out of memory at line %d of the definition file; "
+        "the rest of it is not loaded.\n",
+        ctx.LineNumber);
   }
   FinishLoad(st, ctx);
 }
@@ -365,8 +354,9 @@ void LoadObitFile() {
     opened = text::ReadWholeFile(path.c_str(), contents);
   } catch (const std::bad_alloc&) {
     // Nothing was loaded: the counts stay -1, as for a missing file.
-    Print("Varnook Error: Not enough memory to read Obits.txt; nothing was "
-          "loaded.\n");
+    Print(
+        "Varnook Error: Not enough memory to read Obits.txt; nothing was "
+        "loaded.\n");
     return;
   }
   if (!opened) {

@@ -53,13 +53,12 @@ Command ClassifyCommand(std::string_view command);
 Selector ParseSelectorLine(std::string_view text, int line);
 
 // Reports a selector field whose code is 0: two log lines, one count.
-void ReportFieldError(int code, std::string_view selectorText,
-                      std::string_view label, std::string_view field, int line);
+void ReportFieldError(int code, std::string_view selectorText, std::string_view label,
+                      std::string_view field, int line);
 
 // Stores a content line under selector: a template, or, for a "[name]" line,
 // every entry of that Substitution. A full selector is reported and counted.
-void AddSelectorMessage(Selector& selector, std::string_view line,
-                        int lineNumber);
+void AddSelectorMessage(Selector& selector, std::string_view line, int lineNumber);
 
 // Sets WelcomeSeconds from the text after the word Welcome: 5 when it holds
 // no number, 2 for 0 or less, 999 for 999 or more.

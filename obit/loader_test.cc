@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <climits>
 #include <cstdlib>
 #include <new>
 #include <string>
@@ -99,11 +100,9 @@ class LoaderTest : public ObitTest {
       out += "\n";
     };
     for (const Selector& s : st.Selectors) {
-      out += "selector " + std::to_string(s.KillerType) + " " +
-             std::to_string(s.WeaponType) + " " + std::to_string(s.PowerType) +
-             " " + std::to_string(s.KillerGender) + " " +
-             std::to_string(s.VictimGender) + " " +
-             std::to_string(s.BodyState) + ":";
+      out += "selector " + std::to_string(s.KillerType) + " " + std::to_string(s.WeaponType) + " " +
+             std::to_string(s.PowerType) + " " + std::to_string(s.KillerGender) + " " +
+             std::to_string(s.VictimGender) + " " + std::to_string(s.BodyState) + ":";
       list(s.Messages);
     }
     for (const Substitution* s = st.SubstitutionList; s; s = s->Next) {
@@ -114,8 +113,7 @@ class LoaderTest : public ObitTest {
     list(st.ConnectMessages);
     out += "disconnect " + std::to_string(st.DisconnectCount) + ":";
     list(st.DisconnectMessages);
-    out += "welcome " + std::to_string(st.WelcomeSeconds) + ": [" +
-           st.WelcomeText + "]\n";
+    out += "welcome " + std::to_string(st.WelcomeSeconds) + ": [" + st.WelcomeText + "]\n";
     return out;
   }
 };
@@ -128,16 +126,24 @@ TEST(ClassifyCommandTest, WordsArePrefixesTriedInOrder) {
     Command expected;
   };
   const Case kCases[] = {
-      {" E * * * * *", kSelectorCommand}, {" ", kSelectorCommand},
-      {"End", kEndCommand},               {"end", kEndCommand},
-      {"ENDING", kEndCommand},            {"Welcome 30", kWelcomeCommand},
-      {"welcomed", kWelcomeCommand},      {"Connect", kConnectCommand},
-      {"Connections", kConnectCommand},   {"DISCONNECT", kDisconnectCommand},
+      {" E * * * * *", kSelectorCommand},
+      {" ", kSelectorCommand},
+      {"End", kEndCommand},
+      {"end", kEndCommand},
+      {"ENDING", kEndCommand},
+      {"Welcome 30", kWelcomeCommand},
+      {"welcomed", kWelcomeCommand},
+      {"Connect", kConnectCommand},
+      {"Connections", kConnectCommand},
+      {"DISCONNECT", kDisconnectCommand},
       {"Substitutions", kSubstitutionsCommand},
       {"Include x.txt", kIncludeCommand},
-      {"En", kUnknownCommand},            {"Substitution", kUnknownCommand},
-      {"\tE * * * * *", kUnknownCommand}, {"", kUnknownCommand},
-      {"#End", kUnknownCommand},          {" End", kSelectorCommand},
+      {"En", kUnknownCommand},
+      {"Substitution", kUnknownCommand},
+      {"\tE * * * * *", kUnknownCommand},
+      {"", kUnknownCommand},
+      {"#End", kUnknownCommand},
+      {" End", kSelectorCommand},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(std::string(c.text));
@@ -174,7 +180,8 @@ const SelectorCase kSelectorCases[] = {
      "Parse Error in BodyState of line 12; value = ''\n"
      "-->Text: S Suicide *\n"},
     // A trailing separator ends the sixth field and leaves nothing after it.
-    {"x zzz Q M F ", {0, 0, 2, 1, 2, 0},
+    {"x zzz Q M F ",
+     {0, 0, 2, 1, 2, 0},
      "Parse Error in KillerType of line 12; value = 'x'\n"
      "-->Text: x zzz Q M F \n"
      "Parse Error in WeaponType of line 12; value = 'zzz'\n"
@@ -218,9 +225,9 @@ TEST_F(LoaderTest, ParseWelcomeSecondsClampsAndDefaults) {
     int seconds;
   };
   const Case kCases[] = {
-      {" 0", 2},     {" -5", 2},     {" 1", 1},        {" 30s", 30},
-      {" 998", 998}, {" 999", 999},  {" 1000", 999},   {" 99999999999", 999},
-      {" word", 5},  {"", 5},        {"\t 12", 12},
+      {" 0", 2},     {" -5", 2},    {" 1", 1},      {" 30s", 30},
+      {" 998", 998}, {" 999", 999}, {" 1000", 999}, {" 99999999999", 999},
+      {" word", 5},  {"", 5},       {"\t 12", 12},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(std::string(c.text));
@@ -285,22 +292,23 @@ const LoadCase kLoadCases[] = {
      "ERROR: line 2: unknown obit substitution: later\n", 1,
      "selector 3 80 1 4 4 4:\n"
      "selector 3 80 1 4 4 4: [$V fell]\n"
-     "substitution [later]: [$V fell]\n" + kNoTables},
+     "substitution [later]: [$V fell]\n" +
+         kNoTables},
     {"a full selector: copying stops, templates are dropped, empty copies say "
      "nothing",
      ":Substitutions\n[three]\n$V one\n$V two\n$V three\n[none]\n"
-     ": * * * * * *\n" + Numbered("m", 9) + "[three]\n$V dropped\n[none]\n",
-     "ERROR: line 17: Exceeded MaxObitMessages.  Increase its value in "
-     "Varnook.ini\n"
+     ": * * * * * *\n" +
+         Numbered("m", 9) + "[three]\n$V dropped\n[none]\n",
+     "ERROR: line 17: Exceeded MaxObitMessages.  Increase its value in Varnook.ini\n"
      "--> three\n"
-     "ERROR: Line 18: Exceeded MaxObitMessages.  Increase its value in "
-     "Varnook.ini\n"
+     "ERROR: Line 18: Exceeded MaxObitMessages.  Increase its value in Varnook.ini\n"
      "--> $V dropped\n",
      2,
      "selector 1 80 1 4 4 4: [m1] [m2] [m3] [m4] [m5] [m6] [m7] [m8] [m9] "
      "[$V one]\n"
      "substitution [three]: [$V one] [$V two] [$V three]\n"
-     "substitution [none]:\n" + kNoTables},
+     "substitution [none]:\n" +
+         kNoTables},
     {"full join and leave tables drop the extra templates",
      ":Connect\n" + Numbered("$N c", 6) + ":Disconnect\n" + Numbered("$N d", 6),
      "ERROR: line 7; Exceeded maximum number of Connect messages\n"
@@ -311,36 +319,30 @@ const LoadCase kLoadCases[] = {
      "connect 5: [$N c1] [$N c2] [$N c3] [$N c4] [$N c5]\n"
      "disconnect 5: [$N d1] [$N d2] [$N d3] [$N d4] [$N d5]\n"
      "welcome 5: [Varnook 1.4]\n"},
-    {"a Welcome without seconds warns, without a count",
-     ":Welcome\nHello\n", "Warning: Welcome will last default 5 seconds\n", 0,
+    {"a Welcome without seconds warns, without a count", ":Welcome\nHello\n",
+     "Warning: Welcome will last default 5 seconds\n", 0,
      "connect 0:\ndisconnect 0:\nwelcome 5: [Hello\n]\n"},
-    {"a Welcome followed by a blank has seconds, even if none are read",
-     ":Welcome \nHello\n", "", 0,
-     "connect 0:\ndisconnect 0:\nwelcome 5: [Hello\n]\n"},
+    {"a Welcome followed by a blank has seconds, even if none are read", ":Welcome \nHello\n", "",
+     0, "connect 0:\ndisconnect 0:\nwelcome 5: [Hello\n]\n"},
     // Lines of 255 characters: each one's line feed is a line of its own.
     {"the welcome text stays below 1024 characters; a shorter line still fits",
-     ":Welcome 9\n" + Repeat('a', 255) + "\n" + Repeat('b', 255) + "\n" +
-         Repeat('c', 255) + "\n" + Repeat('d', 255) + "\n" + Repeat('e', 254) +
-         "\n",
+     ":Welcome 9\n" + Repeat('a', 255) + "\n" + Repeat('b', 255) + "\n" + Repeat('c', 255) + "\n" +
+         Repeat('d', 255) + "\n" + Repeat('e', 254) + "\n",
      "ERROR: line 8; Exceeded maximum number of characters in welcome\n"
-     "---> " + Repeat('d', 255) + "\n\n",
+     "---> " +
+         Repeat('d', 255) + "\n\n",
      1,
-     "connect 0:\ndisconnect 0:\nwelcome 9: [" + Repeat('a', 255) + "\n" +
-         Repeat('b', 255) + "\n" + Repeat('c', 255) + "\n" + Repeat('e', 254) +
-         "\n]\n"},
-    {"a Substitution entry before any [name] line",
-     ":Substitutions\norphan\n[s]\nkept\n",
+     "connect 0:\ndisconnect 0:\nwelcome 9: [" + Repeat('a', 255) + "\n" + Repeat('b', 255) + "\n" +
+         Repeat('c', 255) + "\n" + Repeat('e', 254) + "\n]\n"},
+    {"a Substitution entry before any [name] line", ":Substitutions\norphan\n[s]\nkept\n",
      "ERROR: line 2: Substitution entry without definition\n"
      "---> orphan\n",
      1, "substitution [s]: [kept]\n" + kNoTables},
-    {"a Substitution takes MaxObitMessages entries",
-     ":Substitutions\n[s]\n" + Numbered("e", 11),
+    {"a Substitution takes MaxObitMessages entries", ":Substitutions\n[s]\n" + Numbered("e", 11),
      "ERROR: line 13: Substitution exceeded max 10 per definition\n"
      "       Set MaxObitMessages in Varnook.ini to a higher number\n"
      "---> e11\n",
-     1,
-     "substitution [s]: [e1] [e2] [e3] [e4] [e5] [e6] [e7] [e8] [e9] [e10]\n" +
-         kNoTables},
+     1, "substitution [s]: [e1] [e2] [e3] [e4] [e5] [e6] [e7] [e8] [e9] [e10]\n" + kNoTables},
     {"the current Substitution outlives its section; same names are both kept",
      ":Substitutions\n[w]\naxe\n:Connect\n$N in\n:Substitutions\nbow\n"
      "[W]\nnever found\n[]\nempty name\n: E * * * * *\n[w]\n[]\n",
@@ -368,13 +370,11 @@ const LoadCase kLoadCases[] = {
      "disconnect 0:\n"
      "welcome 5: [Varnook 1.4]\n"},
     {"two Welcome sections: the last one's text and seconds",
-     ":Welcome 40\nfirst\n:Connect\n   \n:Welcome 1000\nsecond\n  third\n", "",
-     0,
+     ":Welcome 40\nfirst\n:Connect\n   \n:Welcome 1000\nsecond\n  third\n", "", 0,
      "connect 1: [   ]\n"
      "disconnect 0:\n"
      "welcome 999: [second\n  third\n]\n"},
-    {"a Welcome section without lines empties the welcome text",
-     ":Welcome 0\n:End\n", "", 0,
+    {"a Welcome section without lines empties the welcome text", ":Welcome 0\n:End\n", "", 0,
      "connect 0:\ndisconnect 0:\nwelcome 2: []\n"},
 };
 
@@ -390,10 +390,10 @@ TEST_F(LoaderTest, ReportsEveryProblemAndKeepsWhatIsGood) {
     EXPECT_EQ(c.log, Log().substr(logBefore));
     EXPECT_EQ(c.count, State().ErrorCount);
     EXPECT_EQ(c.tables, Describe());
-    const std::string summary =
-        c.count == 0 ? ""
-                     : "\n\n\n\nVarnook ERROR: Found " + std::to_string(c.count) +
-                           " parse errors.\nCheck Tuskarel.txt\n\n\n\n";
+    const std::string summary = c.count == 0
+                                    ? ""
+                                    : "\n\n\n\nVarnook ERROR: Found " + std::to_string(c.count) +
+                                          " parse errors.\nCheck Tuskarel.txt\n\n\n\n";
     EXPECT_EQ(summary + "Varnook loaded.\n", out);
   }
 }
@@ -401,8 +401,7 @@ TEST_F(LoaderTest, ReportsEveryProblemAndKeepsWhatIsGood) {
 TEST_F(LoaderTest, SelectorCopiesShareTheSubstitutionTexts) {
   Load(":Substitutions\n[s]\none\n: E * * * * *\n[s]\n");
   ASSERT_EQ(1, State().Selectors[0].MessageCount());
-  EXPECT_EQ(State().SubstitutionList->Entries[0].data(),
-            State().Selectors[0].Messages[0].data());
+  EXPECT_EQ(State().SubstitutionList->Entries[0].data(), State().Selectors[0].Messages[0].data());
 }
 
 // ---- Lines as the reader splits them ---------------------------------------
@@ -419,18 +418,15 @@ const LineCase kLineCases[] = {
     // A read takes 255 characters with the line feed: after 255 others the
     // line feed is read alone, an empty line that still counts.
     {"255 characters", Repeat('a', 255) + "\n", {Repeat('a', 255)}, 5},
-    {"256 characters are two lines", Repeat('a', 256) + "\n",
-     {Repeat('a', 255), "a"}, 5},
-    {"300 characters are two lines", Repeat('a', 255) + Repeat('b', 45) + "\n",
-     {Repeat('a', 255), Repeat('b', 45)}, 5},
-    {"CR LF after 254 characters", Repeat('a', 254) + "\r\n",
-     {Repeat('a', 254)}, 4},
-    {"CR LF after 255 characters", Repeat('a', 255) + "\r\n",
-     {Repeat('a', 255)}, 5},
-    {"CR LF, and a lone CR kept", "$N\rin\r\n$N out\r\n", {"$N\rin", "$N out"},
+    {"256 characters are two lines", Repeat('a', 256) + "\n", {Repeat('a', 255), "a"}, 5},
+    {"300 characters are two lines",
+     Repeat('a', 255) + Repeat('b', 45) + "\n",
+     {Repeat('a', 255), Repeat('b', 45)},
      5},
-    {"blanks are a template, nothing is trimmed", "  $N  \n\t\n",
-     {"  $N  ", "\t"}, 5},
+    {"CR LF after 254 characters", Repeat('a', 254) + "\r\n", {Repeat('a', 254)}, 4},
+    {"CR LF after 255 characters", Repeat('a', 255) + "\r\n", {Repeat('a', 255)}, 5},
+    {"CR LF, and a lone CR kept", "$N\rin\r\n$N out\r\n", {"$N\rin", "$N out"}, 5},
+    {"blanks are a template, nothing is trimmed", "  $N  \n\t\n", {"  $N  ", "\t"}, 5},
 };
 
 TEST_F(LoaderTest, LinesAreSplitAndNumberedAsRead) {
@@ -443,8 +439,7 @@ TEST_F(LoaderTest, LinesAreSplitAndNumberedAsRead) {
     const std::vector<std::string> stored(State().ConnectMessages.begin(),
                                           State().ConnectMessages.end());
     EXPECT_EQ(c.templates, stored);
-    EXPECT_EQ("ERROR: ignoring non-comment line " +
-                  std::to_string(c.strayLine) +
+    EXPECT_EQ("ERROR: ignoring non-comment line " + std::to_string(c.strayLine) +
                   "; expecting command\n--> stray\n",
               Log().substr(logBefore));
   }
@@ -452,8 +447,7 @@ TEST_F(LoaderTest, LinesAreSplitAndNumberedAsRead) {
 
 TEST_F(LoaderTest, ALastLineWithoutLineFeedKeepsItsLastCharacter) {
   Load(":Connect\n$N in\n:Disconnect\n$N out");
-  EXPECT_EQ("connect 1: [$N in]\ndisconnect 1: [$N out]\nwelcome 5: [Varnook 1.4]\n",
-            Describe());
+  EXPECT_EQ("connect 1: [$N in]\ndisconnect 1: [$N out]\nwelcome 5: [Varnook 1.4]\n", Describe());
 }
 
 // ---- The selector limit -----------------------------------------------------
@@ -487,8 +481,7 @@ TEST_F(LoaderTest, LoadsAFileAndSummarisesOnStandardOutput) {
             out);
   EXPECT_EQ(
       "Warning: Welcome will last default 5 seconds\n"
-      "ERROR: line 18: Can't understand $ specifier starting with '$X bags "
-      "packed.'\n"
+      "ERROR: line 18: Can't understand $ specifier starting with '$X bags packed.'\n"
       "--> $N leaves, $HIS $X bags packed.\n"
       "ERROR: line 21: Can't understand $ specifier starting with '$Z axe'\n"
       "--> $Z axe\n"
@@ -550,8 +543,7 @@ TEST_F(LoaderTest, RunningOutOfMemoryKeepsWhatWasLoaded) {
     const ObitState& st = State();
     // The tables are whole and their counts agree with them.
     EXPECT_EQ(st.ConnectCount, static_cast<int>(st.ConnectMessages.size()));
-    EXPECT_EQ(st.DisconnectCount,
-              static_cast<int>(st.DisconnectMessages.size()));
+    EXPECT_EQ(st.DisconnectCount, static_cast<int>(st.DisconnectMessages.size()));
     const std::string tables = Describe();  // reads every stored text
     EXPECT_LE(tables.size(), 600u);
     ASSERT_GE(out.size(), 16u);
@@ -573,6 +565,12 @@ TEST_F(LoaderTest, RunningOutOfMemoryKeepsWhatWasLoaded) {
               out.find(" of the definition file; the rest of it is not loaded.\n"));
     ASSERT_LT(allowed, 1000) << "the load never finished";
   }
+}
+
+TEST_F(LoaderTest, TheProblemCountStopsAtItsLargestValue) {
+  State().ErrorCount = INT_MAX - 1;
+  Load(":Bogus\n: ? * * * * *\n$Z\n");
+  EXPECT_EQ(INT_MAX, State().ErrorCount);
 }
 
 TEST_F(LoaderTest, EveryLogLineIsFlushedAtOnce) {

@@ -12,8 +12,7 @@ namespace {
 class SubstitutionsTest : public ObitTest {
  protected:
   // Makes a Substitution behind the last one, as the loader does.
-  Substitution* Make(std::string_view name,
-                     std::initializer_list<std::string_view> entries) {
+  Substitution* Make(std::string_view name, std::initializer_list<std::string_view> entries) {
     Substitution* made = NewSubstitution(name, last_);
     if (!State().SubstitutionList) State().SubstitutionList = made;
     for (std::string_view e : entries) made->Entries.push_back(e);
@@ -50,14 +49,13 @@ struct FindCase {
 
 TEST_F(SubstitutionsTest, FindTakesTheFirstWholeNameInAnyCase) {
   const Substitution* made[] = {
-      Make("WEAPON", {"axe"}),  Make("weapon", {"sword"}),
-      Make("", {"nothing"}),    Make("place", {}),
-      Make("Gun[", {"odd"}),
+      Make("WEAPON", {"axe"}), Make("weapon", {"sword"}), Make("", {"nothing"}),
+      Make("place", {}),       Make("Gun[", {"odd"}),
   };
   const FindCase kCases[] = {
-      {"weapon", 0}, {"Weapon", 0}, {"WEAPON", 0},  // the first of two
-      {"", 2},       {"place", 3},  {"gun[", 4},
-      {"weapo", -1}, {"weapons", -1}, {"weapon ", -1}, {"nowhere", -1},
+      {"weapon", 0},   {"Weapon", 0},   {"WEAPON", 0},  // the first of two
+      {"", 2},         {"place", 3},    {"gun[", 4},     {"weapo", -1},
+      {"weapons", -1}, {"weapon ", -1}, {"nowhere", -1},
   };
   for (const FindCase& c : kCases) {
     SCOPED_TRACE(std::string(c.name));
@@ -91,8 +89,8 @@ TEST_F(SubstitutionsTest, PickDrawsOnlyWhenItReturnsAnEntry) {
     int draws;
   };
   const PickCase kCases[] = {
-      {"ONE", "only", 1},          // one entry still costs a draw
-      {"none", std::nullopt, 0},   // no entries: no draw
+      {"ONE", "only", 1},         // one entry still costs a draw
+      {"none", std::nullopt, 0},  // no entries: no draw
       {"missing", std::nullopt, 0},
   };
   for (const PickCase& c : kCases) {
