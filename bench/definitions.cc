@@ -248,7 +248,10 @@ ScratchDir::~ScratchDir() {
 }
 
 void ScratchDir::Write(std::string_view name, std::string_view contents) const {
-  const std::string path = prefix_ + std::string(name);
+  WriteFile(prefix_ + std::string(name), contents);
+}
+
+void WriteFile(const std::string& path, std::string_view contents) {
   std::FILE* f = std::fopen(path.c_str(), "wb");
   if (!f) throw std::runtime_error("cannot write " + path);
   std::fwrite(contents.data(), 1, contents.size(), f);

@@ -63,6 +63,9 @@ class QuietStdout {
   int saved_ = -1;
 };
 
+// Writes contents into the file at path; throws when it cannot.
+void WriteFile(const std::string& path, std::string_view contents);
+
 // Starts the engine as a server does, from the files in prefix, with
 // LogFile as its log: InitObitState reads the settings there.
 void StartEngine(const std::string& prefix, std::FILE* logFile);

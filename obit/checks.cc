@@ -53,15 +53,17 @@ template <std::size_t N>
 void ScanSpecifiers(const std::string_view (&list)[N], std::string_view text, int line) {
   ObitState& st = State();
   std::size_t i = 0;
-  while (i < text.size()) {
-    if (text[i] != '$') {
-      ++i;
-      continue;
-    }
+  while ((i = text.find('$', i)) != std::string_view::npos) {
     const std::string_view rest = text.substr(i);
-    const auto known = std::find_if(std::begin(list), std::end(list), [rest](std::string_view s) {
-      return text::PrefixMatch(s, rest) == 1;
-    });
+    // Every token is written in capitals and is at least two characters
+    // long, so one whose second character differs from the text's folded
+    // one cannot match; skipping it first saves a full comparison.
+    const unsigned char second = rest.size() >= 2 ? static_cast<unsigned char>(rest[1]) : 0;
+    const char folded = static_cast<char>(text::internal::Fold(second));
+    const auto known =
+        std::find_if(std::begin(list), std::end(list), [rest, folded](std::string_view s) {
+          return s[1] == folded && text::PrefixMatch(s, rest) == 1;
+        });
     if (known != std::end(list)) {
       i += known->size();
       continue;

@@ -304,6 +304,9 @@ void AddSelectorMessage(Selector& selector, std::string_view line, int lineNumbe
     return;
   }
   const std::string_view stored = st.Texts.Store(line);
+  // Most selectors carry a handful of templates: room for four at once
+  // spares the growth through one and two.
+  if (selector.Messages.empty()) selector.Messages.reserve(4);
   selector.Messages.push_back(stored);
   CheckObitMessage(stored, lineNumber);
 }

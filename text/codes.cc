@@ -135,8 +135,6 @@ const char* HimWord(int g) { return Pronoun(g, "him", "her", "it"); }
 const char* HimselfWord(int g) { return Pronoun(g, "himself", "herself", "itself"); }
 const char* HeWord(int g) { return Pronoun(g, "he", "she", "it"); }
 
-int IsFieldSeparator(int c) { return c == ' ' || c == '\t' || c == '\n'; }
-
 int IsSuicideWeapon(int w) {
   switch (w) {
     case weapon::kBfgBlast:
