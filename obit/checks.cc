@@ -49,21 +49,28 @@ void ShowTemplate(ObitState& st, std::string_view text) {
   CountProblem(st);
 }
 
+// PrefixMatch(token, text) for a token of capitals and '$', as every token
+// here is: the token needs no folding and a text shorter than the token
+// cannot match, so most tokens are turned down at the length or the second
+// character.
+bool StartsWithToken(std::string_view text, std::string_view token) {
+  if (text.size() < token.size()) return false;
+  for (std::size_t i = 0; i < token.size(); ++i)
+    if (text::internal::Fold(static_cast<unsigned char>(text[i])) !=
+        static_cast<unsigned char>(token[i]))
+      return false;
+  return true;
+}
+
 template <std::size_t N>
 void ScanSpecifiers(const std::string_view (&list)[N], std::string_view text, int line) {
   ObitState& st = State();
   std::size_t i = 0;
   while ((i = text.find('$', i)) != std::string_view::npos) {
     const std::string_view rest = text.substr(i);
-    // Every token is written in capitals and is at least two characters
-    // long, so one whose second character differs from the text's folded
-    // one cannot match; skipping it first saves a full comparison.
-    const unsigned char second = rest.size() >= 2 ? static_cast<unsigned char>(rest[1]) : 0;
-    const char folded = static_cast<char>(text::internal::Fold(second));
-    const auto known =
-        std::find_if(std::begin(list), std::end(list), [rest, folded](std::string_view s) {
-          return s[1] == folded && text::PrefixMatch(s, rest) == 1;
-        });
+    const auto known = std::find_if(std::begin(list), std::end(list), [rest](std::string_view s) {
+      return StartsWithToken(rest, s);
+    });
     if (known != std::end(list)) {
       i += known->size();
       continue;
