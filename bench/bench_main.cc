@@ -26,11 +26,20 @@ class RatioReporter : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const Run& run : runs) {
-      if (run.run_type != Run::RT_Iteration || run.error_occurred || run.iterations == 0)
-        continue;
-      Seconds& s = seconds_[run.benchmark_name()];
-      s.total += run.real_accumulated_time / static_cast<double>(run.iterations);
-      ++s.runs;
+      if (run.error_occurred) continue;
+      // With repetitions the median stands for the path; a single run
+      // stands for itself.
+      const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
+      if (run.run_type != Run::RT_Iteration && !median) continue;
+      const double seconds =
+          run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
+      Seconds& s = seconds_[run.run_name.str()];
+      if (median) {
+        s.median = seconds;
+      } else {
+        s.total += seconds;
+        ++s.runs;
+      }
     }
     ConsoleReporter::ReportRuns(runs);
   }
@@ -63,7 +72,8 @@ class RatioReporter : public benchmark::ConsoleReporter {
   struct Seconds {
     double total = 0;
     int runs = 0;
-    double Mean() const { return total / runs; }
+    double median = -1;
+    double Mean() const { return median >= 0 ? median : total / runs; }
   };
   std::map<std::string, Seconds> seconds_;
 };

@@ -73,7 +73,12 @@ int ReplaceAll(std::span<char> output, std::string_view input, std::string_view 
   while (in < input.size() && input[in] != '\0' && in < room) {
     // An empty token would match everywhere and consume nothing; it is taken
     // as no token at all.
-    if (!token.empty() && text::PrefixMatch(token, input.substr(in))) {
+    // A first character that differs turns the token down before the full
+    // comparison.
+    if (!token.empty() &&
+        text::internal::Fold(static_cast<unsigned char>(input[in])) ==
+            text::internal::Fold(static_cast<unsigned char>(token[0])) &&
+        text::PrefixMatch(token, input.substr(in))) {
       if (out + replacement.size() >= room) {
         output[out] = '\0';
         return -1;

@@ -150,7 +150,10 @@ void ExpandSubstitutions(std::span<char> buffer) {
   std::size_t pos = 0;
   while (pos < length) {
     if (textIn[pos] != '%') {
-      out.Put(textIn[pos++]);
+      // Text up to the next '%' is copied as one run.
+      const std::size_t run = std::min(textIn.find('%', pos), length);
+      out.Append(textIn.substr(pos, run - pos));
+      pos = run;
       continue;
     }
     const std::size_t close = textIn.find('%', pos + 1);
@@ -194,8 +197,11 @@ const char* RenderObituary(std::string_view victim, std::string_view killer,
     if (c == '$' || c == '%') {
       pos += RenderSpecifier(source.substr(pos), death, out);
     } else {
-      out.Put(c);
-      ++pos;
+      // Plain text up to the next '$' or '%' is copied as one run.
+      std::size_t run = pos + 1;
+      while (run < source.size() && source[run] != '$' && source[run] != '%') ++run;
+      out.Append(source.substr(pos, run - pos));
+      pos = run;
     }
   }
   out.Finish();

@@ -21,6 +21,16 @@ int ApplyHighlight(char* text) {
   // The length is taken once: a byte of 128 between the markers becomes 0 and
   // ends the text for later readers, but the pass still covers the rest.
   while (read < length) {
+    if (!on) {
+      // Outside a highlight every character up to the next '<' stays as it
+      // is: only a '<' can begin a marker. Moved as one run.
+      const void* mark = std::memchr(text + read, '<', length - read);
+      const std::size_t stop = mark ? static_cast<std::size_t>(static_cast<const char*>(mark) - text) : length;
+      if (write != read) std::memmove(text + write, text + read, stop - read);
+      write += stop - read;
+      read = stop;
+      if (read >= length) break;
+    }
     std::string_view rest(text + read, length - read);
     if (PrefixMatch("<b>", rest)) {
       on = true;
