@@ -27,9 +27,10 @@ struct TestSelection {
 inline constexpr int kEveryWeapon = 22;
 
 // Exit statuses of the program.
-inline constexpr int kExitRun = 0;         // the report was written
-inline constexpr int kExitUsage = 1;       // a rejected argument; no report
-inline constexpr int kExitReportOpen = 2;  // the report file could not be opened
+inline constexpr int kExitRun = 0;    // the report was written
+inline constexpr int kExitUsage = 1;  // a rejected argument; no report
+inline constexpr int kExitReportOpen =
+    2;  // the report file could not be opened
 inline constexpr int kExitReportWrite = 3;  // a write to the report failed
 
 // The module-wide selection; written only while the arguments are read.

@@ -23,15 +23,19 @@ struct ProgramCase {
 };
 
 const ProgramCase kProgramCases[] = {
-    {"layout", "layout",
+    {"layout",
+     "layout",
      {"kgen=m", "vgen=f", "power=q", "bstate=g", "killertype=e",
       "weapon=blaster", "repeats=2"},
-     kExitRun, true},
+     kExitRun,
+     true},
     {"no_draws", "layout", {"repeats=0", "weapon=r_"}, kExitRun, true},
-    {"no_definitions", "",
+    {"no_definitions",
+     "",
      {"weapon=lava", "killertype=w", "kgen=m", "vgen=m", "power=n", "bstate=n",
       "repeats=2"},
-     kExitRun, true},
+     kExitRun,
+     true},
     {"rejected", "layout", {"kgen=q", "body=g"}, kExitUsage, false},
     {"none", "layout", {"none"}, kExitRun, true},
 };

@@ -55,8 +55,10 @@ void ReportSamples(const char* header,
     CopyTemplate(templateBuffer, count > 0
                                      ? templates[text::NextRandom() % count]
                                      : kFallbackJoin);
-    obit::RenderJoinMessage(templateBuffer, output, "Player", text::gender::kMale);
-    output.back() = '\0';  // the renderer terminates it; never read past the end
+    obit::RenderJoinMessage(templateBuffer, output, "Player",
+                            text::gender::kMale);
+    output.back() =
+        '\0';  // the renderer terminates it; never read past the end
     Report("%s\n", output.data());
   }
 }
@@ -87,7 +89,8 @@ const DeathSection kDeathSections[] = {
      "Not doing %s for suicide death\n"},
     {text::killer::kEnvironment, "\n\n+++ Environment Deaths +++\n\n",
      text::weapon::kAnyEnvironment, kEnvironmentWeapons,
-     text::IsEnvironmentWeapon, false, "Not doing %s for environmental death\n"},
+     text::IsEnvironmentWeapon, false,
+     "Not doing %s for environmental death\n"},
 };
 
 void RunDeathSection(const DeathSection& section) {
@@ -99,7 +102,8 @@ void RunDeathSection(const DeathSection& section) {
       RunWeapon(w, section.killerType);
     }
   } else if (section.admits(weapon)) {
-    if (section.progressForSingle) Progress("Doing %s\n", text::WeaponName(weapon));
+    if (section.progressForSingle)
+      Progress("Doing %s\n", text::WeaponName(weapon));
     RunWeapon(weapon, section.killerType);
   } else {
     Progress(section.notDoing, text::WeaponName(weapon));
@@ -158,7 +162,8 @@ void RunWeapon(int weapon, int killerType) {
     Report(" %s-->KillerGender: %s (%d)\n", killerMark, text::GenderName(g), g);
     for (int v : LevelValues(sel.victimGender, text::gender::kAny, kGenders,
                              sel.victimGender)) {
-      Report("  %s-->VictimGender: %s (%d)\n", victimMark, text::GenderName(v), v);
+      Report("  %s-->VictimGender: %s (%d)\n", victimMark, text::GenderName(v),
+             v);
       for (int p :
            LevelValues(sel.power, text::power::kAny, kPowers, sel.power)) {
         Report("   %s-->Power: %s (%d)\n", powerMark, text::PowerName(p), p);

@@ -76,7 +76,8 @@ struct SectionCase {
 
 std::vector<int> Concat(std::initializer_list<std::span<const int>> lists) {
   std::vector<int> all;
-  for (std::span<const int> l : lists) all.insert(all.end(), l.begin(), l.end());
+  for (std::span<const int> l : lists)
+    all.insert(all.end(), l.begin(), l.end());
   return all;
 }
 
@@ -143,7 +144,8 @@ TEST_F(ReportRunTest, SectionsAndWeapons) {
   for (const SectionCase& c : kCases) {
     SCOPED_TRACE(testing::PrintToString(c.args));
     std::vector<std::string> args = c.args;
-    args.insert(args.end(), {"kgen=m", "vgen=m", "power=n", "bstate=n", "repeats=1"});
+    args.insert(args.end(),
+                {"kgen=m", "vgen=m", "power=n", "bstate=n", "repeats=1"});
     RunResult r = Run(args);
     EXPECT_EQ(kExitRun, r.status);
     EXPECT_EQ(c.progress, ProgressLines(r.out));
@@ -226,19 +228,19 @@ TEST_F(ReportRunTest, NoDrawsWritesEveryHeaderAndNoSample) {
   UseFixture("layout");
   Run({"repeats=0", "weapon=r_"});
   const std::string body = ReportBody();
-  EXPECT_TRUE(body.starts_with(
-      "\n\n\nOBITUARY TEST RESULTS\n\n\n"
-      "\n\n+++ Connect Messages +++\n\n"
-      "\n\n+++ Disconnect Messages +++\n\n"
-      "\n\n+++ Deaths by another player +++\n\n"
-      "\n\n\n=== Weapon: Rocket Launcher Splash (13)===\n"
-      " *-->KillerGender: male (1)\n"
-      "  *-->VictimGender: male (1)\n"
-      "   -->Power: Quad (2)\n"
-      "    -->BodyState: Normal (1)\n"
-      "    -->BodyState: Gib (2)\n"
-      "    -->BodyState: Megagib (3)\n"
-      "   -->Power: Normal (3)\n"));
+  EXPECT_TRUE(
+      body.starts_with("\n\n\nOBITUARY TEST RESULTS\n\n\n"
+                       "\n\n+++ Connect Messages +++\n\n"
+                       "\n\n+++ Disconnect Messages +++\n\n"
+                       "\n\n+++ Deaths by another player +++\n\n"
+                       "\n\n\n=== Weapon: Rocket Launcher Splash (13)===\n"
+                       " *-->KillerGender: male (1)\n"
+                       "  *-->VictimGender: male (1)\n"
+                       "   -->Power: Quad (2)\n"
+                       "    -->BodyState: Normal (1)\n"
+                       "    -->BodyState: Gib (2)\n"
+                       "    -->BodyState: Megagib (3)\n"
+                       "   -->Power: Normal (3)\n"));
   EXPECT_EQ(2u, LinesStartingWith(body, "=== Weapon: ").size());
   EXPECT_EQ(108u, LinesStartingWith(body, "    -->BodyState: ").size());
   EXPECT_TRUE(LinesStartingWith(body, "       ").empty());

@@ -29,8 +29,8 @@ struct ValueCase {
 
 TEST(ValueAfterEqualsTest, Table) {
   constexpr ValueCase kCases[] = {
-      {"kgen", std::nullopt}, {"", std::nullopt},  // no '=': no text at all
-      {"kgen=", ""},          {"=", ""},           // an empty rest is a text
+      {"kgen", std::nullopt}, {"", std::nullopt},   // no '=': no text at all
+      {"kgen=", ""},          {"=", ""},            // an empty rest is a text
       {"kgen=m", "m"},        {"kgen=x=m", "x=m"},  // behind the first '='
   };
   for (const ValueCase& c : kCases) {
@@ -56,7 +56,7 @@ const AcceptedCase kAcceptedCases[] = {
     {{}, {}},  // no arguments: every default
     {{"KGEN=F"}, {.killerGender = 2}},
     {{"kgender=female"}, {.killerGender = 2}},  // keyword is a prefix
-    {{"kgen=*"}, {.killerGender = 4}},          // though its message names m, n, f
+    {{"kgen=*"}, {.killerGender = 4}},  // though its message names m, n, f
     {{"kgen=m", "kgen=f"}, {.killerGender = 2}},  // a later argument wins
     {{"vgen=Neuter"}, {.victimGender = 3}},
     {{"power=q"}, {.power = 2}},
@@ -168,7 +168,8 @@ TEST_F(ArgumentTest, NoArgumentVectorAtAll) {
 class ReportFileTest : public TempDirTest {};
 
 TEST_F(ReportFileTest, ReportCannotBeOpened) {
-  std::filesystem::create_directory(dir_ / "Quorblat.txt");  // not writable as a file
+  std::filesystem::create_directory(dir_ /
+                                    "Quorblat.txt");  // not writable as a file
   RunResult r = Run({"none"});
   EXPECT_EQ(kExitReportOpen, r.status);
   // Nothing else: the engine is never started, so not even its settings

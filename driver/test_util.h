@@ -98,7 +98,9 @@ class TempDirTest : public testing::Test {
     return result;
   }
 
-  std::optional<std::string> Report() { return ReadFile(dir_ / "Quorblat.txt"); }
+  std::optional<std::string> Report() {
+    return ReadFile(dir_ / "Quorblat.txt");
+  }
 
   // The report from its header on, without what the engine logged while
   // loading; empty when there is no report or no header.
