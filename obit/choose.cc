@@ -1,16 +1,90 @@
+#include <cstdio>
+
 #include "obit/obit.h"
+#include "text/codes.h"
+#include "text/random.h"
 
 namespace obit {
+namespace {
 
-// Placeholders until selector choice lands.
-int SelectorMatches(const Selector&, int, int, int, int, int, int) { return 0; }
-const char* ChooseObituary(std::string_view, std::string_view, int, int, int,
-                           int, int, int) {
-  return "*** ERROR: unrecognized death.\n";
+// Code 0 is a field the loader could not read; it fits every death, as does
+// the field's own '*' code.
+bool FieldFits(int selectorCode, int anyCode, int deathCode) {
+  return selectorCode == 0 || selectorCode == anyCode || selectorCode == deathCode;
 }
-int ReportObituary(std::string_view, std::string_view, int, int, int, int, int,
-                   int) {
-  return 1;
+
+// The first selector, in file order, that fits the death and has messages.
+const Selector* FindWinner(int killerType, int killerGender, int victimGender, int weapon,
+                           int power, int bodyState) {
+  for (const Selector& s : State().Selectors) {
+    if (s.MessageCount() != 0 &&
+        SelectorMatches(s, killerType, killerGender, victimGender, weapon, power, bodyState))
+      return &s;
+  }
+  return nullptr;
+}
+
+const char* NoMatchText(int killerType) {
+  switch (killerType) {
+    case text::killer::kSelf:
+      return "*** ERROR: Diagnosed suicide, but no obit match found.\n";
+    case text::killer::kEnemy:
+      return "*** ERROR: Diagnosed enemy kill, but no obit match found.\n";
+    case text::killer::kEnvironment:
+      return "*** ERROR: Diagnosed environmental death, but no obit match found.\n";
+    default:
+      return "*** ERROR: unrecognized death.\n";
+  }
+}
+
+// The message choice is drawn before rendering, which draws once more for
+// every substitution it replaces.
+const char* RenderWinner(const Selector& s, std::string_view victim, std::string_view killer,
+                         int killerGender, int victimGender, int power, int bodyState) {
+  const std::string_view message = s.Messages[text::NextRandom() % s.MessageCount()];
+  return RenderObituary(victim, killer, message, killerGender, victimGender, power, bodyState);
+}
+
+}  // namespace
+
+int SelectorMatches(const Selector& s, int killerType, int killerGender, int victimGender,
+                    int weapon, int power, int bodyState) {
+  // The groups "Any Enemy Weapon" (20) and "Any Environment" (59) are
+  // ordinary codes here: they fit only deaths that carry that very code.
+  return FieldFits(s.KillerType, text::killer::kAny, killerType) &&
+         FieldFits(s.WeaponType, text::weapon::kAny, weapon) &&
+         FieldFits(s.PowerType, text::power::kAny, power) &&
+         FieldFits(s.KillerGender, text::gender::kAny, killerGender) &&
+         FieldFits(s.VictimGender, text::gender::kAny, victimGender) &&
+         (s.BodyState == 0 || text::BodyStateAtLeast(bodyState, s.BodyState));
+}
+
+const char* ChooseObituary(std::string_view victim, std::string_view killer, int killerType,
+                           int killerGender, int victimGender, int weapon, int power,
+                           int bodyState) {
+  const Selector* s = FindWinner(killerType, killerGender, victimGender, weapon, power, bodyState);
+  if (!s) return NoMatchText(killerType);
+  return RenderWinner(*s, victim, killer, killerGender, victimGender, power, bodyState);
+}
+
+int ReportObituary(std::string_view victim, std::string_view killer, int killerType,
+                   int killerGender, int victimGender, int weapon, int power, int bodyState) {
+  std::FILE* log = State().LogFile;  // a host without a log still gets the status
+  const Selector* s = FindWinner(killerType, killerGender, victimGender, weapon, power, bodyState);
+  if (!s) {
+    if (log) {
+      std::fputs(NoMatchText(killerType), log);  // carries its own newline
+      std::fflush(log);
+    }
+    return 1;
+  }
+  const char* obituary =
+      RenderWinner(*s, victim, killer, killerGender, victimGender, power, bodyState);
+  if (log) {
+    std::fprintf(log, "%s\n", obituary);
+    std::fflush(log);
+  }
+  return 2;
 }
 
 }  // namespace obit

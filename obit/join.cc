@@ -1,15 +1,95 @@
+#include <algorithm>
+#include <cstring>
+
 #include "obit/obit.h"
+#include "text/codes.h"
+#include "text/match.h"
 
 namespace obit {
+namespace {
 
-// Placeholders until join rendering lands.
-void RenderJoinMessage(JoinBuffer& templateBuffer, JoinBuffer& output,
-                       std::string_view, int) {
-  output = templateBuffer;
+struct JoinSpecifier {
+  std::string_view token;
+  const char* (*word)(int gender);  // nullptr: the player name
+};
+
+// Replaced one pass each, in this order: the name goes in first, so a part
+// of it that spells a pronoun token is replaced too. "$HIMSELF" is no token:
+// the "$HIM" pass leaves its "SELF".
+constexpr JoinSpecifier kJoinSpecifiers[] = {
+    {"$N", nullptr},                  // the player name
+    {"$HIM", text::HimWord},          // him, her, it
+    {"$HIS", text::HisWord},          // his, her, its
+    {"$SHE", text::HeWord},           // he, she, it
+    {"$HERSELF", text::HimselfWord},  // himself, herself, itself
+};
+
+std::string_view BufferText(const JoinBuffer& buffer) {
+  const void* end = std::memchr(buffer.data(), '\0', buffer.size());
+  return {buffer.data(),
+          end ? static_cast<std::size_t>(static_cast<const char*>(end) - buffer.data())
+              : buffer.size()};
 }
-int ReplaceAll(std::span<char>, std::string_view, std::string_view,
-               std::string_view, int) {
-  return -1;
+
+}  // namespace
+
+void RenderJoinMessage(JoinBuffer& templateBuffer, JoinBuffer& output, std::string_view name,
+                       int gender) {
+  templateBuffer.back() = '\0';  // a template of 1023 characters at most
+  ExpandSubstitutions(templateBuffer);
+
+  // A pass whose replacement does not fit leaves the text cut right before
+  // that token; the later passes go on with the shortened text.
+  bool first = true;
+  for (const JoinSpecifier& s : kJoinSpecifiers) {
+    if (!first) {
+      const std::string_view done = BufferText(output);
+      std::memcpy(templateBuffer.data(), done.data(), done.size() + 1);
+    }
+    first = false;
+    ReplaceAll(output, BufferText(templateBuffer), s.token,
+               s.word ? std::string_view(s.word(gender)) : name, kJoinBufferSize);
+  }
+  text::ApplyHighlight(output.data());
+
+  // Every line ends in a newline at the latest after 1022 characters; a
+  // shorter line ends before these bytes and is untouched.
+  output[kJoinBufferSize - 2] = '\n';
+  output[kJoinBufferSize - 1] = '\0';
+}
+
+int ReplaceAll(std::span<char> output, std::string_view input, std::string_view token,
+               std::string_view replacement, int limit) {
+  // The output never holds more than its own size, whatever limit says.
+  if (output.empty()) return 0;
+  output[0] = '\0';
+  if (limit < 1) return 0;
+  const std::size_t room = std::min(output.size(), static_cast<std::size_t>(limit));
+
+  std::size_t in = 0;
+  std::size_t out = 0;
+  int count = 0;
+  // The input ends at its first zero byte or at the end of the view.
+  while (in < input.size() && input[in] != '\0' && in < room) {
+    // An empty token would match everywhere and consume nothing; it is taken
+    // as no token at all.
+    if (!token.empty() && text::PrefixMatch(token, input.substr(in))) {
+      if (out + replacement.size() >= room) {
+        output[out] = '\0';
+        return -1;
+      }
+      if (!replacement.empty())  // an empty view may carry a null pointer
+        std::memmove(output.data() + out, replacement.data(), replacement.size());
+      out += replacement.size();
+      in += token.size();
+      ++count;
+    } else {
+      if (out + 1 >= room) break;  // limit - 1 characters: plain text is cut here
+      output[out++] = input[in++];
+    }
+  }
+  output[out] = '\0';
+  return count;
 }
 
 }  // namespace obit

@@ -1,0 +1,197 @@
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <initializer_list>
+#include <string>
+
+#include "obit/obit.h"
+#include "obit/test_util.h"
+#include "text/random.h"
+
+namespace obit {
+namespace {
+
+// The text with the top bit of every character flipped, as highlight
+// markup leaves it.
+std::string Hi(std::string_view s) {
+  std::string out(s);
+  for (char& c : out) c = static_cast<char>(static_cast<unsigned char>(c) ^ 0x80u);
+  return out;
+}
+
+class JoinTest : public ObitTest {
+ protected:
+  void AddSubstitution(std::string_view name, std::initializer_list<std::string_view> entries) {
+    last_ = NewSubstitution(name, last_);
+    if (!State().SubstitutionList) State().SubstitutionList = last_;
+    for (std::string_view e : entries) last_->Entries.push_back(State().Texts.Store(e));
+  }
+
+  // Renders a copy of the template, as a host does with a stored one.
+  std::string Render(std::string_view templateText, std::string_view name, int gender) {
+    JoinBuffer templateBuffer{};
+    JoinBuffer output;
+    output.fill('Z');
+    std::memcpy(templateBuffer.data(), templateText.data(),
+                std::min(templateText.size(), templateBuffer.size() - 1));
+    RenderJoinMessage(templateBuffer, output, name, gender);
+    EXPECT_EQ('\0', output.back());
+    return output.data();
+  }
+
+  Substitution* last_ = nullptr;
+};
+
+struct JoinCase {
+  std::string templateText, name;
+  int gender;
+  std::string expected;
+};
+
+TEST_F(JoinTest, SpecifierPasses) {
+  const JoinCase cases[] = {
+      {"$N entered the game\n", "Player", 1, "Player entered the game\n"},
+      {"A plain line, no specifiers.\n", "Player", 1, "A plain line, no specifiers.\n"},
+      {"$n left; $his $Him $she $herSELF", "Player", 1, "Player left; his him he himself"},
+      {"$HIS $HIM $SHE $HERSELF", "P", 2, "her her she herself"},
+      {"$HIS $HIM $SHE $HERSELF", "P", 3, "its it it itself"},
+      {"$HIS $HIM $SHE $HERSELF", "P", 0, "his him he himself"},  // unknown: male
+      // "$HIMSELF" is no token: "$HIM" goes, "SELF" stays.
+      {"$HIMSELF", "P", 1, "himSELF"},
+      {"$HIMSELF", "P", 2, "herSELF"},
+      // Anything else after a '$' stays as written.
+      {"$X $HE $SHEV $V $K end$", "P", 1, "$X $HE heV $V $K end$"},
+      {"50% %G 100%", "P", 1, "50% %G 100%"},
+      {"[$N]", "", 1, "[]"},
+      // The name goes in first, and later passes search it.
+      {"$N joined", "$HISname", 2, "hername joined"},
+      {"$$N", "Hisham", 1, "hisham"},
+      {"$N joined", "%w%", 1, "%w% joined"},  // a name is never expanded
+      // Highlight markup, around the name and inside it.
+      {"<b>$N</b> joined", "Player", 1, Hi("Player") + " joined"},
+      {"$N joined", "<b>Pl</B>ayer", 1, Hi("Pl") + "ayer joined"},
+      {"$N <b>joined\nthe</b> game", "P", 1, "P " + Hi("joined") + "\n" + Hi("the") + " game"},
+  };
+  AddSubstitution("w", {"rocket"});
+  for (const JoinCase& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.templateText << " / " << c.name << " / " << c.gender);
+    EXPECT_EQ(c.expected, Render(c.templateText, c.name, c.gender));
+  }
+}
+
+TEST_F(JoinTest, SubstitutionsExpandFirstWithOneDrawEach) {
+  AddSubstitution("greet", {"hi $N", "hello $N", "hey $HIM"});
+  AddSubstitution("end", {"!", "."});
+  text::SeedRandom(11);
+  const int d0 = text::NextRandom();
+  const int d1 = text::NextRandom();
+  const int d2 = text::NextRandom();
+  text::SeedRandom(11);
+  const char* greetings[] = {"hi Ann", "hello Ann", "hey her"};
+  const std::string expected = std::string(greetings[d0 % 3]) + (d1 % 2 ? "." : "!") + " %none%";
+  EXPECT_EQ(expected, Render("%greet%%end% %none%", "Ann", 2));
+  EXPECT_EQ(d2, text::NextRandom());
+}
+
+TEST_F(JoinTest, LeavesObitTextAlone) {
+  std::strcpy(State().ObitText.data(), "last obituary");
+  Render("$N left", "Player", 1);
+  EXPECT_STREQ("last obituary", State().ObitText.data());
+}
+
+// Lines end in a newline after 1022 characters at the latest; a name that
+// does not fit ends the line right before its "$N".
+TEST_F(JoinTest, Limits) {
+  const std::string a1021(1021, 'a'), a1022(1022, 'a'), a1023(1023, 'a');
+  const JoinCase cases[] = {
+      {a1021, "P", 1, a1021},
+      {a1022, "P", 1, a1022 + "\n"},
+      {a1023, "P", 1, a1022 + "\n"},
+      {"ab$N cd", std::string(1021, 'n'), 1, "ab" + std::string(1020, 'n') + "\n"},
+      {"ab$N cd", std::string(1022, 'n'), 1, "ab"},
+      {"ab $HIS $N $HIS", std::string(5000, 'n'), 2, "ab her "},
+      {"$N$N", std::string(600, 'n'), 1, std::string(600, 'n')},
+      {"<b>" + a1021.substr(3), "P", 1, Hi(a1021.substr(3))},
+  };
+  for (const JoinCase& c : cases) {
+    SCOPED_TRACE(testing::Message()
+                 << c.templateText.size() << " chars, name of " << c.name.size());
+    EXPECT_EQ(c.expected, Render(c.templateText, c.name, c.gender));
+  }
+}
+
+// A template buffer without an end mark is read as its first 1023 characters.
+TEST_F(JoinTest, UnterminatedTemplateBuffer) {
+  JoinBuffer templateBuffer;
+  JoinBuffer output;
+  templateBuffer.fill('t');
+  RenderJoinMessage(templateBuffer, output, "P", 1);
+  EXPECT_EQ(std::string(1022, 't') + "\n", output.data());
+}
+
+TEST_F(JoinTest, ExpansionPast1023IsCut) {
+  AddSubstitution("long", {std::string(255, 'e')});
+  EXPECT_EQ(std::string(1022, 'e') + "\n", Render("%long%%long%%long%%long%%long% $N", "P", 1));
+}
+
+struct ReplaceCase {
+  std::string_view input, token, replacement;
+  int limit;
+  std::string_view expected;
+  int result;
+};
+
+constexpr ReplaceCase kReplaceCases[] = {
+    {"a$Nb$n", "$N", "X", 1024, "aXbX", 2},
+    {"no token here", "$N", "X", 1024, "no token here", 0},
+    {"$N$N$N", "$N", "", 1024, "", 3},
+    {"$N", "$N", "$N$N", 1024, "$N$N", 1},  // what goes in is not searched again
+    {"$$NN", "$N", "X", 1024, "$XN", 1},
+    {"$HIMSELF", "$HIM", "her", 1024, "herSELF", 1},
+    {"", "$N", "X", 1024, "", 0},
+    {"a$Nb", "$N", std::string_view(), 1024, "ab", 1},
+    // Plain text stops at limit - 1 characters.
+    {"abcdef", "$N", "X", 4, "abc", 0},
+    {"abc", "$N", "X", 1, "", 0},
+    {"abc", "$N", "X", 0, "", 0},
+    {"abc", "$N", "X", -5, "", 0},
+    // A replacement must leave room for the end mark.
+    {"ab$N", "$N", "XY", 5, "abXY", 1},
+    {"ab$N", "$N", "XY", 4, "ab", -1},
+    {"ab$Ncd$N", "$N", "XY", 6, "abXYc", 1},
+    {"X$Nb$N", "$N", "long", 7, "Xlongb", -1},
+    {"$Nab", "$N", "WXYZ", 4, "", -1},
+    // The input ends at its first zero byte.
+    {std::string_view("ab\0$N", 5), "$N", "X", 1024, "ab", 0},
+};
+
+TEST(ReplaceAllTest, Table) {
+  for (const ReplaceCase& c : kReplaceCases) {
+    SCOPED_TRACE(testing::Message()
+                 << c.input << " / " << c.token << " -> " << c.replacement << " limit " << c.limit);
+    std::array<char, 1024> output;
+    output.fill('Z');
+    EXPECT_EQ(c.result, ReplaceAll(output, c.input, c.token, c.replacement, c.limit));
+    EXPECT_EQ(c.expected, output.data());
+  }
+}
+
+// The output never grows past the buffer given, whatever the limit says.
+TEST(ReplaceAllTest, BoundedByTheOutputBuffer) {
+  std::array<char, 12> guarded;
+  guarded.fill('Z');
+  EXPECT_EQ(0, ReplaceAll(std::span<char>(guarded).first(4), "abcdefgh", "$N", "X", 1024));
+  EXPECT_STREQ("abc", guarded.data());
+  EXPECT_EQ("ZZZZZZZZ", std::string_view(guarded.data() + 4, 8));
+
+  guarded.fill('Z');
+  EXPECT_EQ(-1, ReplaceAll(std::span<char>(guarded).first(4), "a$N", "$N", "XYZ", 1024));
+  EXPECT_STREQ("a", guarded.data());
+  EXPECT_EQ("ZZZZZZZZ", std::string_view(guarded.data() + 4, 8));
+
+  EXPECT_EQ(0, ReplaceAll(std::span<char>(guarded).first(0), "a$N", "$N", "X", 1024));
+  EXPECT_EQ('a', guarded[0]);  // nothing written
+}
+
+}  // namespace
+}  // namespace obit

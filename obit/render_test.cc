@@ -1,0 +1,314 @@
+#include <algorithm>
+#include <array>
+#include <cstdlib>
+#include <cstring>
+#include <initializer_list>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "obit/obit.h"
+#include "obit/test_util.h"
+#include "text/random.h"
+
+// Counts allocations while a test asks for it, so that the rendering paths
+// can be held to their fixed buffers. Kept out of line: inlined into a
+// new-expression, the free() of the replacement looks mismatched to GCC.
+namespace {
+bool countAllocations = false;
+int allocations = 0;
+}  // namespace
+
+[[gnu::noinline]] void* operator new(std::size_t size) {
+  if (countAllocations) ++allocations;
+  if (void* p = std::malloc(size ? size : 1)) return p;
+  throw std::bad_alloc();
+}
+[[gnu::noinline]] void operator delete(void* p) noexcept { std::free(p); }
+[[gnu::noinline]] void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+
+namespace obit {
+namespace {
+
+// The text with the top bit of every character flipped, as highlight
+// markup leaves it.
+std::string Hi(std::string_view s) {
+  std::string out(s);
+  for (char& c : out) c = static_cast<char>(static_cast<unsigned char>(c) ^ 0x80u);
+  return out;
+}
+
+// The first n values of the random sequence after SeedRandom(seed).
+std::vector<int> Draws(std::uint32_t seed, int n) {
+  text::SeedRandom(seed);
+  std::vector<int> draws;
+  for (int i = 0; i < n; ++i) draws.push_back(text::NextRandom());
+  text::SeedRandom(seed);
+  return draws;
+}
+
+class RenderTest : public ObitTest {
+ protected:
+  void AddSubstitution(std::string_view name, std::initializer_list<std::string_view> entries) {
+    last_ = NewSubstitution(name, last_);
+    if (!State().SubstitutionList) State().SubstitutionList = last_;
+    for (std::string_view e : entries) last_->Entries.push_back(State().Texts.Store(e));
+  }
+
+  // ExpandSubstitutions on a 1024-byte copy of text.
+  std::string Expand(std::string_view text) {
+    JoinBuffer buffer{};
+    std::memcpy(buffer.data(), text.data(), std::min(text.size(), buffer.size() - 1));
+    ExpandSubstitutions(buffer);
+    return buffer.data();
+  }
+
+  Substitution* last_ = nullptr;
+};
+
+struct RenderCase {
+  std::string_view templateText;
+  int killerGender, victimGender, power, bodyState;
+  std::string_view expected;
+};
+
+constexpr RenderCase kRenderCases[] = {
+    {"$Q$K fragged $V", 1, 1, 2, 1, "Quad Killer fragged Victim"},
+    {"$Q$K fragged $V", 1, 1, 3, 1, "Killer fragged Victim"},
+    {"$q%Q%q", 1, 1, 2, 1, "Quad Quad Quad "},
+    {"%q[$Q]", 1, 1, 1, 1, "[]"},
+    {"$V was $G", 1, 1, 1, 3, "Victim was mega-gibbed"},
+    {"$V was $G", 1, 1, 1, 2, "Victim was gibbed"},
+    {"$V was $G", 1, 1, 1, 1, "Victim was destroyed"},
+    {"$V was $G", 1, 1, 1, 4, "Victim was destroyed"},
+    {"$V was %g", 1, 1, 1, 3, "Victim was mega-gibbed"},
+    {"$g %G", 1, 1, 1, 2, "gibbed gibbed"},
+    // Lower case works like upper case.
+    {"$v", 1, 1, 1, 1, "Victim"},
+    {"$k", 1, 1, 1, 1, "Killer"},
+    {"$Hisk", 2, 1, 1, 1, "her"},
+    {"$sheK", 3, 1, 1, 1, "it"},
+    // Every pronoun row, each with its own gender.
+    {"$HISK $HISV", 2, 3, 1, 1, "her its"},
+    {"$HIMK $HIMV", 1, 3, 1, 1, "him it"},
+    {"$HIMV", 1, 3, 1, 1, "it"},
+    {"$HERSELFK", 2, 1, 1, 1, "herself"},
+    {"$HERSELFV $HERSELFK", 3, 2, 1, 1, "herself itself"},
+    {"$HISK", 4, 1, 1, 1, "his"},
+    {"$HISK $HIMV $SHEK", 9, -1, 1, 1, "his him he"},  // unknown codes: male words
+    {"$SHEK", 2, 1, 1, 1, "she"},
+    // "$SHE" and any fifth character give the victim's word and consume it.
+    {"$SHEV", 1, 2, 1, 1, "she"},
+    {"$SHEX", 1, 2, 1, 1, "she"},
+    {"$SHE died", 1, 1, 1, 1, "hedied"},
+    {"so did $SHE", 2, 3, 1, 1, "so did it"},  // at the end: the word, then stop
+    {"$SHE", 2, 2, 1, 1, "she"},
+    {"$Vs", 1, 1, 1, 1, "Victims"},
+    // An unmatched '$' or '%' is copied as it is and the scan moves on by one.
+    {"$ 5$9", 1, 1, 1, 1, "$ 5$9"},
+    {"$N joined", 1, 1, 1, 1, "$N joined"},
+    {"$SH $SX", 1, 1, 1, 1, "$SH $SX"},
+    {"50%x %%", 1, 1, 1, 1, "50%x %%"},
+    {"%V %K", 1, 1, 1, 1, "%V %K"},  // names need the '$'
+    {"end$", 1, 1, 1, 1, "end$"},
+    {"end%", 1, 1, 1, 1, "end%"},
+    {"$$V", 1, 1, 1, 1, "$Victim"},
+    // A "$H" that starts no pronoun row writes "$ERROR" for the '$' alone;
+    // the letters after it are ordinary text.
+    {"$HE", 1, 1, 1, 1, "$ERRORHE"},
+    {"$HER died", 1, 1, 1, 1, "$ERRORHER died"},
+    {"$HIS $HIM $HERSELF", 1, 1, 1, 1, "$ERRORHIS $ERRORHIM $ERRORHERSELF"},
+    {"$H$V", 1, 1, 1, 1, "$ERRORHVictim"},
+    {"$H", 1, 1, 1, 1, "$ERRORH"},
+    {"$HERSELFX", 1, 1, 1, 1, "$ERRORHERSELFX"},
+    // Highlight markup, in the template and across specifiers.
+    {"<b>$K</b> fragged $V", 1, 1, 1, 1, "\xcb\xe9\xec\xec\xe5\xf2 fragged Victim"},
+    {"<B>$Q</B>x", 1, 1, 2, 1, "\xd1\xf5\xe1\xe4\xa0x"},
+    {"", 1, 1, 1, 1, ""},
+};
+
+TEST_F(RenderTest, SpecifierTable) {
+  for (const RenderCase& c : kRenderCases) {
+    SCOPED_TRACE(testing::Message()
+                 << "'" << c.templateText << "' kg " << c.killerGender << " vg " << c.victimGender
+                 << " power " << c.power << " body " << c.bodyState);
+    EXPECT_EQ(c.expected, RenderObituary("Victim", "Killer", c.templateText, c.killerGender,
+                                         c.victimGender, c.power, c.bodyState));
+  }
+}
+
+TEST_F(RenderTest, ResultLivesInObitTextAndTemplateStaysUnchanged) {
+  const std::string_view stored = State().Texts.Store("$V <b>fell</b>");
+  const char* result = RenderObituary("Victim", "Killer", stored, 1, 1, 1, 1);
+  EXPECT_EQ(State().ObitText.data(), result);
+  EXPECT_EQ("$V <b>fell</b>", stored);
+  EXPECT_EQ("Victim " + Hi("fell"), result);
+}
+
+TEST_F(RenderTest, NamesAreCopiedNotScanned) {
+  struct NameCase {
+    std::string_view victim, killer, templateText;
+    std::string expected;
+  };
+  const std::string hiB = Hi("B and Killer");
+  const NameCase cases[] = {
+      // '$' and '%' in a name are never specifiers.
+      {"$K%G", "Killer", "$V died", "$K%G died"},
+      {"100%", "$Q", "$V by $K$Q", "100% by $QQuad "},
+      // Markup in a name acts on the rest of the obituary.
+      {"A<b>B", "Killer", "$V and $K</b>.", "A" + hiB + "."},
+      {"<b>Vic</b>", "Killer", "$V and $K", Hi("Vic") + " and Killer"},
+      {"", "", "[$V|$K]", "[|]"},
+      {std::string_view(), std::string_view(), "[$V|$K]", "[|]"},
+  };
+  for (const NameCase& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.victim << " / " << c.killer << " / " << c.templateText);
+    EXPECT_EQ(c.expected, RenderObituary(c.victim, c.killer, c.templateText, 1, 1, 2, 2));
+  }
+}
+
+TEST_F(RenderTest, SubstitutionReferences) {
+  AddSubstitution("weapon", {"rocket"});
+  AddSubstitution("a", {"alpha"});
+  AddSubstitution("b", {"beta"});
+  AddSubstitution("nested", {"%a% and %b%"});
+  AddSubstitution("empty", {});
+  struct ExpandCase {
+    std::string_view text, expected;
+  };
+  const ExpandCase cases[] = {
+      {"by %WEAPON%", "by rocket"},  // names are case-blind
+      {"%a%%b%", "alphabeta"},
+      {"%x%%b%", "%x%beta"},  // the closing '%' of x opens nothing
+      {"%a% %x% %b%", "alpha %x% beta"},
+      {"%nested%", "%a% and %b%"},  // one level deep
+      {"%empty%", "%empty%"},
+      {"%%", "%%"},  // no Substitution with an empty name
+      {"50% %weapon%", "50% rocket"},
+      {"%a", "%a"},  // no closing '%'
+      {"%", "%"},
+      {"a%b%c%", "abetac%"},
+      {"", ""},
+  };
+  for (const ExpandCase& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(c.expected, Expand(c.text));
+  }
+}
+
+TEST_F(RenderTest, EmptyNameFindsTheNamelessSubstitution) {
+  AddSubstitution("", {"nameless"});
+  EXPECT_EQ("<nameless>", Expand("<%%>"));
+}
+
+TEST_F(RenderTest, SpecifiersAndMarkupInEntriesAreRendered) {
+  AddSubstitution("verb", {"$K's <b>rail</b> found $HIMV"});
+  AddSubstitution("nested", {"%verb%"});
+  EXPECT_EQ("Killer's " + Hi("rail") + " found her",
+            std::string(RenderObituary("Victim", "Killer", "%verb%", 1, 2, 1, 1)));
+  // The reference an entry brings in stays, and its '%' are plain text.
+  EXPECT_EQ("%verb%", std::string(RenderObituary("Victim", "Killer", "%nested%", 1, 1, 1, 1)));
+}
+
+// One draw per replaced reference, from left to right; none for a reference
+// that stays. The specifier scan draws nothing.
+TEST_F(RenderTest, DrawsOncePerReplacedReferenceLeftToRight) {
+  AddSubstitution("w", {"0", "1", "2", "3", "4", "5", "6"});
+  AddSubstitution("x", {"a", "b", "c", "d", "e"});
+  AddSubstitution("one", {"only"});
+  AddSubstitution("none", {});
+  const std::vector<int> d = Draws(42, 4);
+  const std::string expected = std::string("0123456").substr(d[0] % 7, 1) + " " +
+                               std::string("abcde").substr(d[1] % 5, 1) + " only %none% " +
+                               "%missing% $G";
+  EXPECT_EQ(expected, Expand("%w% %x% %one% %none% %missing% $G"));
+  EXPECT_EQ(d[3], text::NextRandom());
+}
+
+TEST_F(RenderTest, SameTemplateCanRenderDifferently) {
+  AddSubstitution("w", {"axe", "rail", "rocket", "shotgun", "chaingun"});
+  const std::string_view stored = State().Texts.Store("$V ate %w%");
+  std::vector<std::string> seen;
+  for (int i = 0; i < 20; ++i) {
+    std::string text = RenderObituary("Victim", "Killer", stored, 1, 1, 1, 1);
+    if (std::find(seen.begin(), seen.end(), text) == seen.end()) seen.push_back(text);
+  }
+  EXPECT_GT(seen.size(), 1u);
+  EXPECT_EQ("$V ate %w%", stored);
+}
+
+// The expansion is cut at the end of the buffer it is given, never past it,
+// and the references beyond the cut still draw.
+TEST_F(RenderTest, ExpansionIsCutAtTheBufferGiven) {
+  AddSubstitution("w", {"0123456789", "abcdefghij"});
+  const std::vector<int> d = Draws(5, 4);
+  std::array<char, 32> guarded;
+  guarded.fill('Z');
+  std::memcpy(guarded.data(), "%w%%w%%w%", 10);
+  ExpandSubstitutions(std::span<char>(guarded).first(16));
+  const std::string first = d[0] % 2 ? "abcdefghij" : "0123456789";
+  const std::string second = d[1] % 2 ? "abcde" : "01234";
+  EXPECT_EQ(first + second, guarded.data());
+  EXPECT_EQ(std::string(16, 'Z'), std::string(guarded.data() + 16, 16));
+  EXPECT_EQ(d[3], text::NextRandom());
+
+  ExpandSubstitutions(std::span<char>(guarded).first(0));  // no room: nothing written
+  std::array<char, 1> tiny{'%'};
+  ExpandSubstitutions(tiny);  // room for the terminator alone
+  EXPECT_EQ('\0', tiny[0]);
+}
+
+TEST_F(RenderTest, ExpansionStopsAt1023Characters) {
+  const std::string entry(255, 'e');
+  AddSubstitution("long", {entry});
+  JoinBuffer buffer{};
+  std::strcpy(buffer.data(), "%long%%long%%long%%long%%long%<end>");
+  ExpandSubstitutions(buffer);
+  EXPECT_EQ(std::string(1023, 'e'), buffer.data());
+}
+
+TEST_F(RenderTest, OverlongTextsAreCutAt511) {
+  AddSubstitution("long", {std::string(255, 'e')});
+  struct LongCase {
+    std::string victim, templateText, expected;
+  };
+  const LongCase cases[] = {
+      // The working copy holds 511 characters after expansion.
+      {"V", "%long%%long%%long%$V", std::string(511, 'e')},
+      {"V", "ab%long%%long%$V", "ab" + std::string(509, 'e')},
+      // A name of any length fills the obituary up to 511 characters.
+      {std::string(5000, 'n'), "$V died", std::string(511, 'n')},
+      {std::string(5000, 'n'), "<b>$V</b> died", Hi(std::string(508, 'n'))},
+      {std::string(505, 'n'), "$V was $G", std::string(505, 'n') + " was g"},
+      // A template longer than the work buffer is cut too.
+      {"V", std::string(2000, 't'), std::string(511, 't')},
+  };
+  for (const LongCase& c : cases) {
+    SCOPED_TRACE(c.templateText.substr(0, 40));
+    EXPECT_EQ(c.expected, RenderObituary(c.victim, "K", c.templateText, 1, 1, 1, 2));
+  }
+}
+
+TEST_F(RenderTest, RenderingAllocatesNothing) {
+  AddSubstitution("w", {"axe", "$K's <b>rail</b>"});
+  Selector s;
+  s.Messages.push_back(State().Texts.Store("$V met %w% $SHEK %G %x%"));
+  State().Selectors.push_back(s);
+  const std::string longName(3000, 'n');
+  JoinBuffer templateBuffer{};
+  JoinBuffer output{};
+  std::strcpy(templateBuffer.data(), "$N <b>joined</b> %w% $HIS $SHE");
+
+  allocations = 0;
+  countAllocations = true;
+  RenderObituary(longName, "Killer", "$V %w% $HERSELFK $Q", 1, 2, 2, 3);
+  ChooseObituary("Victim", longName, 3, 1, 1, 12, 2, 3);
+  ReportObituary("Victim", "Killer", 3, 1, 1, 12, 2, 3);
+  ChooseObituary("Victim", "Killer", 3, 1, 1, 12, 2, 3);
+  RenderJoinMessage(templateBuffer, output, longName, 2);
+  countAllocations = false;
+  EXPECT_EQ(0, allocations);
+}
+
+}  // namespace
+}  // namespace obit

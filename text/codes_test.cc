@@ -1,0 +1,311 @@
+#include "text/codes.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "text/random.h"
+
+namespace text {
+namespace {
+
+struct WeaponCase {
+  std::string_view prefix;
+  int code;
+  std::string_view name;
+};
+
+// The prefixes in the order they are tried, each with its code and name.
+constexpr WeaponCase kWeaponWords[] = {
+    {"sup", 4, "Super Shotgun"},
+    {"sh", 3, "Shotgun"},
+    {"bfg_b", 18, "BFG Blast"},
+    {"bfg_l", 16, "BFG laser"},
+    {"bfg_e", 17, "BFG effect"},
+    {"bl", 2, "Blaster"},
+    {"hy", 14, "Hyper Blaster"},
+    {"ha", 9, "Hand Grenade"},
+    {"hg_s", 10, "Hand Grenade Splash"},
+    {"hg_h", 11, "Hand Grenade Held"},
+    {"gr", 7, "Grenade Launcher"},
+    {"g_", 8, "Grenade Splash"},
+    {"ro", 12, "Rocket Launcher"},
+    {"r_", 13, "Rocket Launcher Splash"},
+    {"ra", 15, "Railgun"},
+    {"c", 6, "Chaingun"},
+    {"m", 5, "Machinegun"},
+    {"te", 19, "Telefrag"},
+    {"lav", 51, "Lava"},
+    {"las", 58, "Laser"},
+    {"ex", 57, "Exit"},
+    {"we", 20, "Any Enemy Weapon"},
+    {"wa", 53, "Water"},
+    {"sl", 52, "Slime"},
+    {"sui", 21, "Suicide"},
+    {"f", 54, "Fall"},
+    {"to", 56, "Touch"},
+    {"sq", 55, "Squish"},
+    {"e", 59, "Any Environment"},
+};
+
+TEST(WeaponTest, EveryPrefixGivesItsCodeAndName) {
+  for (const WeaponCase& w : kWeaponWords) {
+    SCOPED_TRACE(w.prefix);
+    std::string upper(w.prefix);
+    for (char& ch : upper)
+      if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 32);
+    EXPECT_EQ(w.code, ParseWeaponType(w.prefix));
+    EXPECT_EQ(w.code, ParseWeaponType(upper + "zz"));
+    EXPECT_EQ(w.name, WeaponName(w.code));
+  }
+}
+
+struct ParseCase {
+  std::string_view text;
+  int expected;
+};
+
+constexpr ParseCase kWeaponCases[] = {
+    {"SUPER", 4},    {"sh", 3},     {"s", 0},        {"bfg", 0},  // too short
+    {"hg", 0},       {"la", 0},     {"mega", 5},     {"exit", 57},
+    {"enemy", 59},  // only the last prefix, "e", matches
+    {"world", 0},    {"*x", 80},    {"*", 80},       {"", 0},
+    {"x*", 0},       {"t", 0},      {"hand", 9},     {"HG_SPLASH", 10},
+    {"hg_held", 11}, {"chain", 6},  {"railgun", 15}, {"rocket", 12},
+    {"Weapon", 20},  {"water", 53}, {"suicide", 21}, {"squish", 55},
+    {"\xF3up", 0},  // a highlighted 's' is no 's'
+};
+
+TEST(WeaponTest, ParseWeaponType) {
+  for (const ParseCase& c : kWeaponCases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(c.expected, ParseWeaponType(c.text));
+  }
+}
+
+struct LetterCase {
+  int (*reader)(std::string_view);
+  const char* readerName;
+  std::string_view text;
+  int expected;
+};
+
+constexpr LetterCase kLetterCases[] = {
+    {ParseGender, "gender", "male", 1},
+    {ParseGender, "gender", "Mxyz", 1},
+    {ParseGender, "gender", "m", 1},
+    {ParseGender, "gender", "F", 2},
+    {ParseGender, "gender", "female", 2},
+    {ParseGender, "gender", "n", 3},
+    {ParseGender, "gender", "*", 4},
+    {ParseGender, "gender", "", 0},
+    {ParseGender, "gender", "x", 0},
+    {ParseGender, "gender", " m", 0},
+    {ParseGender, "gender", "\xED", 0},  // highlighted 'm'
+    {ParseKillerType, "killer", "World", 4},
+    {ParseKillerType, "killer", "enemy", 3},
+    {ParseKillerType, "killer", "Self", 2},
+    {ParseKillerType, "killer", "s", 2},
+    {ParseKillerType, "killer", "*", 1},
+    {ParseKillerType, "killer", "", 0},
+    {ParseKillerType, "killer", "any", 0},
+    {ParsePowerType, "power", "normal", 3},
+    {ParsePowerType, "power", "Quad", 2},
+    {ParsePowerType, "power", "q", 2},
+    {ParsePowerType, "power", "*", 1},
+    {ParsePowerType, "power", "", 0},
+    {ParsePowerType, "power", "m", 0},
+    {ParseBodyState, "body", "normal", 1},
+    {ParseBodyState, "body", "gib", 2},
+    {ParseBodyState, "body", "G", 2},
+    {ParseBodyState, "body", "mega", 3},
+    {ParseBodyState, "body", "Megagib", 3},
+    {ParseBodyState, "body", "*", 4},
+    {ParseBodyState, "body", "", 0},
+    {ParseBodyState, "body", "q", 0},
+};
+
+TEST(ReaderTest, SingleLetterReaders) {
+  for (const LetterCase& c : kLetterCases) {
+    SCOPED_TRACE(testing::Message() << c.readerName << " " << c.text);
+    EXPECT_EQ(c.expected, c.reader(c.text));
+  }
+}
+
+struct NameCase {
+  const char* (*namer)(int);
+  const char* namerName;
+  int code;
+  std::string_view expected;
+};
+
+constexpr NameCase kNameCases[] = {
+    {KillerTypeName, "killer", 1, "Any Killer Type"},
+    {KillerTypeName, "killer", 2, "Self"},
+    {KillerTypeName, "killer", 3, "Enemy"},
+    {KillerTypeName, "killer", 4, "Environment"},
+    {KillerTypeName, "killer", 0, "UNKNOWN KILLER TYPE"},
+    {KillerTypeName, "killer", 5, "UNKNOWN KILLER TYPE"},
+    {GenderName, "gender", 1, "male"},
+    {GenderName, "gender", 2, "female"},
+    {GenderName, "gender", 3, "neuter"},
+    {GenderName, "gender", 4, "unknown"},
+    {GenderName, "gender", 0, "unknown"},
+    {GenderName, "gender", -1, "unknown"},
+    {PowerName, "power", 1, "Any Power"},
+    {PowerName, "power", 2, "Quad"},
+    {PowerName, "power", 3, "Normal"},
+    {PowerName, "power", 0, "UNKNOWN POWER"},
+    {PowerName, "power", 4, "UNKNOWN POWER"},
+    {BodyStateName, "body", 1, "Normal"},
+    {BodyStateName, "body", 2, "Gib"},
+    {BodyStateName, "body", 3, "Megagib"},
+    {BodyStateName, "body", 4, "Any Body State"},
+    {BodyStateName, "body", 0, "UNKNOWN BODY STATE"},
+    {BodyStateName, "body", 5, "UNKNOWN BODY STATE"},
+    {WeaponName, "weapon", 80, "UNKNOWN WEAPON"},  // '*' has no name
+    {WeaponName, "weapon", 1, "UNKNOWN WEAPON"},
+    {WeaponName, "weapon", 22, "UNKNOWN WEAPON"},
+    {WeaponName, "weapon", 50, "UNKNOWN WEAPON"},
+    {WeaponName, "weapon", 60, "UNKNOWN WEAPON"},
+    {WeaponName, "weapon", 0, "UNKNOWN WEAPON"},
+};
+
+TEST(NamerTest, Table) {
+  for (const NameCase& c : kNameCases) {
+    SCOPED_TRACE(testing::Message() << c.namerName << " " << c.code);
+    EXPECT_EQ(c.expected, c.namer(c.code));
+  }
+}
+
+TEST(PronounTest, Table) {
+  struct PronounCase {
+    int gender;
+    std::string_view his, him, himself, he;
+  };
+  constexpr PronounCase kCases[] = {
+      {1, "his", "him", "himself", "he"}, {2, "her", "her", "herself", "she"},
+      {3, "its", "it", "itself", "it"},   {4, "his", "him", "himself", "he"},
+      {0, "his", "him", "himself", "he"}, {-1, "his", "him", "himself", "he"},
+      {5, "his", "him", "himself", "he"},
+  };
+  for (const PronounCase& c : kCases) {
+    SCOPED_TRACE(c.gender);
+    EXPECT_EQ(c.his, HisWord(c.gender));
+    EXPECT_EQ(c.him, HimWord(c.gender));
+    EXPECT_EQ(c.himself, HimselfWord(c.gender));
+    EXPECT_EQ(c.he, HeWord(c.gender));
+  }
+}
+
+struct TestCase {
+  int (*test)(int);
+  const char* testName;
+  int value;
+  int expected;
+};
+
+constexpr TestCase kClassifyCases[] = {
+    {IsFieldSeparator, "separator", ' ', 1},
+    {IsFieldSeparator, "separator", '\t', 1},
+    {IsFieldSeparator, "separator", '\n', 1},
+    {IsFieldSeparator, "separator", '\r', 0},
+    {IsFieldSeparator, "separator", '\v', 0},
+    {IsFieldSeparator, "separator", '\f', 0},
+    {IsFieldSeparator, "separator", 'a', 0},
+    {IsFieldSeparator, "separator", 0, 0},
+    {IsFieldSeparator, "separator", ' ' | 0x80, 0},
+    {IsFieldSeparator, "separator", -96, 0},  // a signed highlighted blank
+    {IsSuicideWeapon, "suicide", 18, 1},
+    {IsSuicideWeapon, "suicide", 13, 1},
+    {IsSuicideWeapon, "suicide", 7, 1},
+    {IsSuicideWeapon, "suicide", 8, 1},
+    {IsSuicideWeapon, "suicide", 9, 1},
+    {IsSuicideWeapon, "suicide", 10, 1},
+    {IsSuicideWeapon, "suicide", 21, 1},
+    {IsSuicideWeapon, "suicide", 11, 0},
+    {IsSuicideWeapon, "suicide", 12, 0},
+    {IsSuicideWeapon, "suicide", 16, 0},
+    {IsSuicideWeapon, "suicide", 17, 0},
+    {IsSuicideWeapon, "suicide", 20, 0},
+    {IsSuicideWeapon, "suicide", 22, 0},
+    {IsSuicideWeapon, "suicide", 0, 0},
+    {IsSuicideWeapon, "suicide", 80, 0},
+    {IsEnemyWeapon, "enemy", 0, 0},
+    {IsEnemyWeapon, "enemy", 1, 1},
+    {IsEnemyWeapon, "enemy", 2, 1},
+    {IsEnemyWeapon, "enemy", 21, 1},
+    {IsEnemyWeapon, "enemy", 22, 1},
+    {IsEnemyWeapon, "enemy", 23, 1},
+    {IsEnemyWeapon, "enemy", 24, 0},
+    {IsEnemyWeapon, "enemy", 51, 0},
+    {IsEnemyWeapon, "enemy", 80, 0},
+    {IsEnemyWeapon, "enemy", -1, 0},
+    {IsEnvironmentWeapon, "environment", 49, 0},
+    {IsEnvironmentWeapon, "environment", 50, 1},
+    {IsEnvironmentWeapon, "environment", 51, 1},
+    {IsEnvironmentWeapon, "environment", 59, 1},
+    {IsEnvironmentWeapon, "environment", 60, 1},
+    {IsEnvironmentWeapon, "environment", 61, 0},
+    {IsEnvironmentWeapon, "environment", 21, 0},
+    {IsEnvironmentWeapon, "environment", 80, 0},
+};
+
+TEST(ClassifyTest, Table) {
+  for (const TestCase& c : kClassifyCases) {
+    SCOPED_TRACE(testing::Message() << c.testName << " " << c.value);
+    EXPECT_EQ(c.expected, c.test(c.value));
+  }
+}
+
+TEST(ClassifyTest, BodyStateAtLeast) {
+  struct BodyCase {
+    int death, required, expected;
+  };
+  constexpr BodyCase kCases[] = {
+      {1, 4, 1}, {3, 2, 1}, {2, 2, 1}, {1, 2, 0}, {3, 3, 1},
+      {2, 3, 0}, {1, 1, 1}, {3, 1, 1}, {0, 4, 1}, {0, 1, 0},
+  };
+  for (const BodyCase& c : kCases) {
+    SCOPED_TRACE(testing::Message() << c.death << " >= " << c.required);
+    EXPECT_EQ(c.expected, BodyStateAtLeast(c.death, c.required));
+  }
+}
+
+// The same seed gives the same draws on every platform; these are the
+// draws of the classic generator on a 32-bit state.
+TEST(RandomTest, KnownSequences) {
+  struct SeedCase {
+    std::uint32_t seed;
+    int first[6];
+  };
+  constexpr SeedCase kCases[] = {
+      {1, {16838, 5758, 10113, 17515, 31051, 5627}},
+      {42, {19081, 17033, 15269, 25461, 13856, 1093}},
+      {0, {0, 21468, 9988, 22117, 3498, 16927}},
+      {0xFFFFFFFFu, {15929, 4409, 9862, 26718, 8713, 28226}},  // wraps at once
+  };
+  for (const SeedCase& c : kCases) {
+    SCOPED_TRACE(c.seed);
+    SeedRandom(c.seed);
+    for (int i = 0; i < 6; ++i)
+      EXPECT_EQ(c.first[i], NextRandom()) << "draw " << i;
+  }
+}
+
+TEST(RandomTest, ReseedingRestartsAndValuesStayInRange) {
+  SeedRandom(7);
+  int first = NextRandom();
+  for (int i = 0; i < 100000; ++i) {
+    int v = NextRandom();
+    ASSERT_GE(v, 0);
+    ASSERT_LE(v, 32767);
+  }
+  SeedRandom(7);
+  EXPECT_EQ(first, NextRandom());
+}
+
+}  // namespace
+}  // namespace text

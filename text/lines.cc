@@ -1,6 +1,7 @@
 #include "text/lines.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -16,7 +17,10 @@ struct FileCloser {
 
 bool LineReader::Next(std::string_view& line) {
   if (rest_.empty()) return false;
-  std::size_t feed = rest_.find('\n');
+  // A line feed further on than a CR and the 255 characters of a piece cannot
+  // end this piece; looking no further keeps a file without line feeds from
+  // being scanned to its end once per piece.
+  std::size_t feed = rest_.substr(0, kMaxPiece + 1).find('\n');
   std::size_t consumed;  // bytes of rest_ this piece takes, line feed included
   std::size_t length;    // characters of the piece before its line feed
   if (feed == std::string_view::npos) {
@@ -39,11 +43,12 @@ bool LineReader::Next(std::string_view& line) {
   if (std::size_t nul = line.find('\0'); nul != std::string_view::npos)
     line = line.substr(0, nul);
   rest_.remove_prefix(consumed);
-  ++lineNumber_;
+  if (lineNumber_ < INT_MAX) ++lineNumber_;  // a count that cannot overflow
   return true;
 }
 
 bool ReadWholeFile(const char* path, std::string& contents) {
+  if (path == nullptr) return false;
   std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path, "rb"));
   if (!file) return false;
   contents.clear();
