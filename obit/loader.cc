@@ -1,7 +1,370 @@
-#include "obit/obit.h"
+// Reads the definition file "Obits.txt" into the engine's tables. A bad line
+// is logged, counted and skipped; only a full selector table ends the reading
+// early. Every log line is flushed at once.
+#include "obit/loader.h"
+
+#include <algorithm>
+#include <array>
+#include <climits>
+#include <cstdarg>
+#include <cstdio>
+#include <new>
+#include <utility>
+
+#include "text/codes.h"
+#include "text/lines.h"
+#include "text/match.h"
 
 namespace obit {
+namespace {
 
-void LoadObitFile() {}  // placeholder until the loader lands
+// The collected welcome text stays below this many characters.
+constexpr std::size_t kWelcomeLimit = 1024;
+
+// The length to give "%.*s" for a view.
+int Width(std::string_view s) { return static_cast<int>(std::min<std::size_t>(s.size(), INT_MAX)); }
+
+// One more problem found. The count stops at its largest value: a file whose
+// [name] lines copy many faulty entries again and again can find more
+// problems than an int holds.
+void CountProblem(ObitState& st) {
+  if (st.ErrorCount < INT_MAX) ++st.ErrorCount;
+}
+
+[[gnu::format(printf, 2, 3)]] void LogLine(ObitState& st, const char* format, ...) {
+  if (!st.LogFile) return;
+  std::va_list args;
+  va_start(args, format);
+  std::vfprintf(st.LogFile, format, args);
+  va_end(args);
+  std::fflush(st.LogFile);
+}
+
+[[gnu::format(printf, 1, 2)]] void Print(const char* format, ...) {
+  std::va_list args;
+  va_start(args, format);
+  std::vprintf(format, args);
+  va_end(args);
+  std::fflush(stdout);
+}
+
+// The name of a "[name]" line: up to the first ']', or the whole rest.
+std::string_view BracketName(std::string_view line) {
+  const std::string_view name = line.substr(1);
+  return name.substr(0, name.find(']'));
+}
+
+// Capacities come from the settings; compared in a wider type so that no
+// setting, however odd, can overflow the test.
+bool IsFull(std::size_t stored, long long capacity) {
+  return static_cast<long long>(stored) >= capacity;
+}
+
+void PrintBanner() {
+  Print("*** %s ***\n  (grindle: proofreads an obituary definition file)\n",
+        "Varnook 1.4 Tester 4/7/98");
+  Print("  Problems found while loading go to the report file,\n");
+  Print("  Quorblat.txt, ahead of the sample messages.\n");
+}
+
+// The last slot of the table belongs to the end marker, so it takes one
+// selector less than MaxSelectors. A full table ends the reading.
+void HandleSelectorLine(ObitState& st, LoadContext& ctx, std::string_view line) {
+  if (IsFull(st.Selectors.size(), st.MaxSelectors - 1LL)) {
+    LogLine(st, "Varnook Error: Exceeded Max Obits %d in line %d\n", st.MaxSelectors,
+            ctx.LineNumber);
+    CountProblem(st);
+    ctx.Stopped = true;
+    return;
+  }
+  st.Selectors.push_back(ParseSelectorLine(line.substr(2), ctx.LineNumber));
+  ctx.Mode = kSelectorLines;
+}
+
+void HandleWelcome(ObitState& st, LoadContext& ctx, std::string_view rest) {
+  st.WelcomeSeconds = 5;
+  if (rest.empty())
+    LogLine(st, "Warning: Welcome will last default 5 seconds\n");
+  else
+    ParseWelcomeSeconds(rest);
+  ctx.WelcomeText.clear();  // of several Welcome sections the last one counts
+  ctx.SawWelcome = true;
+  ctx.Mode = kWelcomeLines;
+}
+
+void HandleCommand(ObitState& st, LoadContext& ctx, std::string_view line) {
+  const std::string_view command = line.substr(1);
+  switch (ClassifyCommand(command)) {
+    case kSelectorCommand: HandleSelectorLine(st, ctx, line); break;
+    case kEndCommand: ctx.Mode = kExpectCommand; break;
+    case kWelcomeCommand: HandleWelcome(st, ctx, command.substr(7)); break;
+    case kConnectCommand: ctx.Mode = kConnectLines; break;
+    case kDisconnectCommand: ctx.Mode = kDisconnectLines; break;
+    case kSubstitutionsCommand: ctx.Mode = kSubstitutionLines; break;
+    case kIncludeCommand: ctx.Mode = kExpectCommand; break;  // reads nothing
+    case kUnknownCommand:
+      LogLine(st, "ERROR: Couldn't understand command at line %d.\n", ctx.LineNumber);
+      LogLine(st, "-->%.*s\n", Width(line), line.data());
+      CountProblem(st);
+      ctx.Mode = kExpectCommand;
+      break;
+  }
+}
+
+void ReportStrayLine(ObitState& st, const LoadContext& ctx, std::string_view line) {
+  LogLine(st, "ERROR: ignoring non-comment line %d; expecting command\n", ctx.LineNumber);
+  LogLine(st, "--> %.*s\n", Width(line), line.data());
+  CountProblem(st);
+}
+
+// A join (Connect) or leave (Disconnect) template.
+void AddJoinTemplate(ObitState& st, const LoadContext& ctx, bool leave, std::string_view line) {
+  std::vector<std::string_view>& table = leave ? st.DisconnectMessages : st.ConnectMessages;
+  if (IsFull(table.size(), st.MaxConnectMessages)) {
+    if (leave)
+      LogLine(st, "ERROR: line %d; Exceeded maximum number of Disconnect messages\n",
+              ctx.LineNumber);
+    else
+      LogLine(st, "ERROR: line %d; Exceeded maximum number of Connect messages\n", ctx.LineNumber);
+    LogLine(st, "---> %.*s\n", Width(line), line.data());
+    CountProblem(st);
+    return;
+  }
+  const std::string_view stored = st.Texts.Store(line);
+  table.push_back(stored);
+  CheckJoinMessage(stored, ctx.LineNumber);
+}
+
+void AddWelcomeLine(ObitState& st, LoadContext& ctx, std::string_view line) {
+  std::string withFeed(line);
+  withFeed += '\n';
+  if (withFeed.size() + ctx.WelcomeText.size() < kWelcomeLimit) {
+    ctx.WelcomeText += withFeed;
+    return;
+  }
+  // A later, shorter line may still fit.
+  LogLine(st, "ERROR: line %d; Exceeded maximum number of characters in welcome\n", ctx.LineNumber);
+  LogLine(st, "---> %.*s\n", Width(withFeed), withFeed.data());
+  CountProblem(st);
+}
+
+void AddSubstitutionLine(ObitState& st, LoadContext& ctx, std::string_view line) {
+  if (line[0] == '[') {
+    Substitution* made = NewSubstitution(BracketName(line), ctx.CurrentSubstitution);
+    if (!st.SubstitutionList) st.SubstitutionList = made;
+    ctx.CurrentSubstitution = made;
+    return;
+  }
+  Substitution* current = ctx.CurrentSubstitution;
+  if (!current) {
+    LogLine(st, "ERROR: line %d: Substitution entry without definition\n", ctx.LineNumber);
+    LogLine(st, "---> %.*s\n", Width(line), line.data());
+    CountProblem(st);
+    return;
+  }
+  if (IsFull(current->Entries.size(), st.MaxObitMessages)) {
+    LogLine(st, "ERROR: line %d: Substitution exceeded max %d per definition\n", ctx.LineNumber,
+            st.MaxObitMessages);
+    LogLine(st, "       Set MaxObitMessages in Varnook.ini to a higher number\n");
+    LogLine(st, "---> %.*s\n", Width(line), line.data());
+    CountProblem(st);
+    return;
+  }
+  // Not checked here: the entries are checked where a [name] line copies
+  // them under a selector.
+  current->Entries.push_back(st.Texts.Store(line));
+}
+
+// Copies every entry of the named Substitution into the selector; the texts
+// are shared, not copied again.
+void CopySubstitution(ObitState& st, Selector& selector, std::string_view name, int lineNumber) {
+  const Substitution* found = FindSubstitution(name);
+  if (!found) {
+    LogLine(st, "ERROR: line %d: unknown obit substitution: %.*s\n", lineNumber, Width(name),
+            name.data());
+    CountProblem(st);
+    return;
+  }
+  for (std::string_view entry : found->Entries) {
+    if (IsFull(selector.Messages.size(), st.MaxObitMessages)) {
+      LogLine(st, "ERROR: line %d: Exceeded MaxObitMessages.  Increase its value in Varnook.ini\n",
+              lineNumber);
+      LogLine(st, "--> %.*s\n", Width(name), name.data());
+      CountProblem(st);
+      return;
+    }
+    selector.Messages.push_back(entry);
+    CheckObitMessage(entry, lineNumber);
+  }
+}
+
+void HandleLine(ObitState& st, LoadContext& ctx, std::string_view line) {
+  if (line.empty() || line[0] == '#') return;
+  if (line[0] == ':') {
+    HandleCommand(st, ctx, line);
+    return;
+  }
+  switch (ctx.Mode) {
+    case kExpectCommand: ReportStrayLine(st, ctx, line); break;
+    case kSelectorLines: AddSelectorMessage(st.Selectors.back(), line, ctx.LineNumber); break;
+    case kConnectLines: AddJoinTemplate(st, ctx, false, line); break;
+    case kDisconnectLines: AddJoinTemplate(st, ctx, true, line); break;
+    case kWelcomeLines: AddWelcomeLine(st, ctx, line); break;
+    case kSubstitutionLines: AddSubstitutionLine(st, ctx, line); break;
+  }
+}
+
+void FinishLoad(ObitState& st, LoadContext& ctx) {
+  // The selector table ends where the vector ends: no marker to write.
+  st.ConnectCount = static_cast<int>(st.ConnectMessages.size());
+  st.DisconnectCount = static_cast<int>(st.DisconnectMessages.size());
+  // A file without a Welcome command keeps the default "Varnook 1.4": only a
+  // Welcome command replaces it, so a host never shows an empty welcome just
+  // because the file does not mention one.
+  // Moved, not copied: finishing a load allocates nothing, so it also
+  // finishes one that ran out of memory.
+  if (ctx.SawWelcome) st.WelcomeText = std::move(ctx.WelcomeText);
+  if (st.ErrorCount != 0)
+    Print("\n\n\n\nVarnook ERROR: Found %d parse errors.\nCheck Tuskarel.txt\n\n\n\n",
+          st.ErrorCount);
+  Print("Varnook loaded.\n");
+}
+
+}  // namespace
+
+Command ClassifyCommand(std::string_view command) {
+  if (!command.empty() && command[0] == ' ') return kSelectorCommand;
+  struct Word {
+    std::string_view word;
+    Command command;
+  };
+  static constexpr Word kWords[] = {
+      {"End", kEndCommand},
+      {"Welcome", kWelcomeCommand},
+      {"Connect", kConnectCommand},
+      {"Disconnect", kDisconnectCommand},
+      {"Substitutions", kSubstitutionsCommand},
+      {"Include", kIncludeCommand},
+  };
+  for (const Word& w : kWords)
+    if (text::PrefixMatch(w.word, command)) return w.command;
+  return kUnknownCommand;
+}
+
+void ReportFieldError(int code, std::string_view selectorText, std::string_view label,
+                      std::string_view field, int line) {
+  if (code != 0) return;
+  ObitState& st = State();
+  LogLine(st, "Parse Error in %.*s of line %d; value = '%.*s'\n", Width(label), label.data(), line,
+          Width(field), field.data());
+  LogLine(st, "-->Text: %.*s\n", Width(selectorText), selectorText.data());
+  CountProblem(st);
+}
+
+Selector ParseSelectorLine(std::string_view text, int line) {
+  // Exactly one separator ends a field, so two in a row leave an empty field
+  // and a short line leaves empty fields at its end.
+  std::array<std::string_view, 6> fields;
+  std::size_t start = 0;
+  for (std::string_view& field : fields) {
+    if (start > text.size()) break;
+    std::size_t end = start;
+    while (end < text.size() && !text::IsFieldSeparator(static_cast<unsigned char>(text[end])))
+      ++end;
+    field = text.substr(start, end - start);
+    start = end + 1;
+  }
+  Selector made;
+  made.KillerType = text::ParseKillerType(fields[0]);
+  made.WeaponType = text::ParseWeaponType(fields[1]);
+  made.PowerType = text::ParsePowerType(fields[2]);
+  made.KillerGender = text::ParseGender(fields[3]);
+  made.VictimGender = text::ParseGender(fields[4]);
+  made.BodyState = text::ParseBodyState(fields[5]);
+  ReportFieldError(made.KillerType, text, "KillerType", fields[0], line);
+  ReportFieldError(made.WeaponType, text, "WeaponType", fields[1], line);
+  ReportFieldError(made.PowerType, text, "PowerType", fields[2], line);
+  ReportFieldError(made.KillerGender, text, "KillerGender", fields[3], line);
+  ReportFieldError(made.VictimGender, text, "VictimGender", fields[4], line);
+  ReportFieldError(made.BodyState, text, "BodyState", fields[5], line);
+  return made;
+}
+
+void AddSelectorMessage(Selector& selector, std::string_view line, int lineNumber) {
+  ObitState& st = State();
+  if (!line.empty() && line[0] == '[') {
+    CopySubstitution(st, selector, BracketName(line), lineNumber);
+    return;
+  }
+  if (IsFull(selector.Messages.size(), st.MaxObitMessages)) {
+    LogLine(st, "ERROR: Line %d: Exceeded MaxObitMessages.  Increase its value in Varnook.ini\n",
+            lineNumber);
+    LogLine(st, "--> %.*s\n", Width(line), line.data());
+    CountProblem(st);
+    return;
+  }
+  const std::string_view stored = st.Texts.Store(line);
+  selector.Messages.push_back(stored);
+  CheckObitMessage(stored, lineNumber);
+}
+
+void ParseWelcomeSeconds(std::string_view text) {
+  int seconds = 5;  // no number: the default, without a message
+  if (text::ReadInteger(text, seconds)) {
+    if (seconds <= 0) seconds = 2;
+    if (seconds >= 999) seconds = 999;
+  }
+  State().WelcomeSeconds = seconds;
+}
+
+void LoadObitText(std::string_view contents) {
+  ObitState& st = State();
+  LoadContext ctx;
+  // The working state starts with no join or leave template stored.
+  st.ConnectMessages.clear();
+  st.DisconnectMessages.clear();
+  text::LineReader reader(contents);
+  std::string_view line;
+  try {
+    while (!ctx.Stopped && reader.Next(line)) {
+      ctx.LineNumber = reader.LineNumber();
+      HandleLine(st, ctx, line);
+    }
+  } catch (const std::bad_alloc&) {
+    // Whatever was stored before this line stays usable; the tables are
+    // whole, since every store either completes or leaves them untouched.
+    Print(
+        "Varnook Error: Out of memory at line %d of the definition file; "
+        "the rest of it is not loaded.\n",
+        ctx.LineNumber);
+  }
+  FinishLoad(st, ctx);
+}
+
+void LoadObitFile() {
+  ObitState& st = State();
+  PrintBanner();
+  st.Selectors.clear();
+  st.SubstitutionList = nullptr;
+  std::string path;
+  std::string contents;
+  bool opened = false;
+  try {
+    path = MakeDataPath("Obits.txt");
+    opened = text::ReadWholeFile(path.c_str(), contents);
+  } catch (const std::bad_alloc&) {
+    // Nothing was loaded: the counts stay -1, as for a missing file.
+    Print(
+        "Varnook Error: Not enough memory to read Obits.txt; nothing was "
+        "loaded.\n");
+    return;
+  }
+  if (!opened) {
+    Print("Varnook Error: COULD NOT OPEN VARNOOK FILE %s!\n", path.c_str());
+    LogLine(st, "ERROR: Could not open %s!\n", path.c_str());
+    return;
+  }
+  LoadObitText(contents);
+}
 
 }  // namespace obit

@@ -1,0 +1,553 @@
+#include "obit/loader.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <climits>
+#include <cstdlib>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "obit/obit.h"
+#include "obit/test_alloc.h"
+#include "obit/test_util.h"
+#include "text/codes.h"
+#include "text/lines.h"
+
+namespace obit {
+namespace {
+
+const char kBanner[] =
+    "*** Varnook 1.4 Tester 4/7/98 ***\n"
+    "  (grindle: proofreads an obituary definition file)\n"
+    "  Problems found while loading go to the report file,\n"
+    "  Quorblat.txt, ahead of the sample messages.\n";
+
+std::string Repeat(char c, std::size_t n) { return std::string(n, c); }
+
+// n numbered lines: prefix1, prefix2, ...
+std::string Numbered(const std::string& prefix, int n) {
+  std::string out;
+  for (int i = 1; i <= n; ++i) out += prefix + std::to_string(i) + "\n";
+  return out;
+}
+
+class LoaderTest : public ObitTest {
+ protected:
+  // Loads a definition file's contents; returns what went to standard output.
+  std::string Load(std::string_view contents) {
+    testing::internal::CaptureStdout();
+    LoadObitText(contents);
+    return testing::internal::GetCapturedStdout();
+  }
+
+  // LoadObitFile on testdata/loader/<folder>/Obits.txt.
+  std::string LoadFile(const std::string& folder) {
+    State().DataDirPrefix = "testdata/loader/" + folder + "/";
+    testing::internal::CaptureStdout();
+    LoadObitFile();
+    return testing::internal::GetCapturedStdout();
+  }
+
+  // The loaded tables as text, one line per selector, Substitution and
+  // template table, so that a test states them whole.
+  static std::string Describe() {
+    const ObitState& st = State();
+    std::string out;
+    auto list = [&out](const std::vector<std::string_view>& texts) {
+      for (std::string_view t : texts) out.append(" [").append(t).append("]");
+      out += "\n";
+    };
+    for (const Selector& s : st.Selectors) {
+      out += "selector " + std::to_string(s.KillerType) + " " + std::to_string(s.WeaponType) + " " +
+             std::to_string(s.PowerType) + " " + std::to_string(s.KillerGender) + " " +
+             std::to_string(s.VictimGender) + " " + std::to_string(s.BodyState) + ":";
+      list(s.Messages);
+    }
+    for (const Substitution* s = st.SubstitutionList; s; s = s->Next) {
+      out.append("substitution [").append(s->Name).append("]:");
+      list(s->Entries);
+    }
+    out += "connect " + std::to_string(st.ConnectCount) + ":";
+    list(st.ConnectMessages);
+    out += "disconnect " + std::to_string(st.DisconnectCount) + ":";
+    list(st.DisconnectMessages);
+    out += "welcome " + std::to_string(st.WelcomeSeconds) + ": [" + st.WelcomeText + "]\n";
+    return out;
+  }
+};
+
+// ---- Commands, selector lines, welcome seconds ------------------------------
+
+TEST(ClassifyCommandTest, WordsArePrefixesTriedInOrder) {
+  struct Case {
+    std::string_view text;
+    Command expected;
+  };
+  const Case kCases[] = {
+      {" E * * * * *", kSelectorCommand},
+      {" ", kSelectorCommand},
+      {"End", kEndCommand},
+      {"end", kEndCommand},
+      {"ENDING", kEndCommand},
+      {"Welcome 30", kWelcomeCommand},
+      {"welcomed", kWelcomeCommand},
+      {"Connect", kConnectCommand},
+      {"Connections", kConnectCommand},
+      {"DISCONNECT", kDisconnectCommand},
+      {"Substitutions", kSubstitutionsCommand},
+      {"Include x.txt", kIncludeCommand},
+      {"En", kUnknownCommand},
+      {"Substitution", kUnknownCommand},
+      {"\tE * * * * *", kUnknownCommand},
+      {"", kUnknownCommand},
+      {"#End", kUnknownCommand},
+      {" End", kSelectorCommand},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(std::string(c.text));
+    EXPECT_EQ(c.expected, ClassifyCommand(c.text));
+  }
+}
+
+struct SelectorCase {
+  std::string_view text;  // after ": "
+  int codes[6];           // killer type, weapon, power, killer, victim, body
+  const char* log;        // reported under line 12
+};
+
+const SelectorCase kSelectorCases[] = {
+    {"E Blaster * M F G", {3, 2, 1, 1, 2, 2}, ""},
+    {"s sui q n * m trailing words", {2, 21, 2, 3, 4, 3}, ""},
+    {"W\tlava\tN\t*\t*\t*", {4, 51, 3, 4, 4, 4}, ""},
+    // Two blanks: an empty first field, and every other field moves right.
+    {" E Blaster * M F G",
+     {0, 59, 0, 4, 1, 0},
+     "Parse Error in KillerType of line 12; value = ''\n"
+     "-->Text:  E Blaster * M F G\n"
+     "Parse Error in PowerType of line 12; value = 'Blaster'\n"
+     "-->Text:  E Blaster * M F G\n"
+     "Parse Error in BodyState of line 12; value = 'F'\n"
+     "-->Text:  E Blaster * M F G\n"},
+    // Three fields: the last three are empty.
+    {"S Suicide *",
+     {2, 21, 1, 0, 0, 0},
+     "Parse Error in KillerGender of line 12; value = ''\n"
+     "-->Text: S Suicide *\n"
+     "Parse Error in VictimGender of line 12; value = ''\n"
+     "-->Text: S Suicide *\n"
+     "Parse Error in BodyState of line 12; value = ''\n"
+     "-->Text: S Suicide *\n"},
+    // A trailing separator ends the sixth field and leaves nothing after it.
+    {"x zzz Q M F ",
+     {0, 0, 2, 1, 2, 0},
+     "Parse Error in KillerType of line 12; value = 'x'\n"
+     "-->Text: x zzz Q M F \n"
+     "Parse Error in WeaponType of line 12; value = 'zzz'\n"
+     "-->Text: x zzz Q M F \n"
+     "Parse Error in BodyState of line 12; value = ''\n"
+     "-->Text: x zzz Q M F \n"},
+};
+
+TEST_F(LoaderTest, ParseSelectorLineReadsSixFieldsAndReportsUnknownOnes) {
+  for (const SelectorCase& c : kSelectorCases) {
+    SCOPED_TRACE(std::string(c.text));
+    const std::size_t logBefore = Log().size();
+    const int countBefore = State().ErrorCount;
+    const Selector s = ParseSelectorLine(c.text, 12);
+    const int codes[6] = {s.KillerType,   s.WeaponType,   s.PowerType,
+                          s.KillerGender, s.VictimGender, s.BodyState};
+    for (int i = 0; i < 6; ++i) EXPECT_EQ(c.codes[i], codes[i]) << "field " << i + 1;
+    EXPECT_EQ(0, s.MessageCount());
+    const std::string log = Log().substr(logBefore);
+    EXPECT_EQ(c.log, log);
+    // Each report is two lines and one count.
+    const int lines = static_cast<int>(std::count(log.begin(), log.end(), '\n'));
+    EXPECT_EQ(lines / 2, State().ErrorCount - countBefore);
+  }
+}
+
+TEST_F(LoaderTest, ReportFieldErrorSpeaksOnlyForCodeZero) {
+  ReportFieldError(3, "E * * * * *", "KillerType", "E", 4);
+  EXPECT_EQ("", Log());
+  ReportFieldError(0, "? * * * * *", "KillerType", "?", 4);
+  EXPECT_EQ(
+      "Parse Error in KillerType of line 4; value = '?'\n"
+      "-->Text: ? * * * * *\n",
+      Log());
+  EXPECT_EQ(1, State().ErrorCount);
+}
+
+TEST_F(LoaderTest, ParseWelcomeSecondsClampsAndDefaults) {
+  struct Case {
+    std::string_view text;
+    int seconds;
+  };
+  const Case kCases[] = {
+      {" 0", 2},     {" -5", 2},    {" 1", 1},      {" 30s", 30},
+      {" 998", 998}, {" 999", 999}, {" 1000", 999}, {" 99999999999", 999},
+      {" word", 5},  {"", 5},       {"\t 12", 12},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(std::string(c.text));
+    State().WelcomeSeconds = 77;
+    ParseWelcomeSeconds(c.text);
+    EXPECT_EQ(c.seconds, State().WelcomeSeconds);
+  }
+  EXPECT_EQ("", Log());
+  EXPECT_EQ(0, State().ErrorCount);
+}
+
+// ---- Every report of the loader, with what it leaves in the tables ----------
+
+struct LoadCase {
+  const char* name;
+  std::string contents;
+  std::string log;
+  int count;           // added to ErrorCount
+  std::string tables;  // Describe() after the load
+};
+
+const std::string kNoTables =
+    "connect 0:\n"
+    "disconnect 0:\n"
+    "welcome 5: [Varnook 1.4]\n";
+
+// With MaxObitMessages 10 and MaxConnectMessages 5, the smallest settings.
+const LoadCase kLoadCases[] = {
+    {"unrecognised commands go back to expecting a command",
+     ":Connect\n:Bogus\n:\tE * * * * *\n:\nstray\n",
+     "ERROR: Couldn't understand command at line 2.\n"
+     "-->:Bogus\n"
+     "ERROR: Couldn't understand command at line 3.\n"
+     "-->:\tE * * * * *\n"
+     "ERROR: Couldn't understand command at line 4.\n"
+     "-->:\n"
+     "ERROR: ignoring non-comment line 5; expecting command\n"
+     "--> stray\n",
+     4, kNoTables},
+    {"content lines before any command, after End and after Include",
+     "before\n:Connect\n$N in\n:End\n after end\n:Include more.txt\n$N in\n",
+     "ERROR: ignoring non-comment line 1; expecting command\n"
+     "--> before\n"
+     "ERROR: ignoring non-comment line 5; expecting command\n"
+     "-->  after end\n"
+     "ERROR: ignoring non-comment line 7; expecting command\n"
+     "--> $N in\n",
+     3,
+     "connect 1: [$N in]\n"
+     "disconnect 0:\n"
+     "welcome 5: [Varnook 1.4]\n"},
+    {"a selector with unknown fields is stored all the same",
+     "# comment\n: E Blaster Z M F\n$K hit $V.\n",
+     "Parse Error in PowerType of line 2; value = 'Z'\n"
+     "-->Text: E Blaster Z M F\n"
+     "Parse Error in BodyState of line 2; value = ''\n"
+     "-->Text: E Blaster Z M F\n",
+     2, "selector 3 2 0 1 2 0: [$K hit $V.]\n" + kNoTables},
+    {"a [name] under a selector finds only Substitutions above it",
+     ": E * * * * *\n[later]\n:Substitutions\n[later]\n$V fell\n"
+     ": E * * * * *\n[LATER\n",
+     "ERROR: line 2: unknown obit substitution: later\n", 1,
+     "selector 3 80 1 4 4 4:\n"
+     "selector 3 80 1 4 4 4: [$V fell]\n"
+     "substitution [later]: [$V fell]\n" +
+         kNoTables},
+    {"a full selector: copying stops, templates are dropped, empty copies say "
+     "nothing",
+     ":Substitutions\n[three]\n$V one\n$V two\n$V three\n[none]\n"
+     ": * * * * * *\n" +
+         Numbered("m", 9) + "[three]\n$V dropped\n[none]\n",
+     "ERROR: line 17: Exceeded MaxObitMessages.  Increase its value in Varnook.ini\n"
+     "--> three\n"
+     "ERROR: Line 18: Exceeded MaxObitMessages.  Increase its value in Varnook.ini\n"
+     "--> $V dropped\n",
+     2,
+     "selector 1 80 1 4 4 4: [m1] [m2] [m3] [m4] [m5] [m6] [m7] [m8] [m9] "
+     "[$V one]\n"
+     "substitution [three]: [$V one] [$V two] [$V three]\n"
+     "substitution [none]:\n" +
+         kNoTables},
+    {"full join and leave tables drop the extra templates",
+     ":Connect\n" + Numbered("$N c", 6) + ":Disconnect\n" + Numbered("$N d", 6),
+     "ERROR: line 7; Exceeded maximum number of Connect messages\n"
+     "---> $N c6\n"
+     "ERROR: line 14; Exceeded maximum number of Disconnect messages\n"
+     "---> $N d6\n",
+     2,
+     "connect 5: [$N c1] [$N c2] [$N c3] [$N c4] [$N c5]\n"
+     "disconnect 5: [$N d1] [$N d2] [$N d3] [$N d4] [$N d5]\n"
+     "welcome 5: [Varnook 1.4]\n"},
+    {"a Welcome without seconds warns, without a count", ":Welcome\nHello\n",
+     "Warning: Welcome will last default 5 seconds\n", 0,
+     "connect 0:\ndisconnect 0:\nwelcome 5: [Hello\n]\n"},
+    {"a Welcome followed by a blank has seconds, even if none are read", ":Welcome \nHello\n", "",
+     0, "connect 0:\ndisconnect 0:\nwelcome 5: [Hello\n]\n"},
+    // Lines of 255 characters: each one's line feed is a line of its own.
+    {"the welcome text stays below 1024 characters; a shorter line still fits",
+     ":Welcome 9\n" + Repeat('a', 255) + "\n" + Repeat('b', 255) + "\n" + Repeat('c', 255) + "\n" +
+         Repeat('d', 255) + "\n" + Repeat('e', 254) + "\n",
+     "ERROR: line 8; Exceeded maximum number of characters in welcome\n"
+     "---> " +
+         Repeat('d', 255) + "\n\n",
+     1,
+     "connect 0:\ndisconnect 0:\nwelcome 9: [" + Repeat('a', 255) + "\n" + Repeat('b', 255) + "\n" +
+         Repeat('c', 255) + "\n" + Repeat('e', 254) + "\n]\n"},
+    {"a Substitution entry before any [name] line", ":Substitutions\norphan\n[s]\nkept\n",
+     "ERROR: line 2: Substitution entry without definition\n"
+     "---> orphan\n",
+     1, "substitution [s]: [kept]\n" + kNoTables},
+    {"a Substitution takes MaxObitMessages entries", ":Substitutions\n[s]\n" + Numbered("e", 11),
+     "ERROR: line 13: Substitution exceeded max 10 per definition\n"
+     "       Set MaxObitMessages in Varnook.ini to a higher number\n"
+     "---> e11\n",
+     1, "substitution [s]: [e1] [e2] [e3] [e4] [e5] [e6] [e7] [e8] [e9] [e10]\n" + kNoTables},
+    {"the current Substitution outlives its section; same names are both kept",
+     ":Substitutions\n[w]\naxe\n:Connect\n$N in\n:Substitutions\nbow\n"
+     "[W]\nnever found\n[]\nempty name\n: E * * * * *\n[w]\n[]\n",
+     "", 0,
+     "selector 3 80 1 4 4 4: [axe] [bow] [empty name]\n"
+     "substitution [w]: [axe] [bow]\n"
+     "substitution [W]: [never found]\n"
+     "substitution []: [empty name]\n"
+     "connect 1: [$N in]\n"
+     "disconnect 0:\n"
+     "welcome 5: [Varnook 1.4]\n"},
+    {"templates are checked as they are stored, copies under the [name] line",
+     ":Substitutions\n[s]\n$Q by %t%\n:Connect\n$N and $V\n"
+     ": E * * * * *\n$V by %s%\n[s]\n[s]\n",
+     "ERROR: line 5: Can't understand $ specifier starting with '$V'\n"
+     "--> $N and $V\n"
+     "ERROR: line 8: Substitution 't' not defined!\n"
+     "--> $Q by %t%\n"
+     "ERROR: line 9: Substitution 't' not defined!\n"
+     "--> $Q by %t%\n",
+     3,
+     "selector 3 80 1 4 4 4: [$V by %s%] [$Q by %t%] [$Q by %t%]\n"
+     "substitution [s]: [$Q by %t%]\n"
+     "connect 1: [$N and $V]\n"
+     "disconnect 0:\n"
+     "welcome 5: [Varnook 1.4]\n"},
+    {"two Welcome sections: the last one's text and seconds",
+     ":Welcome 40\nfirst\n:Connect\n   \n:Welcome 1000\nsecond\n  third\n", "", 0,
+     "connect 1: [   ]\n"
+     "disconnect 0:\n"
+     "welcome 999: [second\n  third\n]\n"},
+    {"a Welcome section without lines empties the welcome text", ":Welcome 0\n:End\n", "", 0,
+     "connect 0:\ndisconnect 0:\nwelcome 2: []\n"},
+};
+
+TEST_F(LoaderTest, ReportsEveryProblemAndKeepsWhatIsGood) {
+  for (const LoadCase& c : kLoadCases) {
+    SCOPED_TRACE(c.name);
+    State() = ObitState{};
+    State().LogFile = log_;
+    State().MaxObitMessages = 10;
+    State().MaxConnectMessages = 5;
+    const std::size_t logBefore = Log().size();
+    const std::string out = Load(c.contents);
+    EXPECT_EQ(c.log, Log().substr(logBefore));
+    EXPECT_EQ(c.count, State().ErrorCount);
+    EXPECT_EQ(c.tables, Describe());
+    const std::string summary = c.count == 0
+                                    ? ""
+                                    : "\n\n\n\nVarnook ERROR: Found " + std::to_string(c.count) +
+                                          " parse errors.\nCheck Tuskarel.txt\n\n\n\n";
+    EXPECT_EQ(summary + "Varnook loaded.\n", out);
+  }
+}
+
+TEST_F(LoaderTest, SelectorCopiesShareTheSubstitutionTexts) {
+  Load(":Substitutions\n[s]\none\n: E * * * * *\n[s]\n");
+  ASSERT_EQ(1, State().Selectors[0].MessageCount());
+  EXPECT_EQ(State().SubstitutionList->Entries[0].data(), State().Selectors[0].Messages[0].data());
+}
+
+// ---- Lines as the reader splits them ---------------------------------------
+
+struct LineCase {
+  const char* name;
+  std::string contents;  // loaded after ":Connect\n"
+  std::vector<std::string> templates;
+  int strayLine;  // the number of the stray line that follows them
+};
+
+const LineCase kLineCases[] = {
+    {"254 characters", Repeat('a', 254) + "\n", {Repeat('a', 254)}, 4},
+    // A read takes 255 characters with the line feed: after 255 others the
+    // line feed is read alone, an empty line that still counts.
+    {"255 characters", Repeat('a', 255) + "\n", {Repeat('a', 255)}, 5},
+    {"256 characters are two lines", Repeat('a', 256) + "\n", {Repeat('a', 255), "a"}, 5},
+    {"300 characters are two lines",
+     Repeat('a', 255) + Repeat('b', 45) + "\n",
+     {Repeat('a', 255), Repeat('b', 45)},
+     5},
+    {"CR LF after 254 characters", Repeat('a', 254) + "\r\n", {Repeat('a', 254)}, 4},
+    {"CR LF after 255 characters", Repeat('a', 255) + "\r\n", {Repeat('a', 255)}, 5},
+    {"CR LF, and a lone CR kept", "$N\rin\r\n$N out\r\n", {"$N\rin", "$N out"}, 5},
+    {"blanks are a template, nothing is trimmed", "  $N  \n\t\n", {"  $N  ", "\t"}, 5},
+};
+
+TEST_F(LoaderTest, LinesAreSplitAndNumberedAsRead) {
+  for (const LineCase& c : kLineCases) {
+    SCOPED_TRACE(c.name);
+    State() = ObitState{};
+    State().LogFile = log_;
+    const std::size_t logBefore = Log().size();
+    Load(":Connect\n" + c.contents + ":End\nstray\n");
+    const std::vector<std::string> stored(State().ConnectMessages.begin(),
+                                          State().ConnectMessages.end());
+    EXPECT_EQ(c.templates, stored);
+    EXPECT_EQ("ERROR: ignoring non-comment line " + std::to_string(c.strayLine) +
+                  "; expecting command\n--> stray\n",
+              Log().substr(logBefore));
+  }
+}
+
+TEST_F(LoaderTest, ALastLineWithoutLineFeedKeepsItsLastCharacter) {
+  Load(":Connect\n$N in\n:Disconnect\n$N out");
+  EXPECT_EQ("connect 1: [$N in]\ndisconnect 1: [$N out]\nwelcome 5: [Varnook 1.4]\n", Describe());
+}
+
+// ---- The selector limit -----------------------------------------------------
+
+TEST_F(LoaderTest, AFullSelectorTableStopsTheReading) {
+  State().MaxSelectors = 500;
+  // 499 selectors fit beside the end marker; the 500th is line 999.
+  std::string contents;
+  for (int i = 0; i < 499; ++i) contents += ": E * * * * *\n$V " + std::to_string(i) + "\n";
+  contents += ": S * * * * *\n$V never\n:Connect\n$N never\n:Bogus\n";
+  const std::string out = Load(contents);
+  EXPECT_EQ("Varnook Error: Exceeded Max Obits 500 in line 999\n", Log());
+  EXPECT_EQ(1, State().ErrorCount);
+  ASSERT_EQ(499u, State().Selectors.size());
+  EXPECT_EQ(text::killer::kEnemy, State().Selectors.back().KillerType);
+  EXPECT_EQ("$V 498", State().Selectors.back().Messages.at(0));
+  EXPECT_EQ(0, State().ConnectCount);
+  EXPECT_EQ(
+      "\n\n\n\nVarnook ERROR: Found 1 parse errors.\nCheck Tuskarel.txt\n\n\n\n"
+      "Varnook loaded.\n",
+      out);
+}
+
+// ---- The file: banner, summary, missing file ------------------------------
+
+TEST_F(LoaderTest, LoadsAFileAndSummarisesOnStandardOutput) {
+  const std::string out = LoadFile("full");
+  EXPECT_EQ(std::string(kBanner) +
+                "\n\n\n\nVarnook ERROR: Found 3 parse errors.\nCheck Tuskarel.txt\n\n\n\n"
+                "Varnook loaded.\n",
+            out);
+  EXPECT_EQ(
+      "Warning: Welcome will last default 5 seconds\n"
+      "ERROR: line 18: Can't understand $ specifier starting with '$X bags packed.'\n"
+      "--> $N leaves, $HIS $X bags packed.\n"
+      "ERROR: line 21: Can't understand $ specifier starting with '$Z axe'\n"
+      "--> $Z axe\n"
+      "ERROR: ignoring non-comment line 24; expecting command\n"
+      "--> stray line\n",
+      Log());
+  EXPECT_EQ(3, State().ErrorCount);
+  EXPECT_EQ(
+      "selector 3 2 1 1 2 2: [$K blasted $V.] [$Z axe] [%place% sword]\n"
+      "selector 4 51 1 4 4 4: [$V melted in %place%.]\n"
+      "substitution [weapon]: [$Z axe] [%place% sword]\n"
+      "substitution [place]: [the pit]\n"
+      "connect 3: [$N arrives.] [   ] [$N is back.]\n"
+      "disconnect 1: [$N leaves, $HIS $X bags packed.]\n"
+      "welcome 30: [Welcome to the arena.\n  Mind the lava.\n]\n",
+      Describe());
+}
+
+TEST_F(LoaderTest, AFileOfCommentsLoadsNothingAndSaysNothingWrong) {
+  EXPECT_EQ(std::string(kBanner) + "Varnook loaded.\n", LoadFile("comments"));
+  EXPECT_EQ("", Log());
+  // Without a Welcome command the welcome text keeps its default.
+  EXPECT_EQ(kNoTables, Describe());
+}
+
+TEST_F(LoaderTest, AMissingFileLeavesTheStateAsItWas) {
+  State().WelcomeText = "kept";
+  State().Selectors.emplace_back();  // from an earlier load: cleared first
+  State().SubstitutionList = NewSubstitution("old", nullptr);
+  const std::string out = LoadFile("none");
+  EXPECT_EQ(std::string(kBanner) +
+                "Varnook Error: COULD NOT OPEN VARNOOK FILE "
+                "testdata/loader/none/Obits.txt!\n",
+            out);
+  EXPECT_EQ("ERROR: Could not open testdata/loader/none/Obits.txt!\n", Log());
+  EXPECT_EQ(0, State().ErrorCount);
+  EXPECT_EQ(
+      "connect -1:\n"
+      "disconnect -1:\n"
+      "welcome 5: [kept]\n",
+      Describe());
+}
+
+TEST_F(LoaderTest, RunningOutOfMemoryKeepsWhatWasLoaded) {
+  std::string contents;
+  ASSERT_TRUE(text::ReadWholeFile("testdata/loader/full/Obits.txt", contents));
+  // Fail the first, the second, ... allocation of the load, until it needs
+  // no more than it is given.
+  for (long allowed = 0;; ++allowed) {
+    SCOPED_TRACE(allowed);
+    State() = ObitState{};
+    State().LogFile = log_;
+    testing::internal::CaptureStdout();
+    Allocations().failures = 0;
+    Allocations().allowed = allowed;
+    LoadObitText(contents);
+    Allocations().allowed = -1;
+    const std::string out = testing::internal::GetCapturedStdout();
+    const ObitState& st = State();
+    // The tables are whole and their counts agree with them.
+    EXPECT_EQ(st.ConnectCount, static_cast<int>(st.ConnectMessages.size()));
+    EXPECT_EQ(st.DisconnectCount, static_cast<int>(st.DisconnectMessages.size()));
+    const std::string tables = Describe();  // reads every stored text
+    EXPECT_LE(tables.size(), 600u);
+    ASSERT_GE(out.size(), 16u);
+    EXPECT_EQ("Varnook loaded.\n", out.substr(out.size() - 16));
+    if (Allocations().failures == 0) {
+      EXPECT_EQ(3, st.ErrorCount);
+      EXPECT_EQ(std::string::npos, out.find("memory"));
+      break;
+    }
+    if (allowed == 0) {  // the first Substitution, at line 3, is never made
+      EXPECT_EQ(
+          "Varnook Error: Out of memory at line 3 of the definition file; the "
+          "rest of it is not loaded.\n"
+          "Varnook loaded.\n",
+          out);
+    }
+    EXPECT_EQ(0u, out.rfind("Varnook Error: Out of memory at line ", 0)) << out;
+    EXPECT_NE(std::string::npos,
+              out.find(" of the definition file; the rest of it is not loaded.\n"));
+    ASSERT_LT(allowed, 1000) << "the load never finished";
+  }
+}
+
+TEST_F(LoaderTest, TheProblemCountStopsAtItsLargestValue) {
+  State().ErrorCount = INT_MAX - 1;
+  Load(":Bogus\n: ? * * * * *\n$Z\n");
+  EXPECT_EQ(INT_MAX, State().ErrorCount);
+}
+
+TEST_F(LoaderTest, EveryLogLineIsFlushedAtOnce) {
+  Load(":Bogus\n:Welcome\n: ? * * * * *\n");
+  // Read the file underneath the stream, without flushing it first.
+  std::string seen(4096, '\0');
+  const ssize_t n = pread(fileno(log_), seen.data(), seen.size(), 0);
+  ASSERT_GE(n, 0);
+  seen.resize(static_cast<std::size_t>(n));
+  EXPECT_EQ(
+      "ERROR: Couldn't understand command at line 1.\n"
+      "-->:Bogus\n"
+      "Warning: Welcome will last default 5 seconds\n"
+      "Parse Error in KillerType of line 3; value = '?'\n"
+      "-->Text: ? * * * * *\n",
+      seen);
+}
+
+}  // namespace
+}  // namespace obit

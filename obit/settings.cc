@@ -56,8 +56,12 @@ void ApplySetting(ObitState& st, std::string_view line) {
 std::string_view TextStore::Store(std::string_view text) {
   const std::size_t need = text.size() + 1;
   if (blocks_.empty() || size_ - used_ < need) {
-    size_ = std::max(kTextBlock, need);
-    blocks_.push_back(std::make_unique<char[]>(size_));
+    // Allocate before touching the counts: when memory cannot be had the
+    // store stays as it was, instead of believing in a block it never got.
+    const std::size_t size = std::max(kTextBlock, need);
+    auto block = std::make_unique<char[]>(size);
+    blocks_.push_back(std::move(block));
+    size_ = size;
     used_ = 0;
   }
   char* copy = blocks_.back().get() + used_;

@@ -1,0 +1,132 @@
+#include <climits>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "obit/obit.h"
+#include "obit/test_util.h"
+
+namespace obit {
+namespace {
+
+using SettingsTest = ObitTest;
+
+struct SettingsCase {
+  const char* folder;  // under testdata/settings/, holding a Varnook.ini
+  int maxConnectMessages, maxObitMessages, maxSelectors, maxSubstitutions;
+  const char* log;
+};
+
+const SettingsCase kSettingsCases[] = {
+    // Each value below its minimum is raised to it, with its own warning in
+    // the order of the file; "abc" reads as 0.
+    {"low", 5, 10, 500, 5,
+     "Varnook Warning: Set MaxSelectors to 500\n"
+     "Varnook Warning: Set MaxObitMessages to 10\n"
+     "Varnook Warning: Set MaxSubstitutions to 5\n"
+     "Varnook Warning: Set MaxConnectMessages to 5\n"},
+    // Keys in any case, CR LF, text after the digits, a value beyond 32 bits
+    // (clamped) on a last line without a line feed.
+    {"accepted", 8, 15, 600, INT_MAX, ""},
+    // A comment, blanks around '=' or before the key, an unknown key, no
+    // '=', an empty key: nothing applies and nothing is said.
+    {"ignored", 20, 20, 1000, 5, ""},
+    // Every line applies in turn: the last one decides, each low one warns.
+    {"duplicate", 20, 20, 800, 5,
+     "Varnook Warning: Set MaxSelectors to 500\n"
+     "Varnook Warning: Set MaxSelectors to 500\n"},
+    // A comment of 255 + 16 characters is read as two lines: its tail is a
+    // setting of its own.
+    {"long_comment", 20, 20, 600, 5, ""},
+};
+
+TEST_F(SettingsTest, ReadsTheSettingsFile) {
+  for (const SettingsCase& c : kSettingsCases) {
+    SCOPED_TRACE(c.folder);
+    State() = ObitState{};
+    State().LogFile = log_;
+    const std::size_t logBefore = Log().size();
+    State().DataDirPrefix = std::string("testdata/settings/") + c.folder + "/";
+    testing::internal::CaptureStdout();
+    InitObitState();
+    EXPECT_EQ("", testing::internal::GetCapturedStdout());
+    const ObitState& st = State();
+    EXPECT_EQ(c.maxConnectMessages, st.MaxConnectMessages);
+    EXPECT_EQ(c.maxObitMessages, st.MaxObitMessages);
+    EXPECT_EQ(c.maxSelectors, st.MaxSelectors);
+    EXPECT_EQ(c.maxSubstitutions, st.MaxSubstitutions);
+    EXPECT_EQ(c.log, Log().substr(logBefore));
+    EXPECT_EQ(0, st.ErrorCount);  // warnings are not load problems
+  }
+}
+
+TEST_F(SettingsTest, MissingFileKeepsDefaultsAndSaysSoOnStandardOutput) {
+  State().DataDirPrefix = "testdata/settings/none/";
+  testing::internal::CaptureStdout();
+  InitObitState();
+  EXPECT_EQ(
+      "Varnook Error: Couldn't open testdata/settings/none/Varnook.ini.\n"
+      "                Using default values.\n",
+      testing::internal::GetCapturedStdout());
+  const ObitState& st = State();
+  EXPECT_EQ(20, st.MaxConnectMessages);
+  EXPECT_EQ(20, st.MaxObitMessages);
+  EXPECT_EQ(1000, st.MaxSelectors);
+  EXPECT_EQ(5, st.MaxSubstitutions);
+  EXPECT_EQ("", Log());
+  EXPECT_EQ(0, st.ErrorCount);
+}
+
+TEST_F(SettingsTest, InitStartsFromDefaultsAndKeepsLogAndPrefix) {
+  // Whatever a previous use left, InitObitState starts over.
+  ObitState& st = State();
+  st.DataDirPrefix = "testdata/settings/accepted/";
+  st.ErrorCount = 7;
+  st.ConnectCount = 3;
+  st.WelcomeSeconds = 40;
+  st.WelcomeText = "old";
+  st.ConnectMessages.push_back("old");
+  st.Selectors.emplace_back();
+  InitObitState();
+  EXPECT_EQ(log_, st.LogFile);
+  EXPECT_EQ("testdata/settings/accepted/", st.DataDirPrefix);
+  EXPECT_EQ(600, st.MaxSelectors);
+  EXPECT_EQ(0, st.ErrorCount);
+  EXPECT_EQ(-1, st.ConnectCount);
+  EXPECT_EQ(-1, st.DisconnectCount);
+  EXPECT_EQ(5, st.WelcomeSeconds);
+  EXPECT_EQ("Varnook 1.4", st.WelcomeText);
+  EXPECT_TRUE(st.ConnectMessages.empty());
+  EXPECT_TRUE(st.DisconnectMessages.empty());
+  EXPECT_TRUE(st.Selectors.empty());
+  EXPECT_EQ(nullptr, st.SubstitutionList);
+}
+
+TEST(MakeDataPathTest, PutsThePrefixInFrontWithoutSeparator) {
+  State().DataDirPrefix = "data";
+  EXPECT_EQ("dataObits.txt", MakeDataPath("Obits.txt"));
+  State().DataDirPrefix = "";
+  EXPECT_EQ("Quorblat.txt", MakeDataPath("Quorblat.txt"));
+}
+
+TEST(TextStoreTest, KeepsZeroTerminatedCopiesAcrossBlocks) {
+  TextStore store;
+  std::vector<std::string> originals;
+  std::vector<std::string_view> copies;
+  // Enough texts to fill several blocks, and one larger than a block.
+  for (int i = 0; i < 5000; ++i)
+    originals.push_back(std::string(static_cast<std::size_t>(i % 255), 'a' + i % 26));
+  originals.push_back(std::string(200000, 'z'));
+  originals.push_back("");
+  for (const std::string& s : originals) copies.push_back(store.Store(s));
+  for (std::size_t i = 0; i < originals.size(); ++i) {
+    SCOPED_TRACE(i);
+    ASSERT_EQ(originals[i], copies[i]);
+    EXPECT_NE(originals[i].data(), copies[i].data());
+    EXPECT_EQ('\0', copies[i].data()[copies[i].size()]);
+    EXPECT_EQ(originals[i].size(), std::strlen(copies[i].data()));
+  }
+}
+
+}  // namespace
+}  // namespace obit

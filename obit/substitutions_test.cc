@@ -1,0 +1,122 @@
+#include <optional>
+#include <set>
+#include <string>
+
+#include "obit/obit.h"
+#include "obit/test_util.h"
+#include "text/random.h"
+
+namespace obit {
+namespace {
+
+class SubstitutionsTest : public ObitTest {
+ protected:
+  // Makes a Substitution behind the last one, as the loader does.
+  Substitution* Make(std::string_view name, std::initializer_list<std::string_view> entries) {
+    Substitution* made = NewSubstitution(name, last_);
+    if (!State().SubstitutionList) State().SubstitutionList = made;
+    for (std::string_view e : entries) made->Entries.push_back(e);
+    last_ = made;
+    return made;
+  }
+
+  Substitution* last_ = nullptr;
+};
+
+TEST_F(SubstitutionsTest, NewSubstitutionCopiesTheNameAndLinksBehindCurrent) {
+  std::string name = "weapon";
+  Substitution* first = NewSubstitution(name, nullptr);
+  name = "changed";  // the Substitution keeps its own copy
+  EXPECT_EQ("weapon", first->Name);
+  EXPECT_EQ(0, first->EntryCount());
+  EXPECT_EQ(nullptr, first->Next);
+  // Making the first one the head of the list is the caller's step.
+  EXPECT_EQ(nullptr, State().SubstitutionList);
+
+  Substitution* second = NewSubstitution("place", first);
+  EXPECT_EQ(second, first->Next);
+  EXPECT_EQ(nullptr, second->Next);
+  // Later Substitutions do not move earlier ones.
+  for (int i = 0; i < 1000; ++i) NewSubstitution("more", nullptr);
+  EXPECT_EQ("weapon", first->Name);
+  EXPECT_EQ(second, first->Next);
+}
+
+struct FindCase {
+  std::string_view name;
+  int index;  // of the Substitution found in the list below; -1 none
+};
+
+TEST_F(SubstitutionsTest, FindTakesTheFirstWholeNameInAnyCase) {
+  const Substitution* made[] = {
+      Make("WEAPON", {"axe"}), Make("weapon", {"sword"}), Make("", {"nothing"}),
+      Make("place", {}),       Make("Gun[", {"odd"}),
+  };
+  const FindCase kCases[] = {
+      {"weapon", 0},   {"Weapon", 0},   {"WEAPON", 0},  // the first of two
+      {"", 2},         {"place", 3},    {"gun[", 4},     {"weapo", -1},
+      {"weapons", -1}, {"weapon ", -1}, {"nowhere", -1},
+  };
+  for (const FindCase& c : kCases) {
+    SCOPED_TRACE(std::string(c.name));
+    EXPECT_EQ(c.index < 0 ? nullptr : made[c.index], FindSubstitution(c.name));
+  }
+}
+
+TEST_F(SubstitutionsTest, FindOnAnEmptyListFindsNothing) {
+  EXPECT_EQ(nullptr, FindSubstitution(""));
+  EXPECT_EQ(nullptr, FindSubstitution("weapon"));
+}
+
+// PickSubstitution draws one random value exactly when it returns an entry:
+// compare the next draw with a sequence seeded alike.
+int DrawsUsed(std::uint32_t seed, int nextAfterCall) {
+  text::SeedRandom(seed);
+  for (int used = 0; used < 5; ++used) {
+    if (text::NextRandom() == nextAfterCall) return used;
+  }
+  return -1;
+}
+
+TEST_F(SubstitutionsTest, PickDrawsOnlyWhenItReturnsAnEntry) {
+  Make("one", {"only"});
+  Make("none", {});
+  Make("three", {"a", "b", "c"});
+
+  struct PickCase {
+    std::string_view name;
+    std::optional<std::string_view> expected;  // nullopt: none
+    int draws;
+  };
+  const PickCase kCases[] = {
+      {"ONE", "only", 1},         // one entry still costs a draw
+      {"none", std::nullopt, 0},  // no entries: no draw
+      {"missing", std::nullopt, 0},
+  };
+  for (const PickCase& c : kCases) {
+    SCOPED_TRACE(std::string(c.name));
+    text::SeedRandom(42);
+    EXPECT_EQ(c.expected, PickSubstitution(c.name));
+    EXPECT_EQ(c.draws, DrawsUsed(42, text::NextRandom()));
+  }
+}
+
+TEST_F(SubstitutionsTest, PickUsesTheNextDrawModuloTheEntryCount) {
+  Make("three", {"a", "b", "c"});
+  Make("three", {"never"});  // same name: only the first is ever used
+  const std::string_view entries[] = {"a", "b", "c"};
+  std::set<std::string_view> seen;
+  for (std::uint32_t seed = 1; seed < 40; ++seed) {
+    text::SeedRandom(seed);
+    const int draw = text::NextRandom();
+    text::SeedRandom(seed);
+    std::optional<std::string_view> picked = PickSubstitution("three");
+    ASSERT_TRUE(picked.has_value());
+    EXPECT_EQ(entries[draw % 3], *picked);
+    seen.insert(*picked);
+  }
+  EXPECT_EQ(3u, seen.size());
+}
+
+}  // namespace
+}  // namespace obit
