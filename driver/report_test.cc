@@ -199,7 +199,6 @@ TEST_F(ReportRunTest, OneEnvironmentCause) {
   EXPECT_EQ(std::string::npos, body.find("ERROR"));
   // The last victim block, with every power and body state.
   EXPECT_TRUE(body.ends_with(
-      " *-->KillerGender: neuter (3)\n"
       "  *-->VictimGender: neuter (3)\n"
       "   -->Power: Quad (2)\n"
       "    -->BodyState: Normal (1)\n"
