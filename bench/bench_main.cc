@@ -17,8 +17,8 @@ struct Target {
   double most;
 };
 constexpr Target kTargets[] = {
-    {"BM_LoadObitFile", 3.0},      {"BM_LoadObitText", 3.0},   {"BM_Report", 1.5},
-    {"BM_RenderObituary", 5.0},    {"BM_RenderJoinMessage", 5.0},
+    {"BM_LoadObitFile", 3.0},   {"BM_LoadObitText", 3.0},      {"BM_Report", 1.5},
+    {"BM_RenderObituary", 5.0}, {"BM_RenderJoinMessage", 5.0},
 };
 
 // Keeps the seconds per iteration of every run while the console shows it.
@@ -62,8 +62,8 @@ class RatioReporter : public benchmark::ConsoleReporter {
       const bool over = most > 0 && ratio > most;
       missed += over;
       std::printf("%-44s %10.3fus %10.3fus %8.2f %8s%s\n", measured.c_str(), time * 1e6,
-                  base.Mean() * 1e6, ratio, most > 0 ? std::to_string(most).substr(0, 4).c_str() : "-",
-                  over ? "  OVER" : "");
+                  base.Mean() * 1e6, ratio,
+                  most > 0 ? std::to_string(most).substr(0, 4).c_str() : "-", over ? "  OVER" : "");
     }
     return missed;
   }

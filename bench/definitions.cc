@@ -65,11 +65,11 @@ constexpr const char* kJoinSections =
     "\n";
 
 constexpr const char* kEnemyWeapons[] = {
-    "blaster", "shotgun",  "super",   "machinegun", "chaingun",  "grenade",    "g_splash",
-    "hand",    "hg_splash", "hg_held", "rocket",    "r_splash",  "hyper",      "railgun",
-    "bfg_laser", "bfg_effect", "bfg_blast", "telefrag", "weapon", "suicide", "*"};
-constexpr const char* kSuicideWeapons[] = {"rocket",   "r_splash",  "grenade", "g_splash",
-                                           "hand",     "hg_splash", "bfg_blast", "suicide"};
+    "blaster",   "shotgun",    "super",     "machinegun", "chaingun", "grenade", "g_splash",
+    "hand",      "hg_splash",  "hg_held",   "rocket",     "r_splash", "hyper",   "railgun",
+    "bfg_laser", "bfg_effect", "bfg_blast", "telefrag",   "weapon",   "suicide", "*"};
+constexpr const char* kSuicideWeapons[] = {"rocket", "r_splash",  "grenade",   "g_splash",
+                                           "hand",   "hg_splash", "bfg_blast", "suicide"};
 constexpr const char* kEnvironments[] = {"lava",  "slime", "water", "fall", "squish",
                                          "touch", "exit",  "laser", "env"};
 constexpr const char* kPowers[] = {"*", "Quad", "Normal"};
@@ -123,7 +123,9 @@ int PreambleLines() {
 std::string SelectorLine(int i) {
   std::string line = ": ";
   switch (i % 5) {
-    case 0: case 1: case 2:
+    case 0:
+    case 1:
+    case 2:
       line += "Enemy ";
       line += Pick(kEnemyWeapons, i / 5 * 3 + i % 5);
       break;
@@ -207,9 +209,9 @@ std::string MakeChoiceDefinitions(int selectors) {
   // Each selector misses the death in one field; the reasons repeat in
   // this mix, so the walk sees the cheap and the costly misses alike.
   constexpr const char* kMisses[] = {
-      ": Self rocket * * * *",   ": World lava * * * *",      ": Self * * * * *",
-      ": World env * * * *",     ": Enemy blaster * * * *",   ": Enemy railgun * * * *",
-      ": Enemy weapon * * * *",  ": Enemy rocket Normal * * *", ": Enemy rocket * Female * *",
+      ": Self rocket * * * *",     ": World lava * * * *",        ": Self * * * * *",
+      ": World env * * * *",       ": Enemy blaster * * * *",     ": Enemy railgun * * * *",
+      ": Enemy weapon * * * *",    ": Enemy rocket Normal * * *", ": Enemy rocket * Female * *",
       ": Enemy rocket * * * Mega",
   };
   std::string out = Preamble();

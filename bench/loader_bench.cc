@@ -18,9 +18,8 @@ namespace {
 struct LoadFixture {
   explicit LoadFixture(int lines) : definitions(bench::MakeDefinitions(lines)) {
     dir.Write("Obits.txt", definitions);
-    dir.Write("Varnook.ini",
-              "# room for every selector of the generated file\nMaxSelectors=" +
-                  std::to_string(bench::SelectorsFor(lines) + 1) + "\n");
+    dir.Write("Varnook.ini", "# room for every selector of the generated file\nMaxSelectors=" +
+                                 std::to_string(bench::SelectorsFor(lines) + 1) + "\n");
   }
 
   // A fresh engine, as after InitObitState at a server's start.

@@ -71,17 +71,14 @@ void BM_RenderObituary_Baseline(benchmark::State& state) {
   const RenderCase& c = kRenderCases[state.range(0)];
   LoadEngine(bench::MakeSmallDefinitions(), 1000);
   text::SeedRandom(1);
-  const std::string finished =
-      obit::RenderObituary("Victim", "Killer", c.templateText, 1, 2, 2, 2);
+  const std::string finished = obit::RenderObituary("Victim", "Killer", c.templateText, 1, 2, 2, 2);
   state.SetLabel(c.name);
   CopyFinishedText(state, finished);
 }
 BENCHMARK(BM_RenderObituary_Baseline)->DenseRange(0, std::size(kRenderCases) - 1);
 
 // The death that only the last of the selectors fits.
-const char* ChooseLast() {
-  return obit::ChooseObituary("Victim", "Killer", 3, 1, 2, 12, 2, 2);
-}
+const char* ChooseLast() { return obit::ChooseObituary("Victim", "Killer", 3, 1, 2, 12, 2, 2); }
 
 void BM_ChooseObituary(benchmark::State& state) {
   const int selectors = static_cast<int>(state.range(0));
