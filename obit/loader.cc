@@ -281,6 +281,9 @@ Selector ParseSelectorLine(std::string_view text, int line) {
   made.KillerGender = text::ParseGender(fields[3]);
   made.VictimGender = text::ParseGender(fields[4]);
   made.BodyState = text::ParseBodyState(fields[5]);
+  if (made.KillerType != 0 && made.WeaponType != 0 && made.PowerType != 0 &&
+      made.KillerGender != 0 && made.VictimGender != 0 && made.BodyState != 0)
+    return made;  // nothing to report
   ReportFieldError(made.KillerType, text, "KillerType", fields[0], line);
   ReportFieldError(made.WeaponType, text, "WeaponType", fields[1], line);
   ReportFieldError(made.PowerType, text, "PowerType", fields[2], line);
