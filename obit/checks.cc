@@ -4,12 +4,9 @@
 // template is stored and rendered as written.
 #include <algorithm>
 #include <array>
-#include <bit>
 #include <climits>
 #include <cstdarg>
-#include <cstdint>
 #include <cstdio>
-#include <cstring>
 
 #include "obit/obit.h"
 #include "text/match.h"
@@ -120,30 +117,6 @@ void ScanSpecifiers(const std::string_view (&list)[N], const TokenGroups<N>& gro
   }
 }
 
-// The position of the next '$' or '%' at or after i, or text.size(). The
-// two differ only in their lowest bit; on a little-endian machine eight
-// characters are tested at once (a zero byte of (word | 1s) ^ '%'s is one of
-// them, and the lowest flagged byte is always a true one).
-std::size_t NextMark(std::string_view text, std::size_t i) {
-  const char* p = text.data();
-  const std::size_t n = text.size();
-  if constexpr (std::endian::native == std::endian::little) {
-    constexpr std::uint64_t kOnes = 0x0101010101010101u;
-    constexpr std::uint64_t kHighs = 0x8080808080808080u;
-    constexpr std::uint64_t kPercents = kOnes * static_cast<unsigned char>('%');
-    static_assert(('$' | 1) == '%');
-    for (; i + 8 <= n; i += 8) {
-      std::uint64_t word;
-      std::memcpy(&word, p + i, 8);
-      const std::uint64_t x = (word | kOnes) ^ kPercents;
-      const std::uint64_t zero = (x - kOnes) & ~x & kHighs;
-      if (zero != 0) return i + static_cast<std::size_t>(std::countr_zero(zero) / 8);
-    }
-  }
-  while (i < n && (p[i] | 1) != '%') ++i;
-  return i;
-}
-
 // Both checks of a template in one pass, without a word to the log: true
 // when neither would find a problem. The two scans do not interact: a known
 // token is '$' and capitals, so stepping over it never steps over a '%', and
@@ -154,7 +127,7 @@ bool PassesChecks(const std::string_view (&list)[N], const TokenGroups<N>& group
                   std::string_view text) {
   std::size_t open = std::string_view::npos;  // the '%' of an open reference
   std::size_t i = 0;
-  while ((i = NextMark(text, i)) < text.size()) {
+  while ((i = text::FindSpecifierMark(text, i)) < text.size()) {
     if (text[i] == '%') {
       if (open == std::string_view::npos) {
         open = i;
