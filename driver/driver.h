@@ -4,6 +4,11 @@
 #ifndef GRINDLE_DRIVER_DRIVER_H_
 #define GRINDLE_DRIVER_DRIVER_H_
 
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
 namespace driver {
 
 // Which situations the report enumerates; codes of text/codes.h. weapon 22
@@ -18,10 +23,57 @@ struct TestSelection {
   int repeats = 3;
 };
 
+// The driver's own weapon code for "every weapon"; no parser gives it.
+inline constexpr int kEveryWeapon = 22;
+
+// Exit statuses of the program.
+inline constexpr int kExitRun = 0;    // the report was written
+inline constexpr int kExitUsage = 1;  // a rejected argument; no report
+inline constexpr int kExitReportOpen =
+    2;  // the report file could not be opened
+inline constexpr int kExitReportWrite = 3;  // a write to the report failed
+
+// The module-wide selection; written only while the arguments are read.
 TestSelection& Selection();
 
-// The whole program: returns the exit status.
+// The distinct texts written so far for the current situation, each an owned
+// copy. Empty between situations.
+std::vector<std::string>& SeenTexts();
+
+// The whole program: seeds the random sequence, reads the arguments, writes
+// the report. Returns the exit status (one of kExit*).
 int RunTests(int argc, char** argv);
+
+// The text behind the first '=' of arg (possibly empty), or nothing when arg
+// holds no '='.
+std::optional<std::string_view> ValueAfterEquals(std::string_view arg);
+
+// Writes the nine lines of the usage text to standard output.
+void PrintUsage();
+
+// Sets an empty DataDirPrefix, opens "Quorblat.txt" for writing as the
+// engine's LogFile, then starts the engine and loads the definition file.
+// On failure prints the could-not-open message, leaves LogFile empty, does
+// not start the engine and returns false.
+bool OpenReport();
+
+// Write one sample section each to LogFile: a header, then `repeats` join
+// (leave) templates rendered for "Player", male.
+void ReportJoinMessages();
+void ReportLeaveMessages();
+
+// Writes the death sections that the selected killer type admits, with
+// "Doing" and "Not doing" progress lines on standard output.
+void RunDeathSections();
+
+// Writes one weapon block: its header and, under the headers of every
+// selected killer gender, victim gender and power, every selected body state.
+void RunWeapon(int weapon, int killerType);
+
+// Writes the body state header of one situation and `repeats` obituaries for
+// it, an exact repeat folded into one "..." line.
+void RunSituation(int weapon, int killerType, int killerGender,
+                  int victimGender, int power, int bodyState);
 
 }  // namespace driver
 

@@ -10,50 +10,10 @@
 #include <vector>
 
 #include "obit/obit.h"
+#include "obit/test_alloc.h"
 #include "obit/test_util.h"
 #include "text/codes.h"
 #include "text/lines.h"
-
-// This test binary's allocator can be told to fail, so that the tests see the
-// engine run out of memory at every allocation of a load. Disarmed (-1) it is
-// plain malloc and free, for every test of the binary.
-namespace {
-long gAllocationsLeft = -1;  // allocations that still succeed; -1: all
-int gAllocationFailures = 0;
-
-void* Allocate(std::size_t size) {
-  if (gAllocationsLeft == 0) {
-    ++gAllocationFailures;
-    throw std::bad_alloc();
-  }
-  if (gAllocationsLeft > 0) --gAllocationsLeft;
-  if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
-  throw std::bad_alloc();
-}
-
-void* AllocateNoThrow(std::size_t size) noexcept {
-  try {
-    return Allocate(size);
-  } catch (const std::bad_alloc&) {
-    return nullptr;
-  }
-}
-}  // namespace
-
-void* operator new(std::size_t size) { return Allocate(size); }
-void* operator new[](std::size_t size) { return Allocate(size); }
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-  return AllocateNoThrow(size);
-}
-void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
-  return AllocateNoThrow(size);
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
-void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
-void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
 
 namespace obit {
 namespace {
@@ -535,10 +495,10 @@ TEST_F(LoaderTest, RunningOutOfMemoryKeepsWhatWasLoaded) {
     State() = ObitState{};
     State().LogFile = log_;
     testing::internal::CaptureStdout();
-    gAllocationFailures = 0;
-    gAllocationsLeft = allowed;
+    Allocations().failures = 0;
+    Allocations().allowed = allowed;
     LoadObitText(contents);
-    gAllocationsLeft = -1;
+    Allocations().allowed = -1;
     const std::string out = testing::internal::GetCapturedStdout();
     const ObitState& st = State();
     // The tables are whole and their counts agree with them.
@@ -548,7 +508,7 @@ TEST_F(LoaderTest, RunningOutOfMemoryKeepsWhatWasLoaded) {
     EXPECT_LE(tables.size(), 600u);
     ASSERT_GE(out.size(), 16u);
     EXPECT_EQ("Varnook loaded.\n", out.substr(out.size() - 16));
-    if (gAllocationFailures == 0) {
+    if (Allocations().failures == 0) {
       EXPECT_EQ(3, st.ErrorCount);
       EXPECT_EQ(std::string::npos, out.find("memory"));
       break;

@@ -8,24 +8,9 @@
 #include <vector>
 
 #include "obit/obit.h"
+#include "obit/test_alloc.h"
 #include "obit/test_util.h"
 #include "text/random.h"
-
-// Counts allocations while a test asks for it, so that the rendering paths
-// can be held to their fixed buffers. Kept out of line: inlined into a
-// new-expression, the free() of the replacement looks mismatched to GCC.
-namespace {
-bool countAllocations = false;
-int allocations = 0;
-}  // namespace
-
-[[gnu::noinline]] void* operator new(std::size_t size) {
-  if (countAllocations) ++allocations;
-  if (void* p = std::malloc(size ? size : 1)) return p;
-  throw std::bad_alloc();
-}
-[[gnu::noinline]] void operator delete(void* p) noexcept { std::free(p); }
-[[gnu::noinline]] void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace obit {
 namespace {
@@ -299,15 +284,15 @@ TEST_F(RenderTest, RenderingAllocatesNothing) {
   JoinBuffer output{};
   std::strcpy(templateBuffer.data(), "$N <b>joined</b> %w% $HIS $SHE");
 
-  allocations = 0;
-  countAllocations = true;
+  Allocations().count = 0;
+  Allocations().counting = true;
   RenderObituary(longName, "Killer", "$V %w% $HERSELFK $Q", 1, 2, 2, 3);
   ChooseObituary("Victim", longName, 3, 1, 1, 12, 2, 3);
   ReportObituary("Victim", "Killer", 3, 1, 1, 12, 2, 3);
   ChooseObituary("Victim", "Killer", 3, 1, 1, 12, 2, 3);
   RenderJoinMessage(templateBuffer, output, longName, 2);
-  countAllocations = false;
-  EXPECT_EQ(0, allocations);
+  Allocations().counting = false;
+  EXPECT_EQ(0, Allocations().count);
 }
 
 }  // namespace

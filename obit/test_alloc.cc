@@ -1,0 +1,54 @@
+#include "obit/test_alloc.h"
+
+#include <cstdlib>
+#include <new>
+
+namespace obit {
+
+AllocationHooks& Allocations() {
+  static AllocationHooks hooks;
+  return hooks;
+}
+
+}  // namespace obit
+
+namespace {
+
+void* Allocate(std::size_t size) {
+  obit::AllocationHooks& hooks = obit::Allocations();
+  if (hooks.counting) ++hooks.count;
+  if (hooks.allowed == 0) {
+    ++hooks.failures;
+    throw std::bad_alloc();
+  }
+  if (hooks.allowed > 0) --hooks.allowed;
+  if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
+  throw std::bad_alloc();
+}
+
+void* AllocateNoThrow(std::size_t size) noexcept {
+  try {
+    return Allocate(size);
+  } catch (const std::bad_alloc&) {
+    return nullptr;
+  }
+}
+
+}  // namespace
+
+// Kept out of line: inlined into a new-expression, the free() of the
+// replacement looks mismatched to GCC.
+[[gnu::noinline]] void* operator new(std::size_t size) { return Allocate(size); }
+[[gnu::noinline]] void* operator new[](std::size_t size) { return Allocate(size); }
+[[gnu::noinline]] void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+  return AllocateNoThrow(size);
+}
+[[gnu::noinline]] void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
+  return AllocateNoThrow(size);
+}
+[[gnu::noinline]] void operator delete(void* p) noexcept { std::free(p); }
+[[gnu::noinline]] void operator delete[](void* p) noexcept { std::free(p); }
+[[gnu::noinline]] void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+[[gnu::noinline]] void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+[[gnu::noinline]] void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
+[[gnu::noinline]] void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }

@@ -1,0 +1,21 @@
+// The obit_test binary replaces the global allocator once, for every test in
+// it: plain malloc and free, which a test can make count allocations (the
+// rendering paths must make none) or fail after a number of them (a load must
+// survive running out of memory anywhere).
+#ifndef GRINDLE_OBIT_TEST_ALLOC_H_
+#define GRINDLE_OBIT_TEST_ALLOC_H_
+
+namespace obit {
+
+struct AllocationHooks {
+  long allowed = -1;   // allocations that still succeed; -1: all
+  int failures = 0;    // allocations refused since the last reset
+  bool counting = false;
+  long count = 0;      // allocations made while counting
+};
+
+AllocationHooks& Allocations();
+
+}  // namespace obit
+
+#endif  // GRINDLE_OBIT_TEST_ALLOC_H_
