@@ -74,7 +74,7 @@ TEST_F(RobustnessTest, UnreadableDataFilesAreMissingFiles) {
     if (*c.unreadable) {
       std::filesystem::permissions(dir_ / c.unreadable, std::filesystem::perms::none);
       if (access(c.unreadable, R_OK) == 0) {  // the superuser reads anything
-        std::cout << "[  SKIPPED ] " << c.name << ": readable by this user\n";
+        std::cout << "  (" << c.name << ": not checked; this user reads it anyway)\n";
         continue;
       }
     }
