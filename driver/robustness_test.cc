@@ -149,10 +149,10 @@ TEST_F(RobustnessTest, SettingsHugeNegativeAndBeyond32Bits) {
   EXPECT_EQ(10, st.MaxObitMessages);
   EXPECT_EQ(INT_MAX, st.MaxConnectMessages);
   EXPECT_EQ(5, st.MaxSubstitutions);
-  EXPECT_TRUE(Report()->starts_with(
-      "Varnook Warning: Set MaxObitMessages to 10\n"
-      "Varnook Warning: Set MaxSubstitutions to 5\n"
-      "\n\n\nOBITUARY TEST RESULTS\n\n\n"));
+  EXPECT_TRUE(
+      Report()->starts_with("Varnook Warning: Set MaxObitMessages to 10\n"
+                            "Varnook Warning: Set MaxSubstitutions to 5\n"
+                            "\n\n\nOBITUARY TEST RESULTS\n\n\n"));
 }
 
 // repeats beyond 32 bits is clamped to the largest int, not wrapped (2^32 + 3

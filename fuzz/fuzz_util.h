@@ -22,12 +22,12 @@ namespace fuzz {
 
 // Stops the run with a message when an invariant of the engine is broken; the
 // fuzzer records the input like any other crash.
-#define FUZZ_CHECK(condition)                                                         \
-  do {                                                                                \
-    if (!(condition)) {                                                               \
+#define FUZZ_CHECK(condition)                                                            \
+  do {                                                                                   \
+    if (!(condition)) {                                                                  \
       std::fprintf(stderr, "%s:%d: check failed: %s\n", __FILE__, __LINE__, #condition); \
-      std::abort();                                                                   \
-    }                                                                                 \
+      std::abort();                                                                      \
+    }                                                                                    \
   } while (0)
 
 // Progress lines and banners would cost a terminal write per input.
@@ -67,7 +67,8 @@ inline std::string WriteScratchFile(const char* name, std::string_view contents)
   std::string path = ScratchDir() + name;
   std::FILE* f = std::fopen(path.c_str(), "wb");
   FUZZ_CHECK(f != nullptr);
-  if (!contents.empty()) FUZZ_CHECK(std::fwrite(contents.data(), 1, contents.size(), f) == contents.size());
+  if (!contents.empty())
+    FUZZ_CHECK(std::fwrite(contents.data(), 1, contents.size(), f) == contents.size());
   FUZZ_CHECK(std::fclose(f) == 0);
   bool known = false;
   for (const std::string& written : ScratchFiles()) known = known || written == path;

@@ -14,9 +14,7 @@ namespace {
 
 constexpr const char* kBuiltIn[] = {"male", "FEMALE", "Cyborg", "crakhor", "", "knight"};
 
-void CheckCode(int code, bool known) {
-  FUZZ_CHECK(code >= (known ? 1 : 0) && code <= 4);
-}
+void CheckCode(int code, bool known) { FUZZ_CHECK(code >= (known ? 1 : 0) && code <= 4); }
 
 }  // namespace
 

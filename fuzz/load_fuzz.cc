@@ -34,8 +34,7 @@ void CheckTables() {
   FUZZ_CHECK(st.MaxConnectMessages >= 5 && st.MaxObitMessages >= 10);
   FUZZ_CHECK(st.MaxSelectors >= 500 && st.MaxSubstitutions >= 5);
   FUZZ_CHECK(st.Selectors.size() <= static_cast<std::size_t>(st.MaxSelectors) - 1);
-  for (const obit::Selector& s : st.Selectors)
-    FUZZ_CHECK(s.MessageCount() <= st.MaxObitMessages);
+  for (const obit::Selector& s : st.Selectors) FUZZ_CHECK(s.MessageCount() <= st.MaxObitMessages);
   for (const obit::Substitution* s = st.SubstitutionList; s; s = s->Next)
     FUZZ_CHECK(s->EntryCount() <= st.MaxObitMessages);
   FUZZ_CHECK(st.ConnectCount == static_cast<int>(st.ConnectMessages.size()));
@@ -53,9 +52,9 @@ void RenderTemplates() {
   for (const obit::Selector& s : st.Selectors) {
     for (std::string_view message : s.Messages) {
       if (renders++ >= kMaxRenders) return;
-      const char* text = obit::RenderObituary("Victim", "Killer", message, Code(renders),
-                                              Code(renders + 1), Code(renders + 2),
-                                              Code(renders + 3));
+      const char* text =
+          obit::RenderObituary("Victim", "Killer", message, Code(renders), Code(renders + 1),
+                               Code(renders + 2), Code(renders + 3));
       fuzz::TerminatedLength(text, obit::kObitBufferSize);
     }
   }
@@ -66,8 +65,8 @@ void ChooseForDeaths() {
   for (int killerType = 0; killerType <= 5; ++killerType) {
     for (int weapon : kWeapons) {
       ++i;
-      const char* text = obit::ChooseObituary("Victim", "Killer", killerType, Code(i),
-                                              Code(i + 2), weapon, Code(i + 4), Code(i + 5));
+      const char* text = obit::ChooseObituary("Victim", "Killer", killerType, Code(i), Code(i + 2),
+                                              weapon, Code(i + 4), Code(i + 5));
       FUZZ_CHECK(text != nullptr);
     }
   }
@@ -102,8 +101,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   fuzz::ResetEngine();
   const std::string settingsPath = fuzz::WriteScratchFile("Varnook.ini", input.substr(0, nul));
   if (nul == std::string_view::npos) unlink(settingsPath.c_str());
-  const fuzz::ExactCopy definitions(nul == std::string_view::npos ? input
-                                                                  : input.substr(nul + 1));
+  const fuzz::ExactCopy definitions(nul == std::string_view::npos ? input : input.substr(nul + 1));
 
   obit::InitObitState();
   obit::LoadObitText(definitions.View());

@@ -111,8 +111,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   constexpr std::size_t kHead = 6;
   if (size < kHead) return 0;
-  const std::vector<std::string_view> parts = fuzz::SplitAtNul(
-      std::string_view(reinterpret_cast<const char*>(data) + kHead, size - kHead));
+  const std::vector<std::string_view> parts =
+      fuzz::SplitAtNul(std::string_view(reinterpret_cast<const char*>(data) + kHead, size - kHead));
   auto part = [&](std::size_t i) { return i < parts.size() ? parts[i] : std::string_view(); };
 
   fuzz::ResetEngine();
