@@ -3,6 +3,7 @@
 // specifiers that its kind of message does not know. They only report; the
 // template is stored and rendered as written.
 #include <algorithm>
+#include <array>
 #include <climits>
 #include <cstdarg>
 #include <cstdio>
@@ -49,23 +50,66 @@ void ShowTemplate(ObitState& st, std::string_view text) {
   CountProblem(st);
 }
 
+// PrefixMatch(token, text) for a token of capitals and '$', as every token
+// here is, when the first known characters of both are already equal: the
+// token needs no folding and a text shorter than the token cannot match.
+bool StartsWithToken(std::string_view text, std::string_view token, std::size_t known) {
+  if (text.size() < token.size()) return false;
+  for (std::size_t i = known; i < token.size(); ++i)
+    if (text::internal::Fold(static_cast<unsigned char>(text[i])) !=
+        static_cast<unsigned char>(token[i]))
+      return false;
+  return true;
+}
+
+// The tokens of a list grouped by their second character, each group in
+// list order. Only tokens with the same second character can both begin a
+// text, so trying just the group of the character after a '$' finds the
+// same first match as trying the whole list in order.
 template <std::size_t N>
-void ScanSpecifiers(const std::string_view (&list)[N], std::string_view text, int line) {
-  ObitState& st = State();
+struct TokenGroups {
+  std::array<unsigned char, 256> first{};  // 1 + index of the group's first token; 0: none
+  std::array<unsigned char, N> next{};     // 1 + index of the group's next token; 0: none
+};
+
+template <std::size_t N>
+constexpr TokenGroups<N> GroupTokens(const std::string_view (&list)[N]) {
+  static_assert(N < 255);
+  TokenGroups<N> groups;
+  for (std::size_t i = N; i-- > 0;) {
+    const auto second = static_cast<unsigned char>(list[i][1]);
+    groups.next[i] = groups.first[second];
+    groups.first[second] = static_cast<unsigned char>(i + 1);
+  }
+  return groups;
+}
+
+constexpr auto kJoinGroups = GroupTokens(kJoinSpecifiers);
+constexpr auto kObitGroups = GroupTokens(kObitSpecifiers);
+
+// The length of the first token of list that rest (beginning with '$')
+// begins with, or 0.
+template <std::size_t N>
+std::size_t KnownTokenLength(const std::string_view (&list)[N], const TokenGroups<N>& groups,
+                             std::string_view rest) {
+  if (rest.size() < 2) return 0;  // every token has two characters at least
+  const unsigned char second = text::internal::Fold(static_cast<unsigned char>(rest[1]));
+  for (unsigned k = groups.first[second]; k != 0; k = groups.next[k - 1])
+    if (StartsWithToken(rest, list[k - 1], 2)) return list[k - 1].size();
+  return 0;
+}
+
+template <std::size_t N>
+void ScanSpecifiers(const std::string_view (&list)[N], const TokenGroups<N>& groups,
+                    std::string_view text, int line) {
   std::size_t i = 0;
-  while (i < text.size()) {
-    if (text[i] != '$') {
-      ++i;
-      continue;
-    }
+  while ((i = text.find('$', i)) != std::string_view::npos) {
     const std::string_view rest = text.substr(i);
-    const auto known = std::find_if(std::begin(list), std::end(list), [rest](std::string_view s) {
-      return text::PrefixMatch(s, rest) == 1;
-    });
-    if (known != std::end(list)) {
-      i += known->size();
+    if (const std::size_t known = KnownTokenLength(list, groups, rest)) {
+      i += known;
       continue;
     }
+    ObitState& st = State();
     LogLine(st, "ERROR: line %d: Can't understand $ specifier starting with '%.*s'\n", line,
             Width(rest), rest.data());
     ShowTemplate(st, text);
@@ -73,25 +117,55 @@ void ScanSpecifiers(const std::string_view (&list)[N], std::string_view text, in
   }
 }
 
+// Both checks of a template in one pass, without a word to the log: true
+// when neither would find a problem. The two scans do not interact: a known
+// token is '$' and capitals, so stepping over it never steps over a '%', and
+// the reference scan looks at every '%'. Nearly every template passes, so
+// the reports, with their own order, are left to the checks themselves.
+template <std::size_t N>
+bool PassesChecks(const std::string_view (&list)[N], const TokenGroups<N>& groups,
+                  std::string_view text) {
+  std::size_t open = std::string_view::npos;  // the '%' of an open reference
+  std::size_t i = 0;
+  while ((i = text::FindSpecifierMark(text, i)) < text.size()) {
+    if (text[i] == '%') {
+      if (open == std::string_view::npos) {
+        open = i;
+      } else {
+        if (!FindSubstitution(text.substr(open + 1, i - open - 1))) return false;
+        open = std::string_view::npos;
+      }
+      ++i;
+    } else {  // a '$'
+      const std::size_t known = KnownTokenLength(list, groups, text.substr(i));
+      if (known == 0) return false;
+      i += known;
+    }
+  }
+  return open == std::string_view::npos;
+}
+
 }  // namespace
 
 void CheckJoinMessage(std::string_view text, int line) {
+  if (PassesChecks(kJoinSpecifiers, kJoinGroups, text)) return;
   CheckSubstitutionRefs(text, line);
   CheckJoinSpecifiers(text, line);
 }
 
 void CheckObitMessage(std::string_view text, int line) {
+  if (PassesChecks(kObitSpecifiers, kObitGroups, text)) return;
   CheckSubstitutionRefs(text, line);
   CheckObitSpecifiers(text, line);
 }
 
 void CheckSubstitutionRefs(std::string_view text, int line) {
-  ObitState& st = State();
   std::size_t open = text.find('%');
   while (open != std::string_view::npos) {
     const std::size_t close = text.find('%', open + 1);
     if (close == std::string_view::npos) {
       const std::string_view rest = text.substr(open);
+      ObitState& st = State();
       LogLine(st, "ERROR: line %d: Started substitution '%.*s' with no closing %%\n", line,
               Width(rest), rest.data());
       ShowTemplate(st, text);
@@ -99,6 +173,7 @@ void CheckSubstitutionRefs(std::string_view text, int line) {
     }
     const std::string_view name = text.substr(open + 1, close - open - 1);
     if (!FindSubstitution(name)) {
+      ObitState& st = State();
       LogLine(st, "ERROR: line %d: Substitution '%.*s' not defined!\n", line, Width(name),
               name.data());
       ShowTemplate(st, text);
@@ -108,11 +183,11 @@ void CheckSubstitutionRefs(std::string_view text, int line) {
 }
 
 void CheckJoinSpecifiers(std::string_view text, int line) {
-  ScanSpecifiers(kJoinSpecifiers, text, line);
+  ScanSpecifiers(kJoinSpecifiers, kJoinGroups, text, line);
 }
 
 void CheckObitSpecifiers(std::string_view text, int line) {
-  ScanSpecifiers(kObitSpecifiers, text, line);
+  ScanSpecifiers(kObitSpecifiers, kObitGroups, text, line);
 }
 
 }  // namespace obit

@@ -31,6 +31,9 @@ std::string_view BufferText(const JoinBuffer& buffer) {
               : buffer.size()};
 }
 
+// a to z or A to Z: the characters that fold.
+bool IsLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+
 }  // namespace
 
 void RenderJoinMessage(JoinBuffer& templateBuffer, JoinBuffer& output, std::string_view name,
@@ -45,6 +48,10 @@ void RenderJoinMessage(JoinBuffer& templateBuffer, JoinBuffer& output, std::stri
     if (!first) {
       const std::string_view done = BufferText(output);
       std::memcpy(templateBuffer.data(), done.data(), done.size() + 1);
+      // Every token begins with '$': without one, this pass and the ones
+      // after it would copy the text unchanged (it fits, as the last pass
+      // left it), and the copy just made is the one they would leave too.
+      if (!std::memchr(done.data(), '$', done.size())) break;
     }
     first = false;
     ReplaceAll(output, BufferText(templateBuffer), s.token,
@@ -69,11 +76,34 @@ int ReplaceAll(std::span<char> output, std::string_view input, std::string_view 
   std::size_t in = 0;
   std::size_t out = 0;
   int count = 0;
+  // A token that begins with no letter can only start at its very first
+  // character; the plain text before the next one is copied as one run.
+  const bool runs = !token.empty() && !IsLetter(token[0]);
   // The input ends at its first zero byte or at the end of the view.
   while (in < input.size() && input[in] != '\0' && in < room) {
+    if (runs && input[in] != token[0]) {
+      const std::size_t end = std::min(input.size(), room);
+      const char* start = input.data() + in;
+      const void* nul = std::memchr(start, '\0', end - in);
+      const std::size_t stop = nul ? static_cast<const char*>(nul) - input.data() : end;
+      const void* mark = std::memchr(start, token[0], stop - in);
+      const std::size_t run = (mark ? static_cast<const char*>(mark) - input.data() : stop) - in;
+      // limit - 1 characters: plain text is cut where the room ends.
+      const std::size_t fits = std::min(run, room - 1 - out);
+      std::memmove(output.data() + out, start, fits);
+      out += fits;
+      in += fits;
+      if (fits < run) break;
+      continue;
+    }
     // An empty token would match everywhere and consume nothing; it is taken
     // as no token at all.
-    if (!token.empty() && text::PrefixMatch(token, input.substr(in))) {
+    // A first character that differs turns the token down before the full
+    // comparison.
+    if (!token.empty() &&
+        text::internal::Fold(static_cast<unsigned char>(input[in])) ==
+            text::internal::Fold(static_cast<unsigned char>(token[0])) &&
+        text::PrefixMatch(token, input.substr(in))) {
       if (out + replacement.size() >= room) {
         output[out] = '\0';
         return -1;

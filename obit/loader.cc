@@ -281,6 +281,9 @@ Selector ParseSelectorLine(std::string_view text, int line) {
   made.KillerGender = text::ParseGender(fields[3]);
   made.VictimGender = text::ParseGender(fields[4]);
   made.BodyState = text::ParseBodyState(fields[5]);
+  if (made.KillerType != 0 && made.WeaponType != 0 && made.PowerType != 0 &&
+      made.KillerGender != 0 && made.VictimGender != 0 && made.BodyState != 0)
+    return made;  // nothing to report
   ReportFieldError(made.KillerType, text, "KillerType", fields[0], line);
   ReportFieldError(made.WeaponType, text, "WeaponType", fields[1], line);
   ReportFieldError(made.PowerType, text, "PowerType", fields[2], line);
@@ -304,6 +307,9 @@ void AddSelectorMessage(Selector& selector, std::string_view line, int lineNumbe
     return;
   }
   const std::string_view stored = st.Texts.Store(line);
+  // Most selectors carry a handful of templates: room for four at once
+  // spares the growth through one and two.
+  if (selector.Messages.empty()) selector.Messages.reserve(4);
   selector.Messages.push_back(stored);
   CheckObitMessage(stored, lineNumber);
 }

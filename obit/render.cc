@@ -87,45 +87,54 @@ std::string_view PowerWord(int power) { return power == text::power::kQuad ? "Qu
 // Renders the specifier at the start of rest (which begins with '$' or '%')
 // and returns the number of characters it consumes, at least 1 and at most
 // rest.size().
+// Every specifier is told apart from the others by the (folded) character
+// after its first, so that character picks the one group worth trying.
 std::size_t RenderSpecifier(std::string_view rest, const Death& d, BoundedWriter& out) {
+  const unsigned char next =
+      rest.size() >= 2 ? text::internal::Fold(static_cast<unsigned char>(rest[1])) : 0;
   if (rest[0] == '$') {
-    for (const Specifier& s : kNameSpecifiers) {
-      if (text::PrefixMatch(s.token, rest)) {
-        out.Append(s.word(d));
-        return s.token.size();
-      }
-    }
-    if (text::PrefixMatch("$H", rest)) {
-      for (const Specifier& s : kPronounSpecifiers) {
-        if (text::PrefixMatch(s.token, rest)) {
-          out.Append(s.word(d));
-          return s.token.size();
+    switch (next) {
+      case 'V':
+      case 'K':
+        for (const Specifier& s : kNameSpecifiers) {
+          if (text::PrefixMatch(s.token, rest)) {
+            out.Append(s.word(d));
+            return s.token.size();
+          }
         }
-      }
-      // "$HE", "$HER", or a join word such as "$HIS" without K or V: the
-      // author sees "$ERROR" in place of the '$'. Only the '$' is consumed,
-      // so the letters after it are rendered as ordinary text.
-      out.Append("$ERROR");
-      return 1;
-    }
-    if (text::PrefixMatch("$SHE", rest)) {
-      const bool killer = text::PrefixMatch("$SHEK", rest);
-      out.Append(text::HeWord(killer ? d.killerGender : d.victimGender));
-      // The character after "$SHE" goes with it, whatever it is; "$SHE" at
-      // the end of the text consumes only what there is.
-      return std::min<std::size_t>(5, rest.size());
+        break;
+      case 'H':
+        for (const Specifier& s : kPronounSpecifiers) {
+          if (text::PrefixMatch(s.token, rest)) {
+            out.Append(s.word(d));
+            return s.token.size();
+          }
+        }
+        // "$HE", "$HER", or a join word such as "$HIS" without K or V: the
+        // author sees "$ERROR" in place of the '$'. Only the '$' is consumed,
+        // so the letters after it are rendered as ordinary text.
+        out.Append("$ERROR");
+        return 1;
+      case 'S':
+        if (text::PrefixMatch("$SHE", rest)) {
+          const bool killer = text::PrefixMatch("$SHEK", rest);
+          out.Append(text::HeWord(killer ? d.killerGender : d.victimGender));
+          // The character after "$SHE" goes with it, whatever it is; "$SHE"
+          // at the end of the text consumes only what there is.
+          return std::min<std::size_t>(5, rest.size());
+        }
+        break;
+      default:
+        break;
     }
   }
-  if (rest.size() >= 2) {
-    const char c = rest[1];
-    if (c == 'G' || c == 'g') {
-      out.Append(BodyWord(d.bodyState));
-      return 2;
-    }
-    if (c == 'Q' || c == 'q') {
-      out.Append(PowerWord(d.power));
-      return 2;
-    }
+  if (next == 'G') {
+    out.Append(BodyWord(d.bodyState));
+    return 2;
+  }
+  if (next == 'Q') {
+    out.Append(PowerWord(d.power));
+    return 2;
   }
   // A '$' or '%' that begins no specifier ("$ ", "$N", "$SX", "%x", the '%'
   // of a reference that was not replaced, or one that ends the text) is
@@ -140,6 +149,11 @@ void ExpandSubstitutions(std::span<char> buffer) {
   if (buffer.empty()) return;
   const std::size_t length = TextLength(buffer);
   const std::string_view textIn(buffer.data(), length);
+  // Without a '%' there is nothing to replace, and a text that fits needs no
+  // cut either: the expansion would write back the very same bytes.
+  if (length < std::min(kExpandBufferSize, buffer.size()) &&
+      !std::memchr(textIn.data(), '%', length))
+    return;
 
   // The result is cut at 1023 characters, or earlier when the caller's buffer
   // is smaller. The scan still runs to the end of the text and every
@@ -150,7 +164,10 @@ void ExpandSubstitutions(std::span<char> buffer) {
   std::size_t pos = 0;
   while (pos < length) {
     if (textIn[pos] != '%') {
-      out.Put(textIn[pos++]);
+      // Text up to the next '%' is copied as one run.
+      const std::size_t run = std::min(textIn.find('%', pos), length);
+      out.Append(textIn.substr(pos, run - pos));
+      pos = run;
       continue;
     }
     const std::size_t close = textIn.find('%', pos + 1);
@@ -194,8 +211,10 @@ const char* RenderObituary(std::string_view victim, std::string_view killer,
     if (c == '$' || c == '%') {
       pos += RenderSpecifier(source.substr(pos), death, out);
     } else {
-      out.Put(c);
-      ++pos;
+      // Plain text up to the next '$' or '%' is copied as one run.
+      const std::size_t run = text::FindSpecifierMark(source, pos + 1);
+      out.Append(source.substr(pos, run - pos));
+      pos = run;
     }
   }
   out.Finish();

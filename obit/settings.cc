@@ -60,7 +60,8 @@ std::string_view TextStore::Store(std::string_view text) {
     // Allocate before touching the counts: when memory cannot be had the
     // store stays as it was, instead of believing in a block it never got.
     const std::size_t size = std::max(kTextBlock, need);
-    auto block = std::make_unique<char[]>(size);
+    // Not zeroed first: every byte handed out is written by the copy.
+    auto block = std::make_unique_for_overwrite<char[]>(size);
     blocks_.push_back(std::move(block));
     size_ = size;
     used_ = 0;

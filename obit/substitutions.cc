@@ -13,8 +13,13 @@ Substitution* NewSubstitution(std::string_view name, Substitution* current) {
 }
 
 const Substitution* FindSubstitution(std::string_view name) {
-  for (const Substitution* s = State().SubstitutionList; s; s = s->Next)
+  // Names that differ in their first character (folded) are turned down
+  // before the full comparison, which would stop there too.
+  const unsigned char first = text::internal::Fold(text::internal::At(name, 0));
+  for (const Substitution* s = State().SubstitutionList; s; s = s->Next) {
+    if (text::internal::Fold(text::internal::At(s->Name, 0)) != first) continue;
     if (text::TextEquals(s->Name, name) == 0) return s;
+  }
   return nullptr;
 }
 

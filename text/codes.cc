@@ -109,8 +109,13 @@ int ParsePowerType(std::string_view t) { return ParseLetter(kPowers, t); }
 int ParseBodyState(std::string_view t) { return ParseLetter(kBodyStates, t); }
 
 int ParseWeaponType(std::string_view text) {
-  for (const WeaponWord& w : kWeapons)
+  // A prefix whose first letter differs is turned down before PrefixMatch,
+  // which would stop there too.
+  const unsigned char first = internal::Fold(internal::At(text, 0));
+  for (const WeaponWord& w : kWeapons) {
+    if (internal::Fold(static_cast<unsigned char>(w.prefix[0])) != first) continue;
     if (PrefixMatch(w.prefix, text)) return w.code;
+  }
   if (!text.empty() && text[0] == '*') return weapon::kAny;
   return 0;
 }
@@ -134,8 +139,6 @@ const char* HisWord(int g) { return Pronoun(g, "his", "her", "its"); }
 const char* HimWord(int g) { return Pronoun(g, "him", "her", "it"); }
 const char* HimselfWord(int g) { return Pronoun(g, "himself", "herself", "itself"); }
 const char* HeWord(int g) { return Pronoun(g, "he", "she", "it"); }
-
-int IsFieldSeparator(int c) { return c == ' ' || c == '\t' || c == '\n'; }
 
 int IsSuicideWeapon(int w) {
   switch (w) {

@@ -95,7 +95,7 @@ const char* HimselfWord(int gender);   // himself herself itself
 const char* HeWord(int gender);        // he she it
 
 // A blank, a tab or a newline; a carriage return is not a separator.
-int IsFieldSeparator(int c);
+inline int IsFieldSeparator(int c) { return c == ' ' || c == '\t' || c == '\n'; }
 int IsSuicideWeapon(int weapon);      // 18 13 7 8 9 10 21
 int IsEnemyWeapon(int weapon);        // 1 to 23
 int IsEnvironmentWeapon(int weapon);  // 50 to 60

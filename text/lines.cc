@@ -4,6 +4,7 @@
 #include <climits>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 
 namespace text {
@@ -52,6 +53,15 @@ bool ReadWholeFile(const char* path, std::string& contents) {
   std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path, "rb"));
   if (!file) return false;
   contents.clear();
+  // Room for the whole file at once: growing the text by doubling would hold
+  // up to three times the file's size while it copies.
+  // Only a regular file has a size to go by (a directory opens, then fails
+  // to read).
+  std::error_code error;
+  if (std::filesystem::is_regular_file(path, error)) {
+    const std::uintmax_t size = std::filesystem::file_size(path, error);
+    if (!error && size < contents.max_size()) contents.reserve(static_cast<std::size_t>(size));
+  }
   char buffer[65536];
   std::size_t n;
   while ((n = std::fread(buffer, 1, sizeof buffer, file.get())) > 0)

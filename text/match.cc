@@ -6,43 +6,12 @@
 namespace text {
 namespace {
 
-constexpr std::size_t kPrefixBudget = 999999;
-constexpr std::size_t kEqualsBudget = 99999;
-
-// Folds a to z only: the top half of the byte range holds highlighted
-// characters and must compare only with itself.
-inline unsigned char Fold(unsigned char c) {
-  return (c >= 'a' && c <= 'z') ? static_cast<unsigned char>(c - 32) : c;
-}
-
-inline unsigned char At(std::string_view s, std::size_t i) {
-  return i < s.size() ? static_cast<unsigned char>(s[i]) : 0;
-}
-
 inline bool IsCSpace(char c) {
   return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' ||
          c == '\r';
 }
 
 }  // namespace
-
-int PrefixMatch(std::string_view prefix, std::string_view text) {
-  for (std::size_t i = 0;; ++i) {
-    unsigned char p = At(prefix, i);
-    if (p == 0) return 1;
-    if (i >= kPrefixBudget) return 1;
-    if (Fold(p) != Fold(At(text, i))) return 0;
-  }
-}
-
-int TextEquals(std::string_view a, std::string_view b) {
-  for (std::size_t i = 0;; ++i) {
-    if (i >= kEqualsBudget) return 0;
-    unsigned char x = At(a, i);
-    if (Fold(x) != Fold(At(b, i))) return -1;
-    if (x == 0) return 0;
-  }
-}
 
 int ApplyHighlight(char* text) {
   const std::size_t length = std::strlen(text);
@@ -52,6 +21,16 @@ int ApplyHighlight(char* text) {
   // The length is taken once: a byte of 128 between the markers becomes 0 and
   // ends the text for later readers, but the pass still covers the rest.
   while (read < length) {
+    if (!on) {
+      // Outside a highlight every character up to the next '<' stays as it
+      // is: only a '<' can begin a marker. Moved as one run.
+      const void* mark = std::memchr(text + read, '<', length - read);
+      const std::size_t stop = mark ? static_cast<std::size_t>(static_cast<const char*>(mark) - text) : length;
+      if (write != read) std::memmove(text + write, text + read, stop - read);
+      write += stop - read;
+      read = stop;
+      if (read >= length) break;
+    }
     std::string_view rest(text + read, length - read);
     if (PrefixMatch("<b>", rest)) {
       on = true;

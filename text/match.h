@@ -3,19 +3,84 @@
 #ifndef GRINDLE_TEXT_MATCH_H_
 #define GRINDLE_TEXT_MATCH_H_
 
+#include <bit>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <string_view>
 
 namespace text {
+
+// Inline: every parser and the renderer call these once per character or
+// specifier, and a call per character costs more than the comparison.
+namespace internal {
+inline constexpr std::size_t kPrefixBudget = 999999;
+inline constexpr std::size_t kEqualsBudget = 99999;
+
+// Folds a to z only: the top half of the byte range holds highlighted
+// characters and must compare only with itself.
+inline unsigned char Fold(unsigned char c) {
+  return (c >= 'a' && c <= 'z') ? static_cast<unsigned char>(c - 32) : c;
+}
+
+inline unsigned char At(std::string_view s, std::size_t i) {
+  return i < s.size() ? static_cast<unsigned char>(s[i]) : 0;
+}
+}  // namespace internal
 
 // 1 when text begins with prefix, 0 otherwise. Only the letters a to z fold
 // to upper case; the end of a view counts as a terminator, so a text shorter
 // than the prefix never matches. After 999999 equal characters the prefix
 // counts as matched.
-int PrefixMatch(std::string_view prefix, std::string_view text);
+inline int PrefixMatch(std::string_view prefix, std::string_view text) {
+  using internal::At;
+  using internal::Fold;
+  for (std::size_t i = 0;; ++i) {
+    unsigned char p = At(prefix, i);
+    if (p == 0) return 1;
+    if (i >= internal::kPrefixBudget) return 1;
+    if (Fold(p) != Fold(At(text, i))) return 0;
+  }
+}
 
 // 0 when both texts are equal under the same folding, -1 otherwise (never an
 // ordering). Texts that agree in their first 99999 characters are equal.
-int TextEquals(std::string_view a, std::string_view b);
+inline int TextEquals(std::string_view a, std::string_view b) {
+  using internal::At;
+  using internal::Fold;
+  for (std::size_t i = 0;; ++i) {
+    if (i >= internal::kEqualsBudget) return 0;
+    unsigned char x = At(a, i);
+    if (Fold(x) != Fold(At(b, i))) return -1;
+    if (x == 0) return 0;
+  }
+}
+
+// The position of the first '$' or '%' in text at or after from, or
+// text.size(): where a specifier or a substitution reference can begin. The
+// two differ only in their lowest bit, so on a little-endian machine eight
+// characters are tested at once (a zero byte of (word | 1s) ^ '%'s is one of
+// them, and the lowest flagged byte is always a true one).
+inline std::size_t FindSpecifierMark(std::string_view text, std::size_t from) {
+  const char* p = text.data();
+  const std::size_t n = text.size();
+  std::size_t i = from;
+  if constexpr (std::endian::native == std::endian::little) {
+    constexpr std::uint64_t kOnes = 0x0101010101010101u;
+    constexpr std::uint64_t kHighs = 0x8080808080808080u;
+    constexpr std::uint64_t kPercents = kOnes * static_cast<unsigned char>('%');
+    static_assert(('$' | 1) == '%');
+    for (; i + 8 <= n; i += 8) {
+      std::uint64_t word;
+      std::memcpy(&word, p + i, 8);
+      const std::uint64_t x = (word | kOnes) ^ kPercents;
+      const std::uint64_t zero = (x - kOnes) & ~x & kHighs;
+      if (zero != 0) return i + static_cast<std::size_t>(std::countr_zero(zero) / 8);
+    }
+  }
+  while (i < n && (p[i] | 1) != '%') ++i;
+  return i;
+}
 
 // Removes every "<b>" and "</b>" marker (either case) from the zero-terminated
 // text in place and flips the top bit of every character between an opening
