@@ -45,8 +45,10 @@ constexpr KeywordArgument kKeywordArguments[] = {
 };
 
 constexpr const char* kUsageLines[] = {
-    "Usage: grindle [weapon|killertype|kgen|vgen|power|body|none|all] "
-    "[repeats=NUM]\n",
+    // One line, split only in the source; the parentheses tell clang that
+    // the two literals are meant to be joined.
+    ("Usage: grindle [weapon|killertype|kgen|vgen|power|body|none|all] "
+     "[repeats=NUM]\n"),
     "none = just do error check, connect/disconnect messages\n",
     "weapon = type of weapon used (see Varnook.txt for values, or use *)\n",
     "killertype = type of killer (World, Enemy, Self, *)\n",

@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <new>
 
 #include "obit/obit.h"
 #include "text/lines.h"
@@ -96,9 +97,22 @@ void InitObitState() {
 
 void LoadObitSettings() {
   ObitState& st = State();
-  const std::string path = MakeDataPath("Varnook.ini");
+  std::string path;
   std::string contents;
-  if (!text::ReadWholeFile(path.c_str(), contents)) {
+  bool opened = false;
+  try {
+    path = MakeDataPath("Varnook.ini");
+    opened = text::ReadWholeFile(path.c_str(), contents);
+  } catch (const std::bad_alloc&) {
+    // A settings file larger than memory (a log saved under the wrong name)
+    // is read as no settings file at all, not a crash at start-up. Nothing
+    // was applied yet, so every default stands.
+    std::printf("Varnook Error: Not enough memory to read Varnook.ini.\n"
+                "                Using default values.\n");
+    std::fflush(stdout);
+    return;
+  }
+  if (!opened) {
     std::printf("Varnook Error: Couldn't open %s.\n                Using default values.\n",
                 path.c_str());
     std::fflush(stdout);

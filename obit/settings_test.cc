@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "obit/obit.h"
+#include "obit/test_alloc.h"
 #include "obit/test_util.h"
 
 namespace obit {
@@ -75,6 +76,37 @@ TEST_F(SettingsTest, MissingFileKeepsDefaultsAndSaysSoOnStandardOutput) {
   EXPECT_EQ(5, st.MaxSubstitutions);
   EXPECT_EQ("", Log());
   EXPECT_EQ(0, st.ErrorCount);
+}
+
+// A settings file too large for memory used to end the program with an
+// uncaught std::bad_alloc; now it is read as no settings file, at whichever
+// allocation memory runs out.
+TEST_F(SettingsTest, RunningOutOfMemoryKeepsTheDefaults) {
+  for (long allowed = 0;; ++allowed) {
+    SCOPED_TRACE(testing::Message() << allowed << " allocations allowed");
+    ASSERT_LT(allowed, 100) << "the settings were never read";
+    State() = ObitState{};
+    State().LogFile = log_;
+    State().DataDirPrefix = "testdata/settings/accepted/";
+    testing::internal::CaptureStdout();
+    Allocations().failures = 0;
+    Allocations().allowed = allowed;
+    LoadObitSettings();
+    Allocations().allowed = -1;
+    const std::string out = testing::internal::GetCapturedStdout();
+    if (Allocations().failures == 0) {
+      EXPECT_EQ("", out);
+      EXPECT_EQ(600, State().MaxSelectors);
+      break;
+    }
+    EXPECT_EQ(
+        "Varnook Error: Not enough memory to read Varnook.ini.\n"
+        "                Using default values.\n",
+        out);
+    EXPECT_EQ(20, State().MaxConnectMessages);
+    EXPECT_EQ(1000, State().MaxSelectors);
+    EXPECT_EQ("", Log());
+  }
 }
 
 TEST_F(SettingsTest, InitStartsFromDefaultsAndKeepsLogAndPrefix) {

@@ -1,6 +1,7 @@
 #!/bin/sh
 # Builds and runs every test twice: in a normal build, and in a build with
-# AddressSanitizer and UndefinedBehaviorSanitizer.
+# AddressSanitizer and UndefinedBehaviorSanitizer. Where clang is installed,
+# then runs every fuzz program for a few seconds (fuzz/run.sh).
 set -e
 top=$(cd "$(dirname "$0")/.." && pwd)
 jobs=$(nproc 2>/dev/null || echo 2)
@@ -10,3 +11,6 @@ for variant in build-test:OFF build-asan:ON; do
   cmake --build "$dir" -j"$jobs"
   ctest --test-dir "$dir" --output-on-failure -j"$jobs"
 done
+if command -v clang++ >/dev/null; then
+  "$top/fuzz/run.sh" 10
+fi

@@ -1,0 +1,123 @@
+// Shared set-up of the fuzz programs: a quiet standard output, a log that
+// swallows everything, one scratch folder per process for the files the
+// engine insists on reading from disk, and exact-size copies of the input so
+// that AddressSanitizer sees every read past the end of a name or template.
+#ifndef GRINDLE_FUZZ_FUZZ_UTIL_H_
+#define GRINDLE_FUZZ_FUZZ_UTIL_H_
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "obit/obit.h"
+#include "text/random.h"
+
+namespace fuzz {
+
+// Stops the run with a message when an invariant of the engine is broken; the
+// fuzzer records the input like any other crash.
+#define FUZZ_CHECK(condition)                                                            \
+  do {                                                                                   \
+    if (!(condition)) {                                                                  \
+      std::fprintf(stderr, "%s:%d: check failed: %s\n", __FILE__, __LINE__, #condition); \
+      std::abort();                                                                      \
+    }                                                                                    \
+  } while (0)
+
+// Progress lines and banners would cost a terminal write per input.
+inline void QuietStdout() { FUZZ_CHECK(std::freopen("/dev/null", "w", stdout) != nullptr); }
+
+// The engine's log: formatted and flushed like the report, then dropped.
+inline std::FILE* LogSink() {
+  static std::FILE* sink = std::fopen("/dev/null", "w");
+  FUZZ_CHECK(sink != nullptr);
+  return sink;
+}
+
+// A folder of this process, made once, with a trailing '/': parallel fuzz
+// jobs never share a file. Removed at exit with the files written into it.
+// Both records are never destroyed, so the exit handler can still read them.
+inline std::vector<std::string>& ScratchFiles() {
+  static auto* files = new std::vector<std::string>;
+  return *files;
+}
+
+inline const std::string& ScratchDir() {
+  static const std::string* dir = [] {
+    char pattern[] = "/tmp/grindle-fuzz-XXXXXX";
+    FUZZ_CHECK(mkdtemp(pattern) != nullptr);
+    auto* made = new std::string(std::string(pattern) + "/");
+    std::atexit([] {
+      for (const std::string& f : ScratchFiles()) unlink(f.c_str());
+      rmdir(ScratchDir().c_str());
+    });
+    return made;
+  }();
+  return *dir;
+}
+
+// Writes contents to name in the scratch folder and returns the path.
+inline std::string WriteScratchFile(const char* name, std::string_view contents) {
+  std::string path = ScratchDir() + name;
+  std::FILE* f = std::fopen(path.c_str(), "wb");
+  FUZZ_CHECK(f != nullptr);
+  if (!contents.empty())
+    FUZZ_CHECK(std::fwrite(contents.data(), 1, contents.size(), f) == contents.size());
+  FUZZ_CHECK(std::fclose(f) == 0);
+  bool known = false;
+  for (const std::string& written : ScratchFiles()) known = known || written == path;
+  if (!known) ScratchFiles().push_back(path);
+  return path;
+}
+
+// A fresh engine: every table empty, the log swallowed, data files looked
+// for in the scratch folder, the random sequence at a fixed start.
+inline void ResetEngine() {
+  obit::State() = obit::ObitState{};
+  obit::State().LogFile = LogSink();
+  obit::State().DataDirPrefix = ScratchDir();
+  text::SeedRandom(1);
+}
+
+// The input's pieces between NUL bytes; the last piece runs to the end.
+inline std::vector<std::string_view> SplitAtNul(std::string_view data) {
+  std::vector<std::string_view> parts;
+  for (;;) {
+    const std::size_t nul = data.find('\0');
+    parts.push_back(data.substr(0, nul));
+    if (nul == std::string_view::npos) return parts;
+    data.remove_prefix(nul + 1);
+  }
+}
+
+// A copy in an allocation of exactly its size, without a terminator: a read
+// one byte past the view is a sanitizer report, not a silent success.
+class ExactCopy {
+ public:
+  explicit ExactCopy(std::string_view s)
+      : size_(s.size()), bytes_(std::make_unique<char[]>(s.size() ? s.size() : 1)) {
+    if (size_) std::memcpy(bytes_.get(), s.data(), size_);
+  }
+  std::string_view View() const { return {bytes_.get(), size_}; }
+
+ private:
+  std::size_t size_;
+  std::unique_ptr<char[]> bytes_;
+};
+
+// The length of a zero-terminated text that must end within size bytes.
+inline std::size_t TerminatedLength(const char* text, std::size_t size) {
+  const void* end = std::memchr(text, '\0', size);
+  FUZZ_CHECK(end != nullptr);
+  return static_cast<const char*>(end) - text;
+}
+
+}  // namespace fuzz
+
+#endif  // GRINDLE_FUZZ_FUZZ_UTIL_H_

@@ -1,0 +1,39 @@
+#!/bin/sh
+# Builds the fuzz programs with clang and runs each for a number of seconds
+# (first argument, default 60), one after the other. Further arguments name
+# the targets to run (default: all). Each run starts from the seed corpus in
+# fuzz/corpus/<target>/ plus what earlier runs found (kept in
+# build-fuzz/corpus/<target>/); crashing inputs land in fuzz/findings/<target>/.
+# Prints executions and findings per target; exits 1 when any target found
+# something.
+set -e
+top=$(cd "$(dirname "$0")/.." && pwd)
+seconds=${1:-60}
+[ $# -gt 0 ] && shift
+targets=${*:-load render settings gender args}
+build="$top/build-fuzz"
+CC=clang CXX=clang++ cmake -S "$top" -B "$build" -DGRINDLE_FUZZ=ON -DBUILD_TESTING=OFF >/dev/null
+cmake --build "$build" -j2 --target $(for t in $targets; do printf '%s_fuzz ' "$t"; done) >/dev/null
+
+failed=0
+for t in $targets; do
+  corpus="$build/corpus/$t"
+  findings="$top/fuzz/findings/$t"
+  log="$build/fuzz-$t.log"
+  mkdir -p "$corpus" "$findings"
+  status=0
+  # Names of many thousand characters need inputs of a few kilobytes; the
+  # example definition file is 8 kB.
+  "$build/fuzz/${t}_fuzz" -max_total_time="$seconds" -max_len=16384 -timeout=10 \
+    -rss_limit_mb=2048 -print_final_stats=1 -artifact_prefix="$findings/" \
+    "$corpus" "$top/fuzz/corpus/$t" >"$log" 2>&1 || status=$?
+  runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log")
+  found=$(find "$findings" -type f | wc -l)
+  printf '%-9s %10s executions in %ss, %s finding(s)\n' "$t" "${runs:-?}" "$seconds" "$found"
+  if [ "$status" -ne 0 ] || [ "$found" -ne 0 ]; then
+    failed=1
+    echo "  see $log and $findings/" >&2
+    grep -m 3 -E 'ERROR|SUMMARY|check failed' "$log" >&2 || true
+  fi
+done
+exit $failed
