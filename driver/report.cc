@@ -24,6 +24,15 @@ __attribute__((format(printf, 1, 2))) void Report(const char* format, ...) {
   std::fflush(log);
 }
 
+// True once a write to the report has failed (a full disk): the run then
+// stops drawing samples, since nothing more can reach the report, and ends
+// with its write-failure status instead of drawing on for as long as a huge
+// repeats value asks.
+bool ReportWritesFailed() {
+  std::FILE* log = obit::State().LogFile;
+  return log != nullptr && std::ferror(log) != 0;
+}
+
 __attribute__((format(printf, 1, 2))) void Progress(const char* format, ...) {
   va_list args;
   va_start(args, format);
@@ -51,7 +60,7 @@ void ReportSamples(const char* header,
   count = std::min(count, static_cast<int>(templates.size()));
   obit::JoinBuffer templateBuffer{};
   obit::JoinBuffer output{};
-  for (int i = 0; i < Selection().repeats; ++i) {
+  for (int i = 0; i < Selection().repeats && !ReportWritesFailed(); ++i) {
     CopyTemplate(templateBuffer, count > 0
                                      ? templates[text::NextRandom() % count]
                                      : kFallbackJoin);
@@ -185,7 +194,7 @@ void RunSituation(int weapon, int killerType, int killerGender,
   std::vector<std::string>& seen = SeenTexts();
   seen.clear();
   bool marked = false;
-  for (int i = 0; i < sel.repeats; ++i) {
+  for (int i = 0; i < sel.repeats && !ReportWritesFailed(); ++i) {
     const char* obituary =
         obit::ChooseObituary("Victim", "Killer", killerType, killerGender,
                              victimGender, weapon, power, bodyState);

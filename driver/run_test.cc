@@ -196,5 +196,17 @@ TEST_F(ReportFileTest, FailedWritesEndTheRunWithAnError) {
   EXPECT_EQ(nullptr, obit::State().LogFile);
 }
 
+// A full disk used to leave the run drawing every sample it was asked for;
+// with a huge repeats value that took hours before the failure was reported.
+TEST_F(ReportFileTest, FailedWritesStopTheSamples) {
+  std::error_code ec;
+  std::filesystem::create_symlink("/dev/full", dir_ / "Quorblat.txt", ec);
+  if (ec) GTEST_SKIP() << "no /dev/full here";
+  testing::internal::CaptureStderr();
+  RunResult r = Run({"repeats=100000000"});
+  testing::internal::GetCapturedStderr();
+  EXPECT_EQ(kExitReportWrite, r.status);
+}
+
 }  // namespace
 }  // namespace driver
