@@ -5,9 +5,9 @@
 #include <algorithm>
 #include <array>
 #include <climits>
-#include <cstdarg>
 #include <cstdio>
 
+#include "obit/log.h"
 #include "obit/obit.h"
 #include "text/match.h"
 
@@ -21,27 +21,6 @@ constexpr std::string_view kJoinSpecifiers[] = {"$N", "$HIS", "$HIM", "$HERSELF"
 constexpr std::string_view kObitSpecifiers[] = {"$V",    "$K",    "$HISK",     "$HISV",
                                                 "$HIMK", "$HIMV", "$HERSELFV", "$HERSELFK",
                                                 "$SHEK", "$SHEV", "$Q",        "$G"};
-
-// The length to give "%.*s" for a view.
-int Width(std::string_view s) { return static_cast<int>(std::min<std::size_t>(s.size(), INT_MAX)); }
-
-// One line to the log, flushed at once so that the report shows everything
-// up to a crash of the host.
-// One more problem found. The count stops at its largest value: a file whose
-// [name] lines copy many faulty entries again and again can find more
-// problems than an int holds.
-void CountProblem(ObitState& st) {
-  if (st.ErrorCount < INT_MAX) ++st.ErrorCount;
-}
-
-[[gnu::format(printf, 2, 3)]] void LogLine(ObitState& st, const char* format, ...) {
-  if (!st.LogFile) return;
-  std::va_list args;
-  va_start(args, format);
-  std::vfprintf(st.LogFile, format, args);
-  va_end(args);
-  std::fflush(st.LogFile);
-}
 
 // Every problem of a template is its own line followed by the whole
 // template, then one count.

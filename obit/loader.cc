@@ -11,6 +11,7 @@
 #include <new>
 #include <utility>
 
+#include "obit/log.h"
 #include "text/codes.h"
 #include "text/lines.h"
 #include "text/match.h"
@@ -20,25 +21,6 @@ namespace {
 
 // The collected welcome text stays below this many characters.
 constexpr std::size_t kWelcomeLimit = 1024;
-
-// The length to give "%.*s" for a view.
-int Width(std::string_view s) { return static_cast<int>(std::min<std::size_t>(s.size(), INT_MAX)); }
-
-// One more problem found. The count stops at its largest value: a file whose
-// [name] lines copy many faulty entries again and again can find more
-// problems than an int holds.
-void CountProblem(ObitState& st) {
-  if (st.ErrorCount < INT_MAX) ++st.ErrorCount;
-}
-
-[[gnu::format(printf, 2, 3)]] void LogLine(ObitState& st, const char* format, ...) {
-  if (!st.LogFile) return;
-  std::va_list args;
-  va_start(args, format);
-  std::vfprintf(st.LogFile, format, args);
-  va_end(args);
-  std::fflush(st.LogFile);
-}
 
 [[gnu::format(printf, 1, 2)]] void Print(const char* format, ...) {
   std::va_list args;

@@ -15,13 +15,6 @@
 namespace obit {
 namespace {
 
-// The text with the top bit of every character flipped, as highlight
-// markup leaves it.
-std::string Hi(std::string_view s) {
-  std::string out(s);
-  for (char& c : out) c = static_cast<char>(static_cast<unsigned char>(c) ^ 0x80u);
-  return out;
-}
 
 // The first n values of the random sequence after SeedRandom(seed).
 std::vector<int> Draws(std::uint32_t seed, int n) {

@@ -7,11 +7,20 @@
 
 #include <cstdio>
 #include <string>
+#include <string_view>
 
 #include "obit/obit.h"
 #include "text/random.h"
 
 namespace obit {
+
+// The text with the top bit of every character flipped, as highlight
+// markup leaves it.
+inline std::string Hi(std::string_view s) {
+  std::string out(s);
+  for (char& c : out) c = static_cast<char>(static_cast<unsigned char>(c) ^ 0x80u);
+  return out;
+}
 
 class ObitTest : public testing::Test {
  protected:
