@@ -165,7 +165,15 @@ TEST_F(ArgumentTest, NoArgumentVectorAtAll) {
   EXPECT_FALSE(std::filesystem::exists(dir_ / "Quorblat.txt"));
 }
 
-class ReportFileTest : public TempDirTest {};
+class ReportFileTest : public TempDirTest {
+ protected:
+  // Makes every write to the report fail, as a full disk does.
+  bool LinkReportToFullDevice() {
+    std::error_code ec;
+    std::filesystem::create_symlink("/dev/full", dir_ / "Quorblat.txt", ec);
+    return !ec;
+  }
+};
 
 TEST_F(ReportFileTest, ReportCannotBeOpened) {
   std::filesystem::create_directory(dir_ /
@@ -181,9 +189,7 @@ TEST_F(ReportFileTest, ReportCannotBeOpened) {
 }
 
 TEST_F(ReportFileTest, FailedWritesEndTheRunWithAnError) {
-  std::error_code ec;
-  std::filesystem::create_symlink("/dev/full", dir_ / "Quorblat.txt", ec);
-  if (ec) GTEST_SKIP() << "no /dev/full here";
+  if (!LinkReportToFullDevice()) GTEST_SKIP() << "no /dev/full here";
   testing::internal::CaptureStderr();
   RunResult r = Run({"weapon=lava"});
   const std::string err = testing::internal::GetCapturedStderr();
@@ -199,9 +205,7 @@ TEST_F(ReportFileTest, FailedWritesEndTheRunWithAnError) {
 // A full disk used to leave the run drawing every sample it was asked for;
 // with a huge repeats value that took hours before the failure was reported.
 TEST_F(ReportFileTest, FailedWritesStopTheSamples) {
-  std::error_code ec;
-  std::filesystem::create_symlink("/dev/full", dir_ / "Quorblat.txt", ec);
-  if (ec) GTEST_SKIP() << "no /dev/full here";
+  if (!LinkReportToFullDevice()) GTEST_SKIP() << "no /dev/full here";
   testing::internal::CaptureStderr();
   RunResult r = Run({"repeats=100000000"});
   testing::internal::GetCapturedStderr();

@@ -97,18 +97,11 @@ class ChooseTest : public ObitTest {
     State().Selectors.push_back(s);
   }
 
-  void AddSubstitution(std::string_view name, std::initializer_list<std::string_view> entries) {
-    last_ = NewSubstitution(name, last_);
-    if (!State().SubstitutionList) State().SubstitutionList = last_;
-    for (std::string_view e : entries) last_->Entries.push_back(State().Texts.Store(e));
-  }
-
   std::string Choose(const Death& d) {
     return ChooseObituary("Victim", "Killer", d.killerType, d.killerGender, d.victimGender,
                           d.weapon, d.power, d.bodyState);
   }
 
-  Substitution* last_ = nullptr;
 };
 
 TEST_F(ChooseTest, FirstFittingSelectorWithMessagesWins) {

@@ -11,15 +11,8 @@
 namespace obit {
 namespace {
 
-
 class JoinTest : public ObitTest {
  protected:
-  void AddSubstitution(std::string_view name, std::initializer_list<std::string_view> entries) {
-    last_ = NewSubstitution(name, last_);
-    if (!State().SubstitutionList) State().SubstitutionList = last_;
-    for (std::string_view e : entries) last_->Entries.push_back(State().Texts.Store(e));
-  }
-
   // Renders a copy of the template, as a host does with a stored one.
   std::string Render(std::string_view templateText, std::string_view name, int gender) {
     JoinBuffer templateBuffer{};
@@ -32,7 +25,6 @@ class JoinTest : public ObitTest {
     return output.data();
   }
 
-  Substitution* last_ = nullptr;
 };
 
 struct JoinCase {

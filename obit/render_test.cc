@@ -27,12 +27,6 @@ std::vector<int> Draws(std::uint32_t seed, int n) {
 
 class RenderTest : public ObitTest {
  protected:
-  void AddSubstitution(std::string_view name, std::initializer_list<std::string_view> entries) {
-    last_ = NewSubstitution(name, last_);
-    if (!State().SubstitutionList) State().SubstitutionList = last_;
-    for (std::string_view e : entries) last_->Entries.push_back(State().Texts.Store(e));
-  }
-
   // ExpandSubstitutions on a 1024-byte copy of text.
   std::string Expand(std::string_view text) {
     JoinBuffer buffer{};
@@ -41,7 +35,6 @@ class RenderTest : public ObitTest {
     return buffer.data();
   }
 
-  Substitution* last_ = nullptr;
 };
 
 struct RenderCase {

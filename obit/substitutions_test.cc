@@ -13,14 +13,9 @@ class SubstitutionsTest : public ObitTest {
  protected:
   // Makes a Substitution behind the last one, as the loader does.
   Substitution* Make(std::string_view name, std::initializer_list<std::string_view> entries) {
-    Substitution* made = NewSubstitution(name, last_);
-    if (!State().SubstitutionList) State().SubstitutionList = made;
-    for (std::string_view e : entries) made->Entries.push_back(e);
-    last_ = made;
-    return made;
+    AddSubstitution(name, entries);
+    return last_;
   }
-
-  Substitution* last_ = nullptr;
 };
 
 TEST_F(SubstitutionsTest, NewSubstitutionCopiesTheNameAndLinksBehindCurrent) {

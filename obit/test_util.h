@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 
@@ -38,6 +39,14 @@ class ObitTest : public testing::Test {
     std::fclose(log_);
   }
 
+  // Defines a Substitution after those defined so far, as a Substitutions
+  // section of the definition file would.
+  void AddSubstitution(std::string_view name, std::initializer_list<std::string_view> entries) {
+    last_ = NewSubstitution(name, last_);
+    if (!State().SubstitutionList) State().SubstitutionList = last_;
+    for (std::string_view e : entries) last_->Entries.push_back(State().Texts.Store(e));
+  }
+
   // Everything written to the log so far.
   std::string Log() {
     std::fflush(log_);
@@ -51,6 +60,7 @@ class ObitTest : public testing::Test {
   }
 
   std::FILE* log_ = nullptr;
+  Substitution* last_ = nullptr;
 };
 
 }  // namespace obit
