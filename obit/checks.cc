@@ -96,14 +96,40 @@ void ScanSpecifiers(const std::string_view (&list)[N], const TokenGroups<N>& gro
   }
 }
 
+// KnownTokenLength(kObitSpecifiers, ...) written out: every obituary
+// template passes through here at load time, and the tokens are few. No
+// token begins another, so the order of the list makes no difference here.
+std::size_t ObitTokenLength(std::string_view rest) {
+  const auto at = [rest](std::size_t i) -> unsigned char {
+    return text::internal::Fold(text::internal::At(rest, i));
+  };
+  const auto isWho = [](unsigned char c) { return c == 'K' || c == 'V'; };
+  switch (at(1)) {
+    case 'V':
+    case 'K':
+    case 'Q':
+    case 'G':
+      return 2;
+    case 'H':
+      if (at(2) == 'I') return (at(3) == 'S' || at(3) == 'M') && isWho(at(4)) ? 5 : 0;
+      return at(2) == 'E' && at(3) == 'R' && at(4) == 'S' && at(5) == 'E' && at(6) == 'L' &&
+                     at(7) == 'F' && isWho(at(8))
+                 ? 9
+                 : 0;
+    case 'S':
+      return at(2) == 'H' && at(3) == 'E' && isWho(at(4)) ? 5 : 0;
+    default:
+      return 0;
+  }
+}
+
 // Both checks of a template in one pass, without a word to the log: true
 // when neither would find a problem. The two scans do not interact: a known
 // token is '$' and capitals, so stepping over it never steps over a '%', and
 // the reference scan looks at every '%'. Nearly every template passes, so
 // the reports, with their own order, are left to the checks themselves.
-template <std::size_t N>
-bool PassesChecks(const std::string_view (&list)[N], const TokenGroups<N>& groups,
-                  std::string_view text) {
+template <typename TokenLength>
+bool PassesChecks(TokenLength tokenLength, std::string_view text) {
   std::size_t open = std::string_view::npos;  // the '%' of an open reference
   std::size_t i = 0;
   while ((i = text::FindSpecifierMark(text, i)) < text.size()) {
@@ -116,7 +142,7 @@ bool PassesChecks(const std::string_view (&list)[N], const TokenGroups<N>& group
       }
       ++i;
     } else {  // a '$'
-      const std::size_t known = KnownTokenLength(list, groups, text.substr(i));
+      const std::size_t known = tokenLength(text.substr(i));
       if (known == 0) return false;
       i += known;
     }
@@ -127,13 +153,16 @@ bool PassesChecks(const std::string_view (&list)[N], const TokenGroups<N>& group
 }  // namespace
 
 void CheckJoinMessage(std::string_view text, int line) {
-  if (PassesChecks(kJoinSpecifiers, kJoinGroups, text)) return;
+  const auto joinToken = [](std::string_view rest) {
+    return KnownTokenLength(kJoinSpecifiers, kJoinGroups, rest);
+  };
+  if (PassesChecks(joinToken, text)) return;
   CheckSubstitutionRefs(text, line);
   CheckJoinSpecifiers(text, line);
 }
 
 void CheckObitMessage(std::string_view text, int line) {
-  if (PassesChecks(kObitSpecifiers, kObitGroups, text)) return;
+  if (PassesChecks(ObitTokenLength, text)) return;
   CheckSubstitutionRefs(text, line);
   CheckObitSpecifiers(text, line);
 }

@@ -55,6 +55,17 @@ const CheckCase kCheckCases[] = {
     // ---- obituary messages ----
     {"obit: every specifier in any case", CheckObitMessage,
      "$V $k $HISK $hisv $HIMK $HIMV $HERSELFV $herselfk $SheK $SHEV $Q $g", "", 0},
+    {"obit: the long tokens cut short or ended wrong", CheckObitMessage,
+     "$HIMSELF|$HERSELF|$SHEX|$HERSEL",
+     "ERROR: line 7: Can't understand $ specifier starting with '$HIMSELF|$HERSELF|$SHEX|$HERSEL'\n"
+     "--> $HIMSELF|$HERSELF|$SHEX|$HERSEL\n"
+     "ERROR: line 7: Can't understand $ specifier starting with '$HERSELF|$SHEX|$HERSEL'\n"
+     "--> $HIMSELF|$HERSELF|$SHEX|$HERSEL\n"
+     "ERROR: line 7: Can't understand $ specifier starting with '$SHEX|$HERSEL'\n"
+     "--> $HIMSELF|$HERSELF|$SHEX|$HERSEL\n"
+     "ERROR: line 7: Can't understand $ specifier starting with '$HERSEL'\n"
+     "--> $HIMSELF|$HERSELF|$SHEX|$HERSEL\n",
+     4},
     {"obit: $HIS without K or V, and $N", CheckObitMessage, "$HIS gun, $N",
      "ERROR: line 7: Can't understand $ specifier starting with '$HIS gun, $N'\n"
      "--> $HIS gun, $N\n"

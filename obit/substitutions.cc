@@ -1,25 +1,56 @@
+#include <cstring>
+
 #include "obit/obit.h"
 #include "text/match.h"
 #include "text/random.h"
 
 namespace obit {
+namespace {
+
+// A name compares as far as its first zero byte, as a C text would.
+std::string_view UpToZero(std::string_view name) {
+  const void* zero = std::memchr(name.data(), '\0', name.size());
+  return zero ? name.substr(0, static_cast<const char*>(zero) - name.data()) : name;
+}
+
+// TextEquals(stored, wanted) == 0 for two names without a zero byte, wanted
+// shorter than the comparison's budget: names of different lengths then
+// always differ, so only names of the same length are compared, character
+// by character.
+bool SameName(std::string_view stored, std::string_view wanted) {
+  if (stored.size() != wanted.size()) return false;
+  for (std::size_t i = 0; i < wanted.size(); ++i) {
+    if (text::internal::Fold(static_cast<unsigned char>(stored[i])) !=
+        text::internal::Fold(static_cast<unsigned char>(wanted[i])))
+      return false;
+  }
+  return true;
+}
+
+}  // namespace
 
 Substitution* NewSubstitution(std::string_view name, Substitution* current) {
   ObitState& st = State();
   Substitution& made = st.SubstitutionStore.emplace_back();
-  made.Name = st.Texts.Store(name);
+  // A name ends at a zero byte for every lookup; keeping only that part
+  // lets FindSubstitution compare lengths first. The loader's names never
+  // hold one.
+  made.Name = st.Texts.Store(UpToZero(name));
   if (current) current->Next = &made;
   return &made;
 }
 
 const Substitution* FindSubstitution(std::string_view name) {
-  // Names that differ in their first character (folded) are turned down
-  // before the full comparison, which would stop there too.
-  const unsigned char first = text::internal::Fold(text::internal::At(name, 0));
-  for (const Substitution* s = State().SubstitutionList; s; s = s->Next) {
-    if (text::internal::Fold(text::internal::At(s->Name, 0)) != first) continue;
-    if (text::TextEquals(s->Name, name) == 0) return s;
+  const Substitution* s = State().SubstitutionList;
+  const std::string_view wanted = UpToZero(name);
+  if (wanted.size() >= text::internal::kEqualsBudget) {
+    // Only a host passes a name this long; compared as written.
+    for (; s; s = s->Next)
+      if (text::TextEquals(s->Name, name) == 0) return s;
+    return nullptr;
   }
+  for (; s; s = s->Next)
+    if (SameName(s->Name, wanted)) return s;
   return nullptr;
 }
 

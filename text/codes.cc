@@ -1,5 +1,8 @@
 #include "text/codes.h"
 
+#include <array>
+#include <iterator>
+
 #include "text/match.h"
 
 namespace text {
@@ -108,15 +111,41 @@ int ParseGender(std::string_view t) { return ParseLetter(kGenders, t); }
 int ParsePowerType(std::string_view t) { return ParseLetter(kPowers, t); }
 int ParseBodyState(std::string_view t) { return ParseLetter(kBodyStates, t); }
 
+namespace {
+
+// The weapon words grouped by their first (folded) letter, each group in
+// table order: only the words of the text's first letter can match it, so
+// trying that group alone finds the same first match as the whole table.
+struct WeaponGroups {
+  std::array<unsigned char, 256> first{};                  // 1 + index; 0: none
+  std::array<unsigned char, std::size(kWeapons)> next{};  // 1 + index; 0: none
+};
+
+constexpr WeaponGroups GroupWeapons() {
+  static_assert(std::size(kWeapons) < 255);
+  WeaponGroups groups;
+  for (std::size_t i = std::size(kWeapons); i-- > 0;) {
+    const unsigned char c = static_cast<unsigned char>(kWeapons[i].prefix[0]);
+    if (c < 'a' || c > 'z') throw "every weapon word begins with a lower-case letter";
+    groups.next[i] = groups.first[c];
+    groups.first[c] = static_cast<unsigned char>(i + 1);
+  }
+  return groups;
+}
+
+constexpr WeaponGroups kWeaponGroups = GroupWeapons();
+
+}  // namespace
+
 int ParseWeaponType(std::string_view text) {
-  // A prefix whose first letter differs is turned down before PrefixMatch,
-  // which would stop there too.
-  const unsigned char first = internal::Fold(internal::At(text, 0));
-  for (const WeaponWord& w : kWeapons) {
-    if (internal::Fold(static_cast<unsigned char>(w.prefix[0])) != first) continue;
+  // Every word is written in lower case; the text's letter is folded down.
+  unsigned char first = internal::At(text, 0);
+  if (first >= 'A' && first <= 'Z') first = static_cast<unsigned char>(first + 32);
+  for (unsigned k = kWeaponGroups.first[first]; k != 0; k = kWeaponGroups.next[k - 1]) {
+    const WeaponWord& w = kWeapons[k - 1];
     if (PrefixMatch(w.prefix, text)) return w.code;
   }
-  if (!text.empty() && text[0] == '*') return weapon::kAny;
+  if (first == '*') return weapon::kAny;
   return 0;
 }
 
