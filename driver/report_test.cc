@@ -351,7 +351,8 @@ class ReportSectionTest : public testing::Test {
 // after it is still written.
 TEST_F(ReportSectionTest, RepeatsFoldIntoOneMarker) {
   obit::Selector any;  // every field 0: fits every death
-  any.Messages = {"A", "B"};
+  static constexpr std::string_view kMessages[] = {"A", "B"};
+  any.Messages = kMessages;
   obit::State().Selectors.push_back(any);
   Selection().repeats = 4;
   text::SeedRandom(SeedGiving({0, 0, 1, 0}, 2));

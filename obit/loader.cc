@@ -175,7 +175,7 @@ void CopySubstitution(ObitState& st, Selector& selector, std::string_view name, 
       CountProblem(st);
       return;
     }
-    selector.Messages.push_back(entry);
+    selector.Messages = st.SelectorMessages.Append(selector.Messages, entry);
     CheckObitMessage(entry, lineNumber);
   }
 }
@@ -289,10 +289,7 @@ void AddSelectorMessage(Selector& selector, std::string_view line, int lineNumbe
     return;
   }
   const std::string_view stored = st.Texts.Store(line);
-  // Most selectors carry a handful of templates: room for four at once
-  // spares the growth through one and two.
-  if (selector.Messages.empty()) selector.Messages.reserve(4);
-  selector.Messages.push_back(stored);
+  selector.Messages = st.SelectorMessages.Append(selector.Messages, stored);
   CheckObitMessage(stored, lineNumber);
 }
 

@@ -55,7 +55,7 @@ class LoaderTest : public ObitTest {
   static std::string Describe() {
     const ObitState& st = State();
     std::string out;
-    auto list = [&out](const std::vector<std::string_view>& texts) {
+    auto list = [&out](std::span<const std::string_view> texts) {
       for (std::string_view t : texts) out.append(" [").append(t).append("]");
       out += "\n";
     };
@@ -423,7 +423,8 @@ TEST_F(LoaderTest, AFullSelectorTableStopsTheReading) {
   EXPECT_EQ(1, State().ErrorCount);
   ASSERT_EQ(499u, State().Selectors.size());
   EXPECT_EQ(text::killer::kEnemy, State().Selectors.back().KillerType);
-  EXPECT_EQ("$V 498", State().Selectors.back().Messages.at(0));
+  ASSERT_EQ(1u, State().Selectors.back().Messages.size());
+  EXPECT_EQ("$V 498", State().Selectors.back().Messages[0]);
   EXPECT_EQ(0, State().ConnectCount);
   EXPECT_EQ(
       "\n\n\n\nVarnook ERROR: Found 1 parse errors.\nCheck Tuskarel.txt\n\n\n\n"

@@ -34,6 +34,24 @@ class TextStore {
   std::size_t size_ = 0;  // size of the last block
 };
 
+// Keeps the template lists of every selector, each list in one piece, in
+// large blocks: a definition file of many selectors costs a few
+// allocations, not one or two per selector.
+class MessageStore {
+ public:
+  // The list run with message added at its end. A run that ends where the
+  // store's last block ends (the selector being loaded) grows in place;
+  // any other run, or one that no longer fits, is copied to the end first.
+  // run itself stays readable either way.
+  std::span<const std::string_view> Append(std::span<const std::string_view> run,
+                                           std::string_view message);
+
+ private:
+  std::vector<std::unique_ptr<std::string_view[]>> blocks_;
+  std::size_t used_ = 0;  // entries taken in the last block
+  std::size_t size_ = 0;  // entries of the last block
+};
+
 // One selector line of the definition file and the obituary templates under
 // it. Codes are those of text/codes.h; 0 marks a field the loader could not
 // read, which matches every death.
@@ -44,9 +62,10 @@ struct Selector {
   int KillerGender = 0;
   int VictimGender = 0;
   int BodyState = 0;
-  // Texts owned by the engine's TextStore; templates copied from a
-  // Substitution share its entry texts.
-  std::vector<std::string_view> Messages;
+  // Texts owned by the engine's TextStore, in a list kept by its
+  // MessageStore; templates copied from a Substitution share its entry
+  // texts.
+  std::span<const std::string_view> Messages;
 
   int MessageCount() const { return static_cast<int>(Messages.size()); }
 };
@@ -95,6 +114,7 @@ struct ObitState {
 
   // Owners of what the loader stores.
   TextStore Texts;
+  MessageStore SelectorMessages;
   std::deque<Substitution> SubstitutionStore;  // stable addresses for Next
 };
 

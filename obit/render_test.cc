@@ -263,7 +263,7 @@ TEST_F(RenderTest, OverlongTextsAreCutAt511) {
 TEST_F(RenderTest, RenderingAllocatesNothing) {
   AddSubstitution("w", {"axe", "$K's <b>rail</b>"});
   Selector s;
-  s.Messages.push_back(State().Texts.Store("$V met %w% $SHEK %G %x%"));
+  s.Messages = State().SelectorMessages.Append({}, State().Texts.Store("$V met %w% $SHEK %G %x%"));
   State().Selectors.push_back(s);
   const std::string longName(3000, 'n');
   JoinBuffer templateBuffer{};

@@ -11,6 +11,7 @@ namespace obit {
 namespace {
 
 constexpr std::size_t kTextBlock = 64 * 1024;
+constexpr std::size_t kMessageBlock = 4096;  // template views
 
 struct Setting {
   const char* key;
@@ -71,6 +72,31 @@ std::string_view TextStore::Store(std::string_view text) {
   copy[text.size()] = '\0';
   used_ += need;
   return std::string_view(copy, text.size());
+}
+
+std::span<const std::string_view> MessageStore::Append(std::span<const std::string_view> run,
+                                                      std::string_view message) {
+  const bool atEnd = !blocks_.empty() && run.data() + run.size() == blocks_.back().get() + used_;
+  if (atEnd && used_ < size_) {
+    blocks_.back()[used_++] = message;
+    return {run.data(), run.size() + 1};
+  }
+  const std::size_t need = run.size() + 1;
+  if (blocks_.empty() || size_ - used_ < need) {
+    // Twice the run's room at least, so that a growing list moves only now
+    // and then. Allocated before anything changes: a failure leaves the
+    // store and run as they were.
+    const std::size_t size = std::max(kMessageBlock, 2 * need);
+    auto block = std::make_unique_for_overwrite<std::string_view[]>(size);
+    blocks_.push_back(std::move(block));
+    size_ = size;
+    used_ = 0;
+  }
+  std::string_view* copy = blocks_.back().get() + used_;
+  std::copy(run.begin(), run.end(), copy);
+  copy[run.size()] = message;
+  used_ += need;
+  return {copy, need};
 }
 
 ObitState& State() {

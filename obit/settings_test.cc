@@ -160,5 +160,30 @@ TEST(TextStoreTest, KeepsZeroTerminatedCopiesAcrossBlocks) {
   }
 }
 
+// Lists built one after another, as the loader builds its selectors, and
+// one that grows again after another list was begun: every list keeps its
+// entries in order, across block ends too.
+TEST(MessageStoreTest, KeepsEveryListWholeWhileListsGrow) {
+  MessageStore store;
+  const std::string_view words[] = {"a", "b", "c", "d", "e"};
+  auto word = [&words](std::size_t i) { return words[i % std::size(words)]; };
+  std::vector<std::span<const std::string_view>> lists(40);
+  for (std::size_t n = 0; n < lists.size(); ++n) {
+    const std::size_t length = n == 7 ? 5000 : n % 6;  // one list longer than a block
+    for (std::size_t i = 0; i < length; ++i) lists[n] = store.Append(lists[n], word(n + i));
+  }
+  const std::span<const std::string_view> before = lists[3];
+  for (std::size_t i = lists[3].size(); i < 10; ++i) lists[3] = store.Append(lists[3], word(3 + i));
+  for (std::size_t n = 0; n < lists.size(); ++n) {
+    SCOPED_TRACE(n);
+    ASSERT_EQ(n == 3 ? 10u : n == 7 ? 5000u : n % 6, lists[n].size());
+    for (std::size_t i = 0; i < lists[n].size(); ++i) ASSERT_EQ(word(n + i), lists[n][i]);
+  }
+  // The list that was copied away still reads as it did.
+  ASSERT_EQ(3u, before.size());
+  EXPECT_EQ("d", before[0]);
+  EXPECT_EQ("a", before[2]);
+}
+
 }  // namespace
 }  // namespace obit
