@@ -99,6 +99,22 @@ void ReportStrayLine(ObitState& st, const LoadContext& ctx, std::string_view lin
   CountProblem(st);
 }
 
+// A template for the rest of the run. In the kept file text a template can
+// stay where it stands when the byte after it can be its zero byte: one
+// that is zero already (the text's end, or a NUL that cut the line), or one
+// the reader has passed (the line feed, or a carriage return before it). A
+// piece of a line longer than 255 characters is followed by the next piece,
+// so it is copied.
+std::string_view StoreTemplate(ObitState& st, const LoadContext& ctx, std::string_view line) {
+  if (ctx.Kept.empty()) return st.Texts.Store(line);
+  char* end = ctx.Kept.data() + (line.data() - ctx.Kept.data()) + line.size();
+  if (*end != '\0') {
+    if (end >= ctx.ReadUpTo) return st.Texts.Store(line);
+    *end = '\0';
+  }
+  return line;
+}
+
 // A join (Connect) or leave (Disconnect) template.
 void AddJoinTemplate(ObitState& st, const LoadContext& ctx, bool leave, std::string_view line) {
   std::vector<std::string_view>& table = leave ? st.DisconnectMessages : st.ConnectMessages;
@@ -112,7 +128,7 @@ void AddJoinTemplate(ObitState& st, const LoadContext& ctx, bool leave, std::str
     CountProblem(st);
     return;
   }
-  const std::string_view stored = st.Texts.Store(line);
+  const std::string_view stored = StoreTemplate(st, ctx, line);
   table.push_back(stored);
   CheckJoinMessage(stored, ctx.LineNumber);
 }
@@ -154,7 +170,7 @@ void AddSubstitutionLine(ObitState& st, LoadContext& ctx, std::string_view line)
   }
   // Not checked here: the entries are checked where a [name] line copies
   // them under a selector.
-  current->Entries.push_back(st.Texts.Store(line));
+  current->Entries.push_back(StoreTemplate(st, ctx, line));
 }
 
 // Copies every entry of the named Substitution into the selector; the texts
@@ -188,7 +204,7 @@ void HandleLine(ObitState& st, LoadContext& ctx, std::string_view line) {
   }
   switch (ctx.Mode) {
     case kExpectCommand: ReportStrayLine(st, ctx, line); break;
-    case kSelectorLines: AddSelectorMessage(st.Selectors.back(), line, ctx.LineNumber); break;
+    case kSelectorLines: AddSelectorMessage(st.Selectors.back(), line, ctx); break;
     case kConnectLines: AddJoinTemplate(st, ctx, false, line); break;
     case kDisconnectLines: AddJoinTemplate(st, ctx, true, line); break;
     case kWelcomeLines: AddWelcomeLine(st, ctx, line); break;
@@ -210,6 +226,35 @@ void FinishLoad(ObitState& st, LoadContext& ctx) {
     Print("\n\n\n\nVarnook ERROR: Found %d parse errors.\nCheck Tuskarel.txt\n\n\n\n",
           st.ErrorCount);
   Print("Varnook loaded.\n");
+}
+
+// Reads the definitions in contents. When kept is not empty, it is the
+// engine's own copy of contents and the templates stay in it.
+void LoadText(std::string_view contents, std::span<char> kept) {
+  ObitState& st = State();
+  LoadContext ctx;
+  ctx.Kept = kept;
+  if (!kept.empty()) contents = std::string_view(kept.data(), kept.size() - 1);
+  // The working state starts with no join or leave template stored.
+  st.ConnectMessages.clear();
+  st.DisconnectMessages.clear();
+  text::LineReader reader(contents);
+  std::string_view line;
+  try {
+    while (!ctx.Stopped && reader.Next(line)) {
+      ctx.LineNumber = reader.LineNumber();
+      ctx.ReadUpTo = reader.Position();
+      HandleLine(st, ctx, line);
+    }
+  } catch (const std::bad_alloc&) {
+    // Whatever was stored before this line stays usable; the tables are
+    // whole, since every store either completes or leaves them untouched.
+    Print(
+        "Varnook Error: Out of memory at line %d of the definition file; "
+        "the rest of it is not loaded.\n",
+        ctx.LineNumber);
+  }
+  FinishLoad(st, ctx);
 }
 
 }  // namespace
@@ -275,8 +320,9 @@ Selector ParseSelectorLine(std::string_view text, int line) {
   return made;
 }
 
-void AddSelectorMessage(Selector& selector, std::string_view line, int lineNumber) {
+void AddSelectorMessage(Selector& selector, std::string_view line, const LoadContext& ctx) {
   ObitState& st = State();
+  const int lineNumber = ctx.LineNumber;
   if (!line.empty() && line[0] == '[') {
     CopySubstitution(st, selector, BracketName(line), lineNumber);
     return;
@@ -288,7 +334,7 @@ void AddSelectorMessage(Selector& selector, std::string_view line, int lineNumbe
     CountProblem(st);
     return;
   }
-  const std::string_view stored = st.Texts.Store(line);
+  const std::string_view stored = StoreTemplate(st, ctx, line);
   selector.Messages = st.SelectorMessages.Append(selector.Messages, stored);
   CheckObitMessage(stored, lineNumber);
 }
@@ -303,27 +349,14 @@ void ParseWelcomeSeconds(std::string_view text) {
 }
 
 void LoadObitText(std::string_view contents) {
-  ObitState& st = State();
-  LoadContext ctx;
-  // The working state starts with no join or leave template stored.
-  st.ConnectMessages.clear();
-  st.DisconnectMessages.clear();
-  text::LineReader reader(contents);
-  std::string_view line;
+  std::span<char> kept;
   try {
-    while (!ctx.Stopped && reader.Next(line)) {
-      ctx.LineNumber = reader.LineNumber();
-      HandleLine(st, ctx, line);
-    }
+    kept = State().Texts.Keep(std::string(contents));
   } catch (const std::bad_alloc&) {
-    // Whatever was stored before this line stays usable; the tables are
-    // whole, since every store either completes or leaves them untouched.
-    Print(
-        "Varnook Error: Out of memory at line %d of the definition file; "
-        "the rest of it is not loaded.\n",
-        ctx.LineNumber);
+    // Without room for a copy of the whole text, each template is copied
+    // on its own, as far as memory goes.
   }
-  FinishLoad(st, ctx);
+  LoadText(contents, kept);
 }
 
 void LoadObitFile() {
@@ -349,7 +382,13 @@ void LoadObitFile() {
     LogLine(st, "ERROR: Could not open %s!\n", path.c_str());
     return;
   }
-  LoadObitText(contents);
+  std::span<char> kept;
+  try {
+    kept = st.Texts.Keep(std::move(contents));
+  } catch (const std::bad_alloc&) {
+    // contents is still whole: its templates are copied one by one.
+  }
+  LoadText(contents, kept);
 }
 
 }  // namespace obit

@@ -3,6 +3,7 @@
 #ifndef GRINDLE_OBIT_LOADER_H_
 #define GRINDLE_OBIT_LOADER_H_
 
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -40,6 +41,10 @@ struct LoadContext {
   std::string WelcomeText;                      // collected, at most 1023 chars
   bool SawWelcome = false;                      // a Welcome command was read
   bool Stopped = false;                         // the selector table is full
+  // The text being read when the engine keeps it (its zero byte included),
+  // so that templates stay where they stand; empty: every one is copied.
+  std::span<char> Kept;
+  const char* ReadUpTo = nullptr;  // where the line reader goes on
 };
 
 // Classifies the text after a command line's ':'. The words are prefixes
@@ -58,7 +63,8 @@ void ReportFieldError(int code, std::string_view selectorText, std::string_view 
 
 // Stores a content line under selector: a template, or, for a "[name]" line,
 // every entry of that Substitution. A full selector is reported and counted.
-void AddSelectorMessage(Selector& selector, std::string_view line, int lineNumber);
+// Problems name ctx's line number.
+void AddSelectorMessage(Selector& selector, std::string_view line, const LoadContext& ctx);
 
 // Sets WelcomeSeconds from the text after the word Welcome: 5 when it holds
 // no number, 2 for 0 or less, 999 for 999 or more.

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstdlib>
+#include <cstring>
 #include <new>
 #include <string>
 #include <vector>
@@ -387,6 +388,7 @@ const LineCase kLineCases[] = {
     {"CR LF after 255 characters", Repeat('a', 255) + "\r\n", {Repeat('a', 255)}, 5},
     {"CR LF, and a lone CR kept", "$N\rin\r\n$N out\r\n", {"$N\rin", "$N out"}, 5},
     {"blanks are a template, nothing is trimmed", "  $N  \n\t\n", {"  $N  ", "\t"}, 5},
+    {"a NUL ends its piece", std::string("$N in\0junk\n$N", 13) + "\n", {"$N in", "$N"}, 5},
 };
 
 TEST_F(LoaderTest, LinesAreSplitAndNumberedAsRead) {
@@ -399,6 +401,8 @@ TEST_F(LoaderTest, LinesAreSplitAndNumberedAsRead) {
     const std::vector<std::string> stored(State().ConnectMessages.begin(),
                                           State().ConnectMessages.end());
     EXPECT_EQ(c.templates, stored);
+    // Every stored template is also a C text of just its characters.
+    for (std::string_view t : State().ConnectMessages) EXPECT_EQ(t.size(), std::strlen(t.data()));
     EXPECT_EQ("ERROR: ignoring non-comment line " + std::to_string(c.strayLine) +
                   "; expecting command\n--> stray\n",
               Log().substr(logBefore));
@@ -408,6 +412,7 @@ TEST_F(LoaderTest, LinesAreSplitAndNumberedAsRead) {
 TEST_F(LoaderTest, ALastLineWithoutLineFeedKeepsItsLastCharacter) {
   Load(":Connect\n$N in\n:Disconnect\n$N out");
   EXPECT_EQ("connect 1: [$N in]\ndisconnect 1: [$N out]\nwelcome 5: [Varnook 1.4]\n", Describe());
+  EXPECT_EQ(6u, std::strlen(State().DisconnectMessages.at(0).data()));
 }
 
 // ---- The selector limit -----------------------------------------------------

@@ -28,7 +28,14 @@ class TextStore {
  public:
   std::string_view Store(std::string_view text);
 
+  // Keeps a whole text (a definition file) for the rest of the run, so that
+  // its lines can be kept where they stand instead of copied. Returns the
+  // kept bytes followed by their zero byte, which the span includes. When
+  // memory runs out, text is left as it was.
+  std::span<char> Keep(std::string&& text);
+
  private:
+  std::deque<std::string> kept_;  // a deque never moves what it holds
   std::vector<std::unique_ptr<char[]>> blocks_;
   std::size_t used_ = 0;  // bytes taken in the last block
   std::size_t size_ = 0;  // size of the last block

@@ -74,6 +74,11 @@ std::string_view TextStore::Store(std::string_view text) {
   return std::string_view(copy, text.size());
 }
 
+std::span<char> TextStore::Keep(std::string&& text) {
+  std::string& kept = kept_.emplace_back(std::move(text));
+  return {kept.data(), kept.size() + 1};
+}
+
 std::span<const std::string_view> MessageStore::Append(std::span<const std::string_view> run,
                                                       std::string_view message) {
   const bool atEnd = !blocks_.empty() && run.data() + run.size() == blocks_.back().get() + used_;
