@@ -295,9 +295,7 @@ Selector ParseSelectorLine(std::string_view text, int line) {
   std::size_t start = 0;
   for (std::string_view& field : fields) {
     if (start > text.size()) break;
-    std::size_t end = start;
-    while (end < text.size() && !text::IsFieldSeparator(static_cast<unsigned char>(text[end])))
-      ++end;
+    const std::size_t end = text::FindFieldSeparator(text, start);
     field = text.substr(start, end - start);
     start = end + 1;
   }

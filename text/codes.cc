@@ -79,15 +79,32 @@ constexpr Letter kBodyStates[] = {
     {'*', body::kAny, "Any Body State"},
 };
 
+// The code of every first character of a field, both cases of a letter
+// alike; 0 for a character that names none. Every selector line of a
+// definition file reads five fields through these, so one look-up replaces
+// a walk of the table.
+using LetterCodes = std::array<int, 256>;
+
 template <std::size_t N>
-int ParseLetter(const Letter (&table)[N], std::string_view text) {
-  if (text.empty()) return 0;
-  char c = text[0];
-  if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
-  for (const Letter& l : table)
-    if (l.upper == c) return l.code;
-  return 0;
+constexpr LetterCodes CodesOf(const Letter (&table)[N]) {
+  LetterCodes codes{};
+  for (std::size_t i = N; i-- > 0;) {  // the first of two equal letters wins
+    const auto c = static_cast<unsigned char>(table[i].upper);
+    if (c >= 'a' && c <= 'z') throw "letters are written in upper case";
+    codes[c] = table[i].code;
+    if (c >= 'A' && c <= 'Z') codes[c + 32] = table[i].code;
+  }
+  return codes;
 }
+
+int ParseLetter(const LetterCodes& codes, std::string_view text) {
+  return text.empty() ? 0 : codes[static_cast<unsigned char>(text[0])];
+}
+
+constexpr LetterCodes kKillerTypeCodes = CodesOf(kKillerTypes);
+constexpr LetterCodes kGenderCodes = CodesOf(kGenders);
+constexpr LetterCodes kPowerCodes = CodesOf(kPowers);
+constexpr LetterCodes kBodyStateCodes = CodesOf(kBodyStates);
 
 template <std::size_t N>
 const char* NameOf(const Letter (&table)[N], int code, const char* fallback) {
@@ -106,10 +123,10 @@ const char* Pronoun(int gender, const char* male, const char* female,
 
 }  // namespace
 
-int ParseKillerType(std::string_view t) { return ParseLetter(kKillerTypes, t); }
-int ParseGender(std::string_view t) { return ParseLetter(kGenders, t); }
-int ParsePowerType(std::string_view t) { return ParseLetter(kPowers, t); }
-int ParseBodyState(std::string_view t) { return ParseLetter(kBodyStates, t); }
+int ParseKillerType(std::string_view t) { return ParseLetter(kKillerTypeCodes, t); }
+int ParseGender(std::string_view t) { return ParseLetter(kGenderCodes, t); }
+int ParsePowerType(std::string_view t) { return ParseLetter(kPowerCodes, t); }
+int ParseBodyState(std::string_view t) { return ParseLetter(kBodyStateCodes, t); }
 
 namespace {
 

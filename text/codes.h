@@ -4,6 +4,10 @@
 #ifndef GRINDLE_TEXT_CODES_H_
 #define GRINDLE_TEXT_CODES_H_
 
+#include <bit>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <string_view>
 
 namespace text {
@@ -96,6 +100,33 @@ const char* HeWord(int gender);        // he she it
 
 // A blank, a tab or a newline; a carriage return is not a separator.
 inline int IsFieldSeparator(int c) { return c == ' ' || c == '\t' || c == '\n'; }
+
+// The position of the first field separator in text at or after from, or
+// text.size(). Fields are a few characters long and of every length, so a
+// character-by-character loop mostly mispredicts where it ends; eight
+// characters are tested at once instead (a zero byte of word ^ c flags a c,
+// and the lowest byte flagged for any of the three is a true one).
+inline std::size_t FindFieldSeparator(std::string_view text, std::size_t from) {
+  const char* p = text.data();
+  const std::size_t n = text.size();
+  std::size_t i = from;
+  if constexpr (std::endian::native == std::endian::little) {
+    constexpr std::uint64_t kOnes = 0x0101010101010101u;
+    constexpr std::uint64_t kHighs = 0x8080808080808080u;
+    const auto flags = [](std::uint64_t word, unsigned char c) {
+      const std::uint64_t x = word ^ (kOnes * c);
+      return (x - kOnes) & ~x & kHighs;
+    };
+    for (; i + 8 <= n; i += 8) {
+      std::uint64_t word;
+      std::memcpy(&word, p + i, 8);
+      const std::uint64_t found = flags(word, ' ') | flags(word, '\t') | flags(word, '\n');
+      if (found != 0) return i + static_cast<std::size_t>(std::countr_zero(found) / 8);
+    }
+  }
+  while (i < n && !IsFieldSeparator(static_cast<unsigned char>(p[i]))) ++i;
+  return i;
+}
 int IsSuicideWeapon(int weapon);      // 18 13 7 8 9 10 21
 int IsEnemyWeapon(int weapon);        // 1 to 23
 int IsEnvironmentWeapon(int weapon);  // 50 to 60

@@ -260,6 +260,27 @@ TEST(ClassifyTest, Table) {
   }
 }
 
+// The first separator is found wherever it stands, also past the first
+// eight characters and in the last few, and characters that differ from a
+// separator in one bit (a carriage return, a highlighted blank) are none.
+TEST(ClassifyTest, FindFieldSeparatorFindsTheFirstOne) {
+  for (const char separator : {' ', '\t', '\n'}) {
+    for (std::size_t at = 0; at < 20; ++at) {
+      for (std::size_t from = 0; from <= at; from += 3) {
+        std::string text(20, 'a');
+        text[at == 5 ? 6 : 5] = '\r';
+        text[at == 11 ? 12 : 11] = static_cast<char>(' ' | 0x80);
+        text[at] = separator;
+        text[19] = at == 19 ? separator : '\t';  // a later one never wins
+        SCOPED_TRACE(testing::Message() << int(separator) << " at " << at << " from " << from);
+        EXPECT_EQ(at, FindFieldSeparator(text, from));
+        EXPECT_EQ(at, FindFieldSeparator(std::string_view(text).substr(0, at + 1), from));
+        EXPECT_EQ(at, FindFieldSeparator(std::string_view(text).substr(0, at), from));
+      }
+    }
+  }
+}
+
 TEST(ClassifyTest, BodyStateAtLeast) {
   struct BodyCase {
     int death, required, expected;
