@@ -125,8 +125,12 @@ struct ObitState {
   std::deque<Substitution> SubstitutionStore;  // stable addresses for Next
 };
 
-// The engine's state.
-ObitState& State();
+// The engine's state. Inline: the loader and the renderer reach it at every
+// line and every reference.
+inline ObitState& State() {
+  static ObitState state;
+  return state;
+}
 
 // ---- Start-up ----------------------------------------------------------
 

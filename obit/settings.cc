@@ -104,10 +104,6 @@ std::span<const std::string_view> MessageStore::Append(std::span<const std::stri
   return {copy, need};
 }
 
-ObitState& State() {
-  static ObitState state;
-  return state;
-}
 
 std::string MakeDataPath(std::string_view fileName) {
   std::string path = State().DataDirPrefix;

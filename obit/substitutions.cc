@@ -7,19 +7,23 @@
 namespace obit {
 namespace {
 
-// A name compares as far as its first zero byte, as a C text would.
+// A name compares as far as its first zero byte, as a C text would. Names
+// are short: a plain loop costs less than a call.
 std::string_view UpToZero(std::string_view name) {
-  const void* zero = std::memchr(name.data(), '\0', name.size());
-  return zero ? name.substr(0, static_cast<const char*>(zero) - name.data()) : name;
+  std::size_t n = 0;
+  while (n < name.size() && name[n] != '\0') ++n;
+  return name.substr(0, n);
 }
 
 // TextEquals(stored, wanted) == 0 for two names without a zero byte, wanted
 // shorter than the comparison's budget: names of different lengths then
 // always differ, so only names of the same length are compared, character
-// by character.
-bool SameName(std::string_view stored, std::string_view wanted) {
+// by character, first of all their first characters.
+bool SameName(std::string_view stored, std::string_view wanted, unsigned char wantedFirst) {
   if (stored.size() != wanted.size()) return false;
-  for (std::size_t i = 0; i < wanted.size(); ++i) {
+  if (wanted.empty()) return true;
+  if (text::internal::Fold(static_cast<unsigned char>(stored[0])) != wantedFirst) return false;
+  for (std::size_t i = 1; i < wanted.size(); ++i) {
     if (text::internal::Fold(static_cast<unsigned char>(stored[i])) !=
         text::internal::Fold(static_cast<unsigned char>(wanted[i])))
       return false;
@@ -49,8 +53,9 @@ const Substitution* FindSubstitution(std::string_view name) {
       if (text::TextEquals(s->Name, name) == 0) return s;
     return nullptr;
   }
+  const unsigned char first = text::internal::Fold(text::internal::At(wanted, 0));
   for (; s; s = s->Next)
-    if (SameName(s->Name, wanted)) return s;
+    if (SameName(s->Name, wanted, first)) return s;
   return nullptr;
 }
 
