@@ -87,6 +87,18 @@ struct Substitution {
   int EntryCount() const { return static_cast<int>(Entries.size()); }
 };
 
+// Finds a Substitution of SubstitutionList by name without walking the
+// list: NewSubstitution adds what it links behind the list's last one, and
+// FindSubstitution builds it afresh from the list whenever the list's head
+// or the number of Substitutions made is not what it last saw.
+struct SubstitutionIndex {
+  const Substitution* Head = nullptr;  // the list it holds
+  const Substitution* Tail = nullptr;  // that list's last Substitution
+  std::size_t Made = 0;                // Substitutions made when it was kept
+  std::size_t Used = 0;                // slots taken
+  std::vector<const Substitution*> Slots;  // a power of two of them, or none
+};
+
 inline constexpr int kObitBufferSize = 512;  // ObitText and ObitWork
 inline constexpr int kJoinBufferSize = 1024;  // both buffers of a join line
 using JoinBuffer = std::array<char, kJoinBufferSize>;
@@ -123,6 +135,7 @@ struct ObitState {
   TextStore Texts;
   MessageStore SelectorMessages;
   std::deque<Substitution> SubstitutionStore;  // stable addresses for Next
+  SubstitutionIndex SubstitutionNames;
 };
 
 // The engine's state. Inline: the loader and the renderer reach it at every
@@ -153,7 +166,9 @@ void LoadObitFile();
 
 // Makes a new, empty Substitution named name and links it behind current
 // (when given). Putting the first one at the head of SubstitutionList is the
-// caller's step.
+// caller's step. The list is meant to grow only this way (or by setting its
+// head): FindSubstitution notices a new head or a new Substitution, not a
+// Next changed by hand.
 Substitution* NewSubstitution(std::string_view name, Substitution* current);
 
 // The first Substitution whose name equals name (case-blind), or nullptr.

@@ -1,9 +1,13 @@
 #include <optional>
+#include <new>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "obit/obit.h"
+#include "obit/test_alloc.h"
 #include "obit/test_util.h"
+#include "text/match.h"
 #include "text/random.h"
 
 namespace obit {
@@ -59,6 +63,77 @@ TEST_F(SubstitutionsTest, FindTakesTheFirstWholeNameInAnyCase) {
   for (const FindCase& c : kCases) {
     SCOPED_TRACE(std::string(c.name));
     EXPECT_EQ(c.index < 0 ? nullptr : made[c.index], FindSubstitution(c.name));
+  }
+}
+
+// Every character folds as TextEquals folds it, in every place of a name:
+// only a to z meet their capitals; '[' and '{', a letter and the same
+// letter with its top bit set, stay apart.
+TEST_F(SubstitutionsTest, FindFoldsEveryCharacterAsTextEquals) {
+  std::vector<const Substitution*> made;
+  for (int c = 1; c < 256; ++c) made.push_back(Make(std::string(9, static_cast<char>(c)), {}));
+  for (int c = 1; c < 256; ++c) {
+    SCOPED_TRACE(c);
+    const std::string name(9, static_cast<char>(c));
+    const Substitution* expected = nullptr;
+    for (const Substitution* s : made) {
+      if (text::TextEquals(s->Name, name) == 0) {
+        expected = s;
+        break;
+      }
+    }
+    ASSERT_NE(nullptr, expected);
+    EXPECT_EQ(expected, FindSubstitution(name));
+  }
+}
+
+// Lookups follow the list as it is: one large enough for the index to grow
+// many times over, every name in it found as the first of its name; then
+// emptied, then begun again, as two loads in a row leave it.
+TEST_F(SubstitutionsTest, FindFollowsTheListThroughGrowthAndRestarts) {
+  std::vector<const Substitution*> made;
+  for (int i = 0; i < 3000; ++i) made.push_back(Make("n" + std::to_string(i % 1000), {}));
+  for (int i = 0; i < 1000; i += 37) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(made[i], FindSubstitution("N" + std::to_string(i)));
+  }
+  EXPECT_EQ(nullptr, FindSubstitution("n1000"));
+
+  State().SubstitutionList = nullptr;  // as a new load begins
+  last_ = nullptr;
+  EXPECT_EQ(nullptr, FindSubstitution("n5"));
+  const Substitution* again = Make("n5", {});
+  EXPECT_EQ(again, FindSubstitution("n5"));
+  EXPECT_EQ(nullptr, FindSubstitution("n6"));
+
+  // A Substitution linked in by setting the head is found too.
+  Substitution* head = NewSubstitution("n6", nullptr);
+  head->Next = State().SubstitutionList;
+  State().SubstitutionList = head;
+  EXPECT_EQ(head, FindSubstitution("n6"));
+  EXPECT_EQ(again, FindSubstitution("n5"));
+}
+
+// Running out of memory while a list is made, at any allocation, never
+// makes a lookup wrong: the lookups that follow with memory to spare see
+// every Substitution that was made and linked.
+TEST_F(SubstitutionsTest, FindStaysRightWhenMemoryRunsOut) {
+  for (long allowed = 0; allowed < 40; ++allowed) {
+    SCOPED_TRACE(allowed);
+    State() = ObitState{};
+    last_ = nullptr;
+    std::vector<std::string> names;
+    Allocations().allowed = allowed;
+    try {
+      for (int i = 0; i < 40; ++i) {
+        Make("s" + std::to_string(i), {});
+        names.push_back(last_->Name.data());
+      }
+    } catch (const std::bad_alloc&) {
+    }
+    Allocations().allowed = -1;
+    for (const std::string& name : names) EXPECT_NE(nullptr, FindSubstitution(name)) << name;
+    EXPECT_EQ(nullptr, FindSubstitution("s40"));
   }
 }
 

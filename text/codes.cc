@@ -144,6 +144,8 @@ constexpr WeaponGroups GroupWeapons() {
   for (std::size_t i = std::size(kWeapons); i-- > 0;) {
     const unsigned char c = static_cast<unsigned char>(kWeapons[i].prefix[0]);
     if (c < 'a' || c > 'z') throw "every weapon word begins with a lower-case letter";
+    for (const char w : kWeapons[i].prefix)
+      if (!((w >= 'a' && w <= 'z') || w == '_')) throw "weapon words are lower case and '_'";
     groups.next[i] = groups.first[c];
     groups.first[c] = static_cast<unsigned char>(i + 1);
   }
@@ -151,6 +153,20 @@ constexpr WeaponGroups GroupWeapons() {
 }
 
 constexpr WeaponGroups kWeaponGroups = GroupWeapons();
+
+// PrefixMatch(word, text) for a word of lower-case letters and '_': such a
+// character matches itself and, for a letter, its capital, which is what
+// turning the text's capitals down gives. A text shorter than the word
+// never matches.
+bool BeginsWithWord(std::string_view text, std::string_view word) {
+  if (text.size() < word.size()) return false;
+  for (std::size_t i = 0; i < word.size(); ++i) {
+    unsigned char c = static_cast<unsigned char>(text[i]);
+    if (c >= 'A' && c <= 'Z') c = static_cast<unsigned char>(c + 32);
+    if (c != static_cast<unsigned char>(word[i])) return false;
+  }
+  return true;
+}
 
 }  // namespace
 
@@ -160,7 +176,7 @@ int ParseWeaponType(std::string_view text) {
   if (first >= 'A' && first <= 'Z') first = static_cast<unsigned char>(first + 32);
   for (unsigned k = kWeaponGroups.first[first]; k != 0; k = kWeaponGroups.next[k - 1]) {
     const WeaponWord& w = kWeapons[k - 1];
-    if (PrefixMatch(w.prefix, text)) return w.code;
+    if (BeginsWithWord(text, w.prefix)) return w.code;
   }
   if (first == '*') return weapon::kAny;
   return 0;
