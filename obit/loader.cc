@@ -291,30 +291,36 @@ void ReportFieldError(int code, std::string_view selectorText, std::string_view 
 Selector ParseSelectorLine(std::string_view text, int line) {
   // Exactly one separator ends a field, so two in a row leave an empty field
   // and a short line leaves empty fields at its end.
-  std::array<std::string_view, 6> fields;
   std::size_t start = 0;
-  for (std::string_view& field : fields) {
-    if (start > text.size()) break;
+  const auto nextField = [text, &start]() -> std::string_view {
+    if (start > text.size()) return {};
     const std::size_t end = text::FindFieldSeparator(text, start);
-    field = text.substr(start, end - start);
+    const std::string_view field = text.substr(start, end - start);
     start = end + 1;
-  }
+    return field;
+  };
+  const std::string_view killerType = nextField();
+  const std::string_view weaponType = nextField();
+  const std::string_view powerType = nextField();
+  const std::string_view killerGender = nextField();
+  const std::string_view victimGender = nextField();
+  const std::string_view bodyState = nextField();
   Selector made;
-  made.KillerType = text::ParseKillerType(fields[0]);
-  made.WeaponType = text::ParseWeaponType(fields[1]);
-  made.PowerType = text::ParsePowerType(fields[2]);
-  made.KillerGender = text::ParseGender(fields[3]);
-  made.VictimGender = text::ParseGender(fields[4]);
-  made.BodyState = text::ParseBodyState(fields[5]);
+  made.KillerType = text::ParseKillerType(killerType);
+  made.WeaponType = text::ParseWeaponType(weaponType);
+  made.PowerType = text::ParsePowerType(powerType);
+  made.KillerGender = text::ParseGender(killerGender);
+  made.VictimGender = text::ParseGender(victimGender);
+  made.BodyState = text::ParseBodyState(bodyState);
   if (made.KillerType != 0 && made.WeaponType != 0 && made.PowerType != 0 &&
       made.KillerGender != 0 && made.VictimGender != 0 && made.BodyState != 0)
     return made;  // nothing to report
-  ReportFieldError(made.KillerType, text, "KillerType", fields[0], line);
-  ReportFieldError(made.WeaponType, text, "WeaponType", fields[1], line);
-  ReportFieldError(made.PowerType, text, "PowerType", fields[2], line);
-  ReportFieldError(made.KillerGender, text, "KillerGender", fields[3], line);
-  ReportFieldError(made.VictimGender, text, "VictimGender", fields[4], line);
-  ReportFieldError(made.BodyState, text, "BodyState", fields[5], line);
+  ReportFieldError(made.KillerType, text, "KillerType", killerType, line);
+  ReportFieldError(made.WeaponType, text, "WeaponType", weaponType, line);
+  ReportFieldError(made.PowerType, text, "PowerType", powerType, line);
+  ReportFieldError(made.KillerGender, text, "KillerGender", killerGender, line);
+  ReportFieldError(made.VictimGender, text, "VictimGender", victimGender, line);
+  ReportFieldError(made.BodyState, text, "BodyState", bodyState, line);
   return made;
 }
 
