@@ -99,17 +99,24 @@ void ScanSpecifiers(const std::string_view (&list)[N], const TokenGroups<N>& gro
 // KnownTokenLength(kObitSpecifiers, ...) written out: every obituary
 // template passes through here at load time, and the tokens are few. No
 // token begins another, so the order of the list makes no difference here.
+//
+// Most tokens are two characters long ($V, $K, $Q, $G): a table of the
+// character after the '$' settles those without a branch on which one it
+// is.
+constexpr std::array<unsigned char, 256> kShortObitTokens = [] {
+  std::array<unsigned char, 256> lengths{};
+  for (const unsigned char c : {'V', 'K', 'Q', 'G'}) lengths[c] = lengths[c + 32] = 2;
+  return lengths;
+}();
+
 std::size_t ObitTokenLength(std::string_view rest) {
   const auto at = [rest](std::size_t i) -> unsigned char {
     return text::internal::Fold(text::internal::At(rest, i));
   };
   const auto isWho = [](unsigned char c) { return c == 'K' || c == 'V'; };
-  switch (at(1)) {
-    case 'V':
-    case 'K':
-    case 'Q':
-    case 'G':
-      return 2;
+  const unsigned char second = text::internal::At(rest, 1);
+  if (kShortObitTokens[second] != 0) return kShortObitTokens[second];
+  switch (text::internal::Fold(second)) {
     case 'H':
       if (at(2) == 'I') return (at(3) == 'S' || at(3) == 'M') && isWho(at(4)) ? 5 : 0;
       return at(2) == 'E' && at(3) == 'R' && at(4) == 'S' && at(5) == 'E' && at(6) == 'L' &&

@@ -9,12 +9,21 @@
 namespace obit {
 namespace {
 
-// A name compares as far as its first zero byte, as a C text would. Names
-// are short: a plain loop costs less than a call.
-std::string_view UpToZero(std::string_view name) {
+// A name as every lookup sees it: up to its first zero byte, as a C text
+// would end, with the hash of that part. Names that SameName calls equal
+// hash alike.
+struct Key {
+  std::string_view name;
+  std::size_t hash;
+};
+
+Key KeyOf(std::string_view name) {
+  std::size_t hash = 0;
   std::size_t n = 0;
-  while (n < name.size() && name[n] != '\0') ++n;
-  return name.substr(0, n);
+  for (; n < name.size() && name[n] != '\0'; ++n)
+    hash = hash * 31 + text::internal::Fold(static_cast<unsigned char>(name[n]));
+  hash = (hash ^ n) * 0x9E3779B97F4A7C15u;
+  return {name.substr(0, n), hash ^ (hash >> 29)};
 }
 
 // TextEquals(stored, wanted) == 0 for two names without a zero byte, wanted
@@ -33,19 +42,12 @@ bool SameName(std::string_view stored, std::string_view wanted) {
   return true;
 }
 
-// Names that SameName calls equal hash alike.
-std::size_t HashName(std::string_view name) {
-  std::size_t hash = name.size();
-  for (const char c : name) hash = hash * 31 + text::internal::Fold(static_cast<unsigned char>(c));
-  return hash ^ (hash >> 17);
-}
-
-// The slot that holds name, or the empty slot where it would go.
-const Substitution*& SlotOf(SubstitutionIndex& index, std::string_view name) {
+// The slot that holds the key's name, or the empty slot where it would go.
+const Substitution*& SlotOf(SubstitutionIndex& index, const Key& key) {
   const std::size_t mask = index.Slots.size() - 1;
-  for (std::size_t i = HashName(name);; ++i) {
+  for (std::size_t i = key.hash;; ++i) {
     const Substitution*& slot = index.Slots[i & mask];
-    if (!slot || SameName(slot->Name, name)) return slot;
+    if (!slot || SameName(slot->Name, key.name)) return slot;
   }
 }
 
@@ -57,9 +59,9 @@ void AddToIndex(SubstitutionIndex& index, const Substitution* s) {
     std::vector<const Substitution*> old(std::max<std::size_t>(16, 2 * index.Slots.size()));
     old.swap(index.Slots);
     for (const Substitution* kept : old)
-      if (kept) SlotOf(index, kept->Name) = kept;
+      if (kept) SlotOf(index, KeyOf(kept->Name)) = kept;
   }
-  const Substitution*& slot = SlotOf(index, s->Name);
+  const Substitution*& slot = SlotOf(index, KeyOf(s->Name));
   if (slot) return;
   slot = s;
   ++index.Used;
@@ -101,7 +103,7 @@ Substitution* NewSubstitution(std::string_view name, Substitution* current) {
   // A name ends at a zero byte for every lookup; keeping only that part
   // lets FindSubstitution compare lengths first. The loader's names never
   // hold one.
-  made.Name = st.Texts.Store(UpToZero(name));
+  made.Name = st.Texts.Store(KeyOf(name).name);
   if (current) current->Next = &made;
   // Kept up to date here, so that lookups while rendering find an index
   // ready and allocate nothing: linked behind the last one of the indexed
@@ -128,8 +130,8 @@ Substitution* NewSubstitution(std::string_view name, Substitution* current) {
 
 const Substitution* FindSubstitution(std::string_view name) {
   ObitState& st = State();
-  const std::string_view wanted = UpToZero(name);
-  if (wanted.size() >= text::internal::kEqualsBudget) {
+  const Key wanted = KeyOf(name);
+  if (wanted.name.size() >= text::internal::kEqualsBudget) {
     // Only a host passes a name this long; compared as written.
     for (const Substitution* s = st.SubstitutionList; s; s = s->Next)
       if (text::TextEquals(s->Name, name) == 0) return s;
@@ -139,7 +141,7 @@ const Substitution* FindSubstitution(std::string_view name) {
     try {
       RebuildIndex(st);
     } catch (const std::bad_alloc&) {
-      return WalkList(st, wanted);
+      return WalkList(st, wanted.name);
     }
   }
   if (st.SubstitutionNames.Slots.empty()) return nullptr;
