@@ -23,50 +23,21 @@ constexpr JoinSpecifier kJoinSpecifiers[] = {
     {"$SHE", text::HeWord},           // he, she, it
     {"$HERSELF", text::HimselfWord},  // himself, herself, itself
 };
-
-std::string_view BufferText(const JoinBuffer& buffer) {
-  const void* end = std::memchr(buffer.data(), '\0', buffer.size());
-  return {buffer.data(),
-          end ? static_cast<std::size_t>(static_cast<const char*>(end) - buffer.data())
-              : buffer.size()};
-}
+// A text without a '$' holds none of them (see HoldsToken).
+static_assert([] {
+  for (const JoinSpecifier& s : kJoinSpecifiers)
+    if (s.token.empty() || s.token[0] != '$') return false;
+  return true;
+}());
 
 // a to z or A to Z: the characters that fold.
 bool IsLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
-}  // namespace
-
-void RenderJoinMessage(JoinBuffer& templateBuffer, JoinBuffer& output, std::string_view name,
-                       int gender) {
-  templateBuffer.back() = '\0';  // a template of 1023 characters at most
-  ExpandSubstitutions(templateBuffer);
-
-  // A pass whose replacement does not fit leaves the text cut right before
-  // that token; the later passes go on with the shortened text.
-  bool first = true;
-  for (const JoinSpecifier& s : kJoinSpecifiers) {
-    if (!first) {
-      const std::string_view done = BufferText(output);
-      std::memcpy(templateBuffer.data(), done.data(), done.size() + 1);
-      // Every token begins with '$': without one, this pass and the ones
-      // after it would copy the text unchanged (it fits, as the last pass
-      // left it), and the copy just made is the one they would leave too.
-      if (!std::memchr(done.data(), '$', done.size())) break;
-    }
-    first = false;
-    ReplaceAll(output, BufferText(templateBuffer), s.token,
-               s.word ? std::string_view(s.word(gender)) : name, kJoinBufferSize);
-  }
-  text::ApplyHighlight(output.data());
-
-  // Every line ends in a newline at the latest after 1022 characters; a
-  // shorter line ends before these bytes and is untouched.
-  output[kJoinBufferSize - 2] = '\n';
-  output[kJoinBufferSize - 1] = '\0';
-}
-
-int ReplaceAll(std::span<char> output, std::string_view input, std::string_view token,
-               std::string_view replacement, int limit) {
+// ReplaceAll, also giving the number of characters written before the
+// terminator.
+int ReplaceCounted(std::span<char> output, std::string_view input, std::string_view token,
+                   std::string_view replacement, int limit, std::size_t& written) {
+  written = 0;
   // The output never holds more than its own size, whatever limit says.
   if (output.empty()) return 0;
   output[0] = '\0';
@@ -82,15 +53,11 @@ int ReplaceAll(std::span<char> output, std::string_view input, std::string_view 
   // The input ends at its first zero byte or at the end of the view.
   while (in < input.size() && input[in] != '\0' && in < room) {
     if (runs && input[in] != token[0]) {
-      const std::size_t end = std::min(input.size(), room);
-      const char* start = input.data() + in;
-      const void* nul = std::memchr(start, '\0', end - in);
-      const std::size_t stop = nul ? static_cast<const char*>(nul) - input.data() : end;
-      const void* mark = std::memchr(start, token[0], stop - in);
-      const std::size_t run = (mark ? static_cast<const char*>(mark) - input.data() : stop) - in;
+      const std::string_view reach = input.substr(0, std::min(input.size(), room));
+      const std::size_t run = text::FindEitherByte(reach, in, '\0', token[0]) - in;
       // limit - 1 characters: plain text is cut where the room ends.
       const std::size_t fits = std::min(run, room - 1 - out);
-      std::memmove(output.data() + out, start, fits);
+      text::MoveBytes(output.data() + out, input.data() + in, fits);
       out += fits;
       in += fits;
       if (fits < run) break;
@@ -106,10 +73,10 @@ int ReplaceAll(std::span<char> output, std::string_view input, std::string_view 
         text::PrefixMatch(token, input.substr(in))) {
       if (out + replacement.size() >= room) {
         output[out] = '\0';
+        written = out;
         return -1;
       }
-      if (!replacement.empty())  // an empty view may carry a null pointer
-        std::memmove(output.data() + out, replacement.data(), replacement.size());
+      text::MoveBytes(output.data() + out, replacement.data(), replacement.size());
       out += replacement.size();
       in += token.size();
       ++count;
@@ -119,7 +86,74 @@ int ReplaceAll(std::span<char> output, std::string_view input, std::string_view 
     }
   }
   output[out] = '\0';
+  written = out;
   return count;
+}
+
+// Whether ReplaceAll would replace token anywhere in text, for a token that
+// begins with '$': every place where it matches is one that ReplaceAll
+// reaches or has stepped over with a replacement.
+bool HoldsToken(std::string_view text, std::string_view token) {
+  for (std::size_t at = text::FindEitherByte(text, 0, '$', '$'); at < text.size();
+       at = text::FindEitherByte(text, at + 1, '$', '$')) {
+    if (text::PrefixMatch(token, text.substr(at))) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+void RenderJoinMessage(JoinBuffer& templateBuffer, JoinBuffer& output, std::string_view name,
+                       int gender) {
+  templateBuffer.back() = '\0';  // a template of 1023 characters at most
+  ExpandSubstitutions(templateBuffer);
+  std::size_t length = static_cast<const char*>(std::memchr(
+                           templateBuffer.data(), '\0', templateBuffer.size())) -
+                       templateBuffer.data();
+
+  // Each pass reads the text the last one left in output from the template
+  // buffer. A pass whose replacement does not fit leaves the text cut right
+  // before that token; the later passes go on with the shortened text.
+  //
+  // The text holds at most 1023 characters and so always fits: a pass that
+  // finds its token nowhere writes back the very text it reads, and its copy
+  // into the template buffer would write the bytes already there. Such a
+  // pass is skipped, and the copy waits for the next pass that replaces
+  // something, or the end: the buffer receives every text it would have
+  // received, in the same order.
+  bool copyPending = false;
+  for (std::size_t k = 0; k < std::size(kJoinSpecifiers); ++k) {
+    const JoinSpecifier& s = kJoinSpecifiers[k];
+    const std::string_view done(output.data(), length);
+    if (k > 0) {
+      if (!HoldsToken(done, s.token)) continue;
+      if (copyPending) std::memcpy(templateBuffer.data(), done.data(), length + 1);
+    }
+    std::size_t written = 0;
+    ReplaceCounted(output, std::string_view(templateBuffer.data(), length), s.token,
+                   s.word ? std::string_view(s.word(gender)) : name, kJoinBufferSize, written);
+    // Only the name can put a zero byte into the text, which then ends
+    // there. It is searched in what was written: the name may be a view of
+    // output, changed by the very pass that copies it.
+    length = s.word == nullptr
+                 ? text::FindEitherByte(std::string_view(output.data(), written), 0, '\0', '\0')
+                 : written;
+    // Every pass but the last was followed by a copy into the template buffer.
+    copyPending = k + 1 < std::size(kJoinSpecifiers);
+  }
+  if (copyPending) std::memcpy(templateBuffer.data(), output.data(), length + 1);
+  text::ApplyHighlight(output.data(), length);
+
+  // Every line ends in a newline at the latest after 1022 characters; a
+  // shorter line ends before these bytes and is untouched.
+  output[kJoinBufferSize - 2] = '\n';
+  output[kJoinBufferSize - 1] = '\0';
+}
+
+int ReplaceAll(std::span<char> output, std::string_view input, std::string_view token,
+               std::string_view replacement, int limit) {
+  std::size_t written = 0;
+  return ReplaceCounted(output, input, token, replacement, limit, written);
 }
 
 }  // namespace obit
