@@ -8,8 +8,36 @@
 namespace obit {
 namespace {
 
+// A token as PrefixMatch compares it, with the number of its characters
+// that take part worked out once: those before its first zero byte, and no
+// more than the 999999 after which PrefixMatch stops comparing.
+struct FoldedToken {
+  constexpr explicit FoldedToken(std::string_view token) : text(token) {
+    while (compared < token.size() && compared < text::internal::kPrefixBudget &&
+           token[compared] != '\0')
+      ++compared;
+  }
+
+  // PrefixMatch(text, rest): a rest shorter than the compared characters
+  // ends where the token still has one, which never matches. Two different
+  // characters fold alike only when they differ in the case bit alone.
+  bool Begins(std::string_view rest) const {
+    if (rest.size() < compared) return false;
+    for (std::size_t i = 0; i < compared; ++i) {
+      const unsigned char x = static_cast<unsigned char>(rest[i]);
+      const unsigned char y = static_cast<unsigned char>(text[i]);
+      if (x != y && ((x ^ y) != 0x20 || text::internal::Fold(x) != text::internal::Fold(y)))
+        return false;
+    }
+    return true;
+  }
+
+  std::string_view text;
+  std::size_t compared = 0;
+};
+
 struct JoinSpecifier {
-  std::string_view token;
+  FoldedToken token;
   const char* (*word)(int gender);  // nullptr: the player name
 };
 
@@ -17,16 +45,16 @@ struct JoinSpecifier {
 // of it that spells a pronoun token is replaced too. "$HIMSELF" is no token:
 // the "$HIM" pass leaves its "SELF".
 constexpr JoinSpecifier kJoinSpecifiers[] = {
-    {"$N", nullptr},                  // the player name
-    {"$HIM", text::HimWord},          // him, her, it
-    {"$HIS", text::HisWord},          // his, her, its
-    {"$SHE", text::HeWord},           // he, she, it
-    {"$HERSELF", text::HimselfWord},  // himself, herself, itself
+    {FoldedToken("$N"), nullptr},                  // the player name
+    {FoldedToken("$HIM"), text::HimWord},          // him, her, it
+    {FoldedToken("$HIS"), text::HisWord},          // his, her, its
+    {FoldedToken("$SHE"), text::HeWord},           // he, she, it
+    {FoldedToken("$HERSELF"), text::HimselfWord},  // himself, herself, itself
 };
-// A text without a '$' holds none of them (see HoldsToken).
+// A text without a '$' holds none of them (see FindToken).
 static_assert([] {
   for (const JoinSpecifier& s : kJoinSpecifiers)
-    if (s.token.empty() || s.token[0] != '$') return false;
+    if (s.token.compared == 0 || s.token.text[0] != '$') return false;
   return true;
 }());
 
@@ -34,18 +62,23 @@ static_assert([] {
 bool IsLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
 // ReplaceAll, also giving the number of characters written before the
-// terminator.
-int ReplaceCounted(std::span<char> output, std::string_view input, std::string_view token,
-                   std::string_view replacement, int limit, std::size_t& written) {
+// terminator. The first start characters of input are taken as already in
+// output, with no token beginning among them; start is 0 for every caller
+// but the join passes, whose input is a copy of output and whose start
+// stays below the limit.
+int ReplaceCounted(std::span<char> output, std::string_view input, const FoldedToken& folded,
+                   std::string_view replacement, int limit, std::size_t start,
+                   std::size_t& written) {
+  const std::string_view token = folded.text;
   written = 0;
   // The output never holds more than its own size, whatever limit says.
   if (output.empty()) return 0;
-  output[0] = '\0';
+  output[start] = '\0';  // written over below unless nothing fits
   if (limit < 1) return 0;
   const std::size_t room = std::min(output.size(), static_cast<std::size_t>(limit));
 
-  std::size_t in = 0;
-  std::size_t out = 0;
+  std::size_t in = start;
+  std::size_t out = start;
   int count = 0;
   // A token that begins with no letter can only start at its very first
   // character; the plain text before the next one is copied as one run.
@@ -70,7 +103,7 @@ int ReplaceCounted(std::span<char> output, std::string_view input, std::string_v
     if (!token.empty() &&
         text::internal::Fold(static_cast<unsigned char>(input[in])) ==
             text::internal::Fold(static_cast<unsigned char>(token[0])) &&
-        text::PrefixMatch(token, input.substr(in))) {
+        folded.Begins(input.substr(in))) {
       if (out + replacement.size() >= room) {
         output[out] = '\0';
         written = out;
@@ -90,15 +123,14 @@ int ReplaceCounted(std::span<char> output, std::string_view input, std::string_v
   return count;
 }
 
-// Whether ReplaceAll would replace token anywhere in text, for a token that
-// begins with '$': every place where it matches is one that ReplaceAll
-// reaches or has stepped over with a replacement.
-bool HoldsToken(std::string_view text, std::string_view token) {
-  for (std::size_t at = text::FindEitherByte(text, 0, '$', '$'); at < text.size();
-       at = text::FindEitherByte(text, at + 1, '$', '$')) {
-    if (text::PrefixMatch(token, text.substr(at))) return true;
-  }
-  return false;
+// The first place where ReplaceAll would replace token in text, for a token
+// that begins with '$', or text.size(): the scan reaches the first place
+// where the token matches, since only a replacement steps over characters.
+std::size_t FindToken(std::string_view text, const FoldedToken& folded) {
+  std::size_t at = text::FindEitherByte(text, 0, '$', '$');
+  while (at < text.size() && !folded.Begins(text.substr(at)))
+    at = text::FindEitherByte(text, at + 1, '$', '$');
+  return at;
 }
 
 }  // namespace
@@ -125,13 +157,18 @@ void RenderJoinMessage(JoinBuffer& templateBuffer, JoinBuffer& output, std::stri
   for (std::size_t k = 0; k < std::size(kJoinSpecifiers); ++k) {
     const JoinSpecifier& s = kJoinSpecifiers[k];
     const std::string_view done(output.data(), length);
+    // The text before the first match is already in output, as the pass
+    // would copy it: the pass starts there.
+    std::size_t start = 0;
     if (k > 0) {
-      if (!HoldsToken(done, s.token)) continue;
+      start = FindToken(done, s.token);
+      if (start == length) continue;
       if (copyPending) std::memcpy(templateBuffer.data(), done.data(), length + 1);
     }
     std::size_t written = 0;
     ReplaceCounted(output, std::string_view(templateBuffer.data(), length), s.token,
-                   s.word ? std::string_view(s.word(gender)) : name, kJoinBufferSize, written);
+                   s.word ? std::string_view(s.word(gender)) : name, kJoinBufferSize, start,
+                   written);
     // Only the name can put a zero byte into the text, which then ends
     // there. It is searched in what was written: the name may be a view of
     // output, changed by the very pass that copies it.
@@ -153,7 +190,7 @@ void RenderJoinMessage(JoinBuffer& templateBuffer, JoinBuffer& output, std::stri
 int ReplaceAll(std::span<char> output, std::string_view input, std::string_view token,
                std::string_view replacement, int limit) {
   std::size_t written = 0;
-  return ReplaceCounted(output, input, token, replacement, limit, written);
+  return ReplaceCounted(output, input, FoldedToken(token), replacement, limit, 0, written);
 }
 
 }  // namespace obit

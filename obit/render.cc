@@ -254,7 +254,7 @@ const char* RenderObituary(std::string_view victim, std::string_view killer,
       pos += RenderSpecifier(source.substr(pos), death, out);
     } else {
       // Plain text up to the next '$' or '%' is copied as one run.
-      const std::size_t run = text::FindSpecifierMark(source, pos + 1);
+      const std::size_t run = text::FindEitherByte(source, pos + 1, '$', '%');
       out.Append(source.substr(pos, run - pos));
       pos = run;
     }
