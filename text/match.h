@@ -117,6 +117,14 @@ inline std::size_t FindEitherByte(std::string_view text, std::size_t from, char 
   return i;
 }
 
+// Inlined with a short word of the engine, the branches for longer texts
+// would read past the word's array, but its length never takes them; GCC's
+// bounds warnings cannot always tell (they do not in the sanitizer build).
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Warray-bounds"
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wstringop-overread"
+#endif
 // Moves n bytes from src to dst as std::memmove does (the two may overlap),
 // but without a library call for the few bytes of a word or a name: up to 32
 // bytes are loaded into two pieces that cover them (overlapping in the
@@ -151,6 +159,7 @@ inline void MoveBytes(char* dst, const char* src, std::size_t n) {
     dst[n - 1] = last;
   }
 }
+#pragma GCC diagnostic pop
 
 // Removes every "<b>" and "</b>" marker (either case) from the zero-terminated
 // text in place and flips the top bit of every character between an opening
