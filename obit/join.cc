@@ -139,9 +139,9 @@ void RenderJoinMessage(JoinBuffer& templateBuffer, JoinBuffer& output, std::stri
                        int gender) {
   templateBuffer.back() = '\0';  // a template of 1023 characters at most
   ExpandSubstitutions(templateBuffer);
-  std::size_t length = static_cast<const char*>(std::memchr(
-                           templateBuffer.data(), '\0', templateBuffer.size())) -
-                       templateBuffer.data();
+  std::size_t length =
+      static_cast<const char*>(std::memchr(templateBuffer.data(), '\0', templateBuffer.size())) -
+      templateBuffer.data();
 
   // Each pass reads the text the last one left in output from the template
   // buffer. A pass whose replacement does not fit leaves the text cut right
@@ -152,8 +152,8 @@ void RenderJoinMessage(JoinBuffer& templateBuffer, JoinBuffer& output, std::stri
   // into the template buffer would write the bytes already there. Such a
   // pass is skipped, and the copy waits for the next pass that replaces
   // something, or the end: the buffer receives every text it would have
-  // received, in the same order.
-  bool copyPending = false;
+  // received, in the same order. Only the last pass is never followed by one.
+  bool lastPassRan = false;
   for (std::size_t k = 0; k < std::size(kJoinSpecifiers); ++k) {
     const JoinSpecifier& s = kJoinSpecifiers[k];
     const std::string_view done(output.data(), length);
@@ -163,7 +163,7 @@ void RenderJoinMessage(JoinBuffer& templateBuffer, JoinBuffer& output, std::stri
     if (k > 0) {
       start = FindToken(done, s.token);
       if (start == length) continue;
-      if (copyPending) std::memcpy(templateBuffer.data(), done.data(), length + 1);
+      std::memcpy(templateBuffer.data(), done.data(), length + 1);
     }
     std::size_t written = 0;
     ReplaceCounted(output, std::string_view(templateBuffer.data(), length), s.token,
@@ -175,10 +175,9 @@ void RenderJoinMessage(JoinBuffer& templateBuffer, JoinBuffer& output, std::stri
     length = s.word == nullptr
                  ? text::FindEitherByte(std::string_view(output.data(), written), 0, '\0', '\0')
                  : written;
-    // Every pass but the last was followed by a copy into the template buffer.
-    copyPending = k + 1 < std::size(kJoinSpecifiers);
+    lastPassRan = k + 1 == std::size(kJoinSpecifiers);
   }
-  if (copyPending) std::memcpy(templateBuffer.data(), output.data(), length + 1);
+  if (!lastPassRan) std::memcpy(templateBuffer.data(), output.data(), length + 1);
   text::ApplyHighlight(output.data(), length);
 
   // Every line ends in a newline at the latest after 1022 characters; a

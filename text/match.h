@@ -105,7 +105,8 @@ inline std::size_t FindEitherByte(std::string_view text, std::size_t from, char 
           _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(block, va), _mm_cmpeq_epi8(block, vb))));
     };
     for (; i + 16 <= n; i += 16) {
-      if (const unsigned mask = hits(i)) return i + static_cast<std::size_t>(std::countr_zero(mask));
+      if (const unsigned mask = hits(i))
+        return i + static_cast<std::size_t>(std::countr_zero(mask));
     }
     if (i >= n) return n;
     // i is past n - 16: drop the flags of the i - (n - 16) bytes before i.
