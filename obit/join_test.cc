@@ -148,6 +148,10 @@ constexpr ReplaceCase kReplaceCases[] = {
     {"$Nab", "$N", "WXYZ", 4, "", -1},
     // The input ends at its first zero byte.
     {std::string_view("ab\0$N", 5), "$N", "X", 1024, "ab", 0},
+    // A token is compared up to its own zero byte but consumed whole, and
+    // folds on both sides.
+    {"xaYZw", std::string_view("a\0b", 3), "R", 1024, "xRw", 1},
+    {"HisHIShis", "hIs", "-", 1024, "---", 3},
 };
 
 TEST(ReplaceAllTest, Table) {

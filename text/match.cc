@@ -13,25 +13,23 @@ inline bool IsCSpace(char c) {
 
 }  // namespace
 
-int ApplyHighlight(char* text) {
-  const std::size_t length = std::strlen(text);
-  std::size_t read = 0;
-  std::size_t write = 0;
-  bool on = false;
+int ApplyHighlight(char* text) { return ApplyHighlight(text, std::strlen(text)); }
+
+int ApplyHighlight(char* text, std::size_t length) {
   // The length is taken once: a byte of 128 between the markers becomes 0 and
   // ends the text for later readers, but the pass still covers the rest.
+  // Reads stay at or after read, writes before it, so the view stays true
+  // where it is read.
+  const std::string_view all(text, length);
+  // Only a '<' can begin a marker, and the text before the first one is
+  // outside a highlight: it stays where it is, so a text without a '<' is
+  // left exactly as it was.
+  std::size_t read = FindEitherByte(all, 0, '<', '<');
+  std::size_t write = read;
+  bool on = false;
   while (read < length) {
-    if (!on) {
-      // Outside a highlight every character up to the next '<' stays as it
-      // is: only a '<' can begin a marker. Moved as one run.
-      const void* mark = std::memchr(text + read, '<', length - read);
-      const std::size_t stop = mark ? static_cast<std::size_t>(static_cast<const char*>(mark) - text) : length;
-      if (write != read) std::memmove(text + write, text + read, stop - read);
-      write += stop - read;
-      read = stop;
-      if (read >= length) break;
-    }
-    std::string_view rest(text + read, length - read);
+    // read is at a '<'.
+    const std::string_view rest = all.substr(read);
     if (PrefixMatch("<b>", rest)) {
       on = true;
       read += 3;
@@ -39,9 +37,21 @@ int ApplyHighlight(char* text) {
       on = false;
       read += 4;
     } else {
-      char c = text[read++];
-      if (on && c != '\n') c = static_cast<char>(static_cast<unsigned char>(c) ^ 0x80u);
-      text[write++] = c;
+      text[write++] = on ? static_cast<char>('<' ^ 0x80) : '<';
+      ++read;
+    }
+    // Up to the next '<' no marker can begin: the run is moved as one
+    // outside a highlight and flipped character by character inside one.
+    const std::size_t stop = FindEitherByte(all, read, '<', '<');
+    if (on) {
+      for (; read < stop; ++read) {
+        const char c = text[read];
+        text[write++] = c == '\n' ? c : static_cast<char>(static_cast<unsigned char>(c) ^ 0x80u);
+      }
+    } else {
+      MoveBytes(text + write, text + read, stop - read);
+      write += stop - read;
+      read = stop;
     }
   }
   text[write] = '\0';

@@ -9,6 +9,10 @@
 #include <cstring>
 #include <string_view>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace text {
 
 // Inline: every parser and the renderer call these once per character or
@@ -82,11 +86,90 @@ inline std::size_t FindSpecifierMark(std::string_view text, std::size_t from) {
   return i;
 }
 
+// The position of the first a or b in text at or after from (at most
+// text.size()), or text.size(). Renderers search short runs between marks,
+// where a library call costs more than the search: sixteen characters are
+// compared at once where the machine allows, and the last block of a text
+// overlaps bytes already searched, shifted out of its result.
+inline std::size_t FindEitherByte(std::string_view text, std::size_t from, char a, char b) {
+  const char* p = text.data();
+  const std::size_t n = text.size();
+  std::size_t i = from;
+#if defined(__SSE2__)
+  if (n >= 16) {
+    const __m128i va = _mm_set1_epi8(a);
+    const __m128i vb = _mm_set1_epi8(b);
+    auto hits = [&](std::size_t at) {
+      const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + at));
+      return static_cast<unsigned>(
+          _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(block, va), _mm_cmpeq_epi8(block, vb))));
+    };
+    for (; i + 16 <= n; i += 16) {
+      if (const unsigned mask = hits(i))
+        return i + static_cast<std::size_t>(std::countr_zero(mask));
+    }
+    if (i >= n) return n;
+    // i is past n - 16: drop the flags of the i - (n - 16) bytes before i.
+    const unsigned mask = hits(n - 16) >> (i - (n - 16));
+    return mask ? i + static_cast<std::size_t>(std::countr_zero(mask)) : n;
+  }
+#endif
+  while (i < n && p[i] != a && p[i] != b) ++i;
+  return i;
+}
+
+// Inlined with a short word of the engine, the branches for longer texts
+// would read past the word's array, but its length never takes them; GCC's
+// bounds warnings cannot always tell (they do not in the sanitizer build).
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Warray-bounds"
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wstringop-overread"
+#endif
+// Moves n bytes from src to dst as std::memmove does (the two may overlap),
+// but without a library call for the few bytes of a word or a name: up to 32
+// bytes are loaded into two pieces that cover them (overlapping in the
+// middle) before either is stored, so no store can change a byte still to be
+// read.
+inline void MoveBytes(char* dst, const char* src, std::size_t n) {
+  if (n == 0) return;  // an empty view may carry a null pointer
+  if (n > 32) {
+    std::memmove(dst, src, n);
+  } else if (n >= 16) {
+    char head[16], tail[16];
+    std::memcpy(head, src, 16);
+    std::memcpy(tail, src + n - 16, 16);
+    std::memcpy(dst, head, 16);
+    std::memcpy(dst + n - 16, tail, 16);
+  } else if (n >= 8) {
+    std::uint64_t head, tail;
+    std::memcpy(&head, src, 8);
+    std::memcpy(&tail, src + n - 8, 8);
+    std::memcpy(dst, &head, 8);
+    std::memcpy(dst + n - 8, &tail, 8);
+  } else if (n >= 4) {
+    std::uint32_t head, tail;
+    std::memcpy(&head, src, 4);
+    std::memcpy(&tail, src + n - 4, 4);
+    std::memcpy(dst, &head, 4);
+    std::memcpy(dst + n - 4, &tail, 4);
+  } else {
+    const char first = src[0], middle = src[n / 2], last = src[n - 1];
+    dst[0] = first;
+    dst[n / 2] = middle;
+    dst[n - 1] = last;
+  }
+}
+#pragma GCC diagnostic pop
+
 // Removes every "<b>" and "</b>" marker (either case) from the zero-terminated
 // text in place and flips the top bit of every character between an opening
 // and the next closing marker, newlines excepted. Returns the number of
 // characters written before the new terminator.
 int ApplyHighlight(char* text);
+// The same for a text of length characters whose terminator is at
+// text[length], for callers that know it: the pass needs no search for it.
+int ApplyHighlight(char* text, std::size_t length);
 
 // Flips the top bit of every character of the zero-terminated text except
 // newlines; markers are not interpreted.

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -143,6 +144,39 @@ TEST(ApplyHighlightTest, Table) {
     ASSERT_EQ(static_cast<int>(c.expected.size()), length);
     EXPECT_EQ(c.expected, std::string_view(buffer.data(), length));
     EXPECT_EQ('\0', buffer[length]);
+  }
+}
+
+// Searches cross the sixteen-character blocks and the last block, which
+// overlaps characters already searched: every text length, start and mark
+// place around them against a plain search.
+TEST(FindEitherByteTest, AgreesWithAPlainSearchAtEveryBoundary) {
+  for (std::size_t size = 0; size <= 40; ++size) {
+    for (std::size_t mark = 0; mark <= size; ++mark) {  // mark == size: none
+      std::string text(size, 'x');
+      if (mark < size) text[mark] = (mark % 2) ? '$' : '%';
+      for (std::size_t from = 0; from <= size; ++from) {
+        SCOPED_TRACE(testing::Message() << "size " << size << " mark " << mark << " from " << from);
+        const std::size_t expected = mark >= from ? mark : size;
+        EXPECT_EQ(expected, FindEitherByte(text, from, '$', '%'));
+      }
+    }
+  }
+}
+
+// Every length around the piece sizes, with the source before, on and after
+// the destination, against std::memmove.
+TEST(MoveBytesTest, MovesAsMemmoveDoes) {
+  for (std::size_t n = 0; n <= 40; ++n) {
+    for (std::size_t src = 0; src <= 8; ++src) {
+      SCOPED_TRACE(testing::Message() << "n " << n << " from " << src << " to 4");
+      std::string expected(56, '.');
+      for (std::size_t i = 0; i < expected.size(); ++i) expected[i] = static_cast<char>('A' + i);
+      std::string moved = expected;
+      std::memmove(expected.data() + 4, expected.data() + src, n);
+      MoveBytes(moved.data() + 4, moved.data() + src, n);
+      EXPECT_EQ(expected, moved);
+    }
   }
 }
 
