@@ -139,7 +139,7 @@ template <typename TokenLength>
 bool PassesChecks(TokenLength tokenLength, std::string_view text) {
   std::size_t open = std::string_view::npos;  // the '%' of an open reference
   std::size_t i = 0;
-  while ((i = text::FindSpecifierMark(text, i)) < text.size()) {
+  while ((i = text::FindEitherByte(text, i, '$', '%')) < text.size()) {
     if (text[i] == '%') {
       if (open == std::string_view::npos) {
         open = i;

@@ -60,32 +60,6 @@ inline int TextEquals(std::string_view a, std::string_view b) {
   }
 }
 
-// The position of the first '$' or '%' in text at or after from, or
-// text.size(): where a specifier or a substitution reference can begin. The
-// two differ only in their lowest bit, so on a little-endian machine eight
-// characters are tested at once (a zero byte of (word | 1s) ^ '%'s is one of
-// them, and the lowest flagged byte is always a true one).
-inline std::size_t FindSpecifierMark(std::string_view text, std::size_t from) {
-  const char* p = text.data();
-  const std::size_t n = text.size();
-  std::size_t i = from;
-  if constexpr (std::endian::native == std::endian::little) {
-    constexpr std::uint64_t kOnes = 0x0101010101010101u;
-    constexpr std::uint64_t kHighs = 0x8080808080808080u;
-    constexpr std::uint64_t kPercents = kOnes * static_cast<unsigned char>('%');
-    static_assert(('$' | 1) == '%');
-    for (; i + 8 <= n; i += 8) {
-      std::uint64_t word;
-      std::memcpy(&word, p + i, 8);
-      const std::uint64_t x = (word | kOnes) ^ kPercents;
-      const std::uint64_t zero = (x - kOnes) & ~x & kHighs;
-      if (zero != 0) return i + static_cast<std::size_t>(std::countr_zero(zero) / 8);
-    }
-  }
-  while (i < n && (p[i] | 1) != '%') ++i;
-  return i;
-}
-
 // The position of the first a or b in text at or after from (at most
 // text.size()), or text.size(). Renderers search short runs between marks,
 // where a library call costs more than the search: sixteen characters are
