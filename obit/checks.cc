@@ -4,7 +4,9 @@
 // template is stored and rendered as written.
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <climits>
+#include <cstdint>
 #include <cstdio>
 
 #include "obit/log.h"
@@ -131,27 +133,31 @@ std::size_t ObitTokenLength(std::string_view rest) {
 }
 
 // Both checks of a template in one pass, without a word to the log: true
-// when neither would find a problem. The two scans do not interact: a known
-// token is '$' and capitals, so stepping over it never steps over a '%', and
-// the reference scan looks at every '%'. Nearly every template passes, so
-// the reports, with their own order, are left to the checks themselves.
+// when neither would find a problem. Nearly every template passes, so the
+// reports, with their own order, are left to the checks themselves.
+//
+// The specifier scan steps over each known token, but a token is '$' and
+// letters, so it never steps over a '$' or a '%': a template passes when
+// every '$' in it begins a known token and its '%'s, paired in order, close
+// references to defined Substitutions. The marks are visited through bit
+// masks of 64 characters at a time, the '$'s of a block and then its '%'s.
 template <typename TokenLength>
 bool PassesChecks(TokenLength tokenLength, std::string_view text) {
   std::size_t open = std::string_view::npos;  // the '%' of an open reference
-  std::size_t i = 0;
-  while ((i = text::FindEitherByte(text, i, '$', '%')) < text.size()) {
-    if (text[i] == '%') {
+  for (std::size_t base = 0; base < text.size(); base += 64) {
+    const text::ByteMarks marks = text::FindByteMarks(text, base, '$', '%');
+    bool known = true;
+    for (std::uint64_t dollars = marks.first; dollars != 0; dollars &= dollars - 1)
+      known &= tokenLength(text.substr(base + std::countr_zero(dollars))) != 0;
+    if (!known) return false;
+    for (std::uint64_t percents = marks.second; percents != 0; percents &= percents - 1) {
+      const std::size_t at = base + std::countr_zero(percents);
       if (open == std::string_view::npos) {
-        open = i;
+        open = at;
       } else {
-        if (!FindSubstitution(text.substr(open + 1, i - open - 1))) return false;
+        if (!FindSubstitution(text.substr(open + 1, at - open - 1))) return false;
         open = std::string_view::npos;
       }
-      ++i;
-    } else {  // a '$'
-      const std::size_t known = tokenLength(text.substr(i));
-      if (known == 0) return false;
-      i += known;
     }
   }
   return open == std::string_view::npos;

@@ -60,6 +60,47 @@ inline int TextEquals(std::string_view a, std::string_view b) {
   }
 }
 
+// Where a and b stand among the (up to) 64 characters of text from base on:
+// bit k of first is set when text[base + k] is a, of second when it is b.
+// A parser that visits every mark of a text walks these bits instead of
+// searching again after each mark, which spares it a branch per mark that
+// no predictor can guess.
+struct ByteMarks {
+  std::uint64_t first = 0;
+  std::uint64_t second = 0;
+};
+
+inline ByteMarks FindByteMarks(std::string_view text, std::size_t base, char a, char b) {
+  ByteMarks marks;
+  const char* p = text.data() + base;
+  const std::size_t n = text.size() - base < 64 ? text.size() - base : 64;
+  std::size_t k = 0;
+#if defined(__SSE2__)
+  if (n >= 16) {
+    const __m128i va = _mm_set1_epi8(a);
+    const __m128i vb = _mm_set1_epi8(b);
+    // The flags of the 16 characters from at, shifted down by skip.
+    const auto add = [&](std::size_t at, std::size_t skip, std::size_t to) {
+      const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + at));
+      const auto fa = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, va))) >> skip;
+      const auto fb = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, vb))) >> skip;
+      marks.first |= std::uint64_t{fa} << to;
+      marks.second |= std::uint64_t{fb} << to;
+    };
+    for (; k + 16 <= n; k += 16) add(k, 0, k);
+    // The last few characters: the 16 that end the range, without the ones
+    // already seen.
+    if (k < n) add(n - 16, k - (n - 16), k);
+    return marks;
+  }
+#endif
+  for (; k < n; ++k) {
+    marks.first |= std::uint64_t{p[k] == a} << k;
+    marks.second |= std::uint64_t{p[k] == b} << k;
+  }
+  return marks;
+}
+
 // The position of the first a or b in text at or after from (at most
 // text.size()), or text.size(). Renderers search short runs between marks,
 // where a library call costs more than the search: sixteen characters are

@@ -164,6 +164,31 @@ TEST(FindEitherByteTest, AgreesWithAPlainSearchAtEveryBoundary) {
   }
 }
 
+// Marks are found in every place of the 64 from base, also in the last
+// block, which overlaps the one before it, and never past the text's end
+// or before base: texts of every length up to 80 with marks at places that
+// follow no pattern.
+TEST(FindByteMarksTest, FlagsEveryMarkOfItsRange) {
+  for (std::size_t size = 0; size <= 80; ++size) {
+    std::string text(size, 'x');
+    for (std::size_t i = 0; i < size; ++i) {
+      if ((i * 7 + size) % 5 == 0) text[i] = '$';
+      if ((i * 3 + size) % 7 == 1) text[i] = '%';
+    }
+    for (std::size_t base = 0; base <= size; base += (size < 20 ? 1 : 7)) {
+      SCOPED_TRACE(testing::Message() << "size " << size << " base " << base);
+      ByteMarks expected;
+      for (std::size_t k = 0; k < 64 && base + k < size; ++k) {
+        if (text[base + k] == '$') expected.first |= std::uint64_t{1} << k;
+        if (text[base + k] == '%') expected.second |= std::uint64_t{1} << k;
+      }
+      const ByteMarks marks = FindByteMarks(text, base, '$', '%');
+      EXPECT_EQ(expected.first, marks.first);
+      EXPECT_EQ(expected.second, marks.second);
+    }
+  }
+}
+
 // Every length around the piece sizes, with the source before, on and after
 // the destination, against std::memmove.
 TEST(MoveBytesTest, MovesAsMemmoveDoes) {
