@@ -169,6 +169,29 @@ TEST_F(LoaderTest, ParseSelectorLineReadsSixFieldsAndReportsUnknownOnes) {
   }
 }
 
+// Long fields: a separator in the last place of the first 64 characters,
+// none in the next 64, and the rest of the fields after them.
+TEST_F(LoaderTest, ParseSelectorLineReadsFieldsPastSixtyFourCharacters) {
+  const std::string text = "E" + Repeat('x', 62) + " ro" + Repeat('r', 70) + " q m\tf g";
+  const Selector s = ParseSelectorLine(text, 12);
+  const int codes[6] = {s.KillerType,   s.WeaponType,   s.PowerType,
+                        s.KillerGender, s.VictimGender, s.BodyState};
+  const int expected[6] = {text::killer::kEnemy, text::weapon::kRocketLauncher,
+                           text::power::kQuad,   text::gender::kMale,
+                           text::gender::kFemale, text::body::kGib};
+  for (int i = 0; i < 6; ++i) EXPECT_EQ(expected[i], codes[i]) << "field " << i + 1;
+  EXPECT_EQ("", Log());
+
+  // Three fields, the last one past 128 characters: three empty ones follow.
+  const std::string shortLine = "W lava" + Repeat('l', 126) + " n";
+  ParseSelectorLine(shortLine, 13);
+  const std::string note = "-->Text: " + shortLine + "\n";
+  EXPECT_EQ("Parse Error in KillerGender of line 13; value = ''\n" + note +
+                "Parse Error in VictimGender of line 13; value = ''\n" + note +
+                "Parse Error in BodyState of line 13; value = ''\n" + note,
+            Log());
+}
+
 TEST_F(LoaderTest, ReportFieldErrorSpeaksOnlyForCodeZero) {
   ReportFieldError(3, "E * * * * *", "KillerType", "E", 4);
   EXPECT_EQ("", Log());

@@ -4,11 +4,13 @@
 #ifndef GRINDLE_TEXT_CODES_H_
 #define GRINDLE_TEXT_CODES_H_
 
-#include <bit>
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <string_view>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace text {
 
@@ -101,32 +103,39 @@ const char* HeWord(int gender);        // he she it
 // A blank, a tab or a newline; a carriage return is not a separator.
 inline int IsFieldSeparator(int c) { return c == ' ' || c == '\t' || c == '\n'; }
 
-// The position of the first field separator in text at or after from, or
-// text.size(). Fields are a few characters long and of every length, so a
-// character-by-character loop mostly mispredicts where it ends; eight
-// characters are tested at once instead (a zero byte of word ^ c flags a c,
-// and the lowest byte flagged for any of the three is a true one).
-inline std::size_t FindFieldSeparator(std::string_view text, std::size_t from) {
-  const char* p = text.data();
-  const std::size_t n = text.size();
-  std::size_t i = from;
-  if constexpr (std::endian::native == std::endian::little) {
-    constexpr std::uint64_t kOnes = 0x0101010101010101u;
-    constexpr std::uint64_t kHighs = 0x8080808080808080u;
-    const auto flags = [](std::uint64_t word, unsigned char c) {
-      const std::uint64_t x = word ^ (kOnes * c);
-      return (x - kOnes) & ~x & kHighs;
+// Where the field separators stand among the (up to) 64 characters of text
+// from base on: bit k is set when text[base + k] is one. Fields are a few
+// characters long and of every length, so a search per field mostly
+// mispredicts where it ends; a line's fields are read off these bits
+// instead.
+inline std::uint64_t FindFieldSeparators(std::string_view text, std::size_t base) {
+  std::uint64_t found = 0;
+  const char* p = text.data() + base;
+  const std::size_t n = text.size() - base < 64 ? text.size() - base : 64;
+  std::size_t k = 0;
+#if defined(__SSE2__)
+  if (n >= 16) {
+    // The flags of the 16 characters from at, shifted down by skip.
+    const auto add = [&](std::size_t at, std::size_t skip, std::size_t to) {
+      const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + at));
+      const __m128i hits = _mm_or_si128(
+          _mm_or_si128(_mm_cmpeq_epi8(block, _mm_set1_epi8(' ')),
+                       _mm_cmpeq_epi8(block, _mm_set1_epi8('\t'))),
+          _mm_cmpeq_epi8(block, _mm_set1_epi8('\n')));
+      found |= std::uint64_t{static_cast<unsigned>(_mm_movemask_epi8(hits)) >> skip} << to;
     };
-    for (; i + 8 <= n; i += 8) {
-      std::uint64_t word;
-      std::memcpy(&word, p + i, 8);
-      const std::uint64_t found = flags(word, ' ') | flags(word, '\t') | flags(word, '\n');
-      if (found != 0) return i + static_cast<std::size_t>(std::countr_zero(found) / 8);
-    }
+    for (; k + 16 <= n; k += 16) add(k, 0, k);
+    // The last few characters: the 16 that end the range, without the ones
+    // already seen.
+    if (k < n) add(n - 16, k - (n - 16), k);
+    return found;
   }
-  while (i < n && !IsFieldSeparator(static_cast<unsigned char>(p[i]))) ++i;
-  return i;
+#endif
+  for (; k < n; ++k)
+    found |= std::uint64_t{IsFieldSeparator(static_cast<unsigned char>(p[k])) != 0} << k;
+  return found;
 }
+
 int IsSuicideWeapon(int weapon);      // 18 13 7 8 9 10 21
 int IsEnemyWeapon(int weapon);        // 1 to 23
 int IsEnvironmentWeapon(int weapon);  // 50 to 60

@@ -260,23 +260,23 @@ TEST(ClassifyTest, Table) {
   }
 }
 
-// The first separator is found wherever it stands, also past the first
-// eight characters and in the last few, and characters that differ from a
-// separator in one bit (a carriage return, a highlighted blank) are none.
-TEST(ClassifyTest, FindFieldSeparatorFindsTheFirstOne) {
-  for (const char separator : {' ', '\t', '\n'}) {
-    for (std::size_t at = 0; at < 20; ++at) {
-      for (std::size_t from = 0; from <= at; from += 3) {
-        std::string text(20, 'a');
-        text[at == 5 ? 6 : 5] = '\r';
-        text[at == 11 ? 12 : 11] = static_cast<char>(' ' | 0x80);
-        text[at] = separator;
-        text[19] = at == 19 ? separator : '\t';  // a later one never wins
-        SCOPED_TRACE(testing::Message() << int(separator) << " at " << at << " from " << from);
-        EXPECT_EQ(at, FindFieldSeparator(text, from));
-        EXPECT_EQ(at, FindFieldSeparator(std::string_view(text).substr(0, at + 1), from));
-        EXPECT_EQ(at, FindFieldSeparator(std::string_view(text).substr(0, at), from));
-      }
+// Separators are flagged in every place of the 64 from base, also in the
+// last block, which overlaps the one before it, and never past the text's
+// end; characters that differ from a separator in one bit (a carriage
+// return, a highlighted blank) are none.
+TEST(ClassifyTest, FindFieldSeparatorsFlagsEachOne) {
+  const char kMix[] = {' ', '\t', '\n', '\r', static_cast<char>(' ' | 0x80), '\v'};
+  for (std::size_t size = 0; size <= 80; ++size) {
+    std::string text(size, 'a');
+    for (std::size_t i = 0; i < size; ++i)
+      if ((i * 5 + size) % 3 == 0) text[i] = kMix[(i + size) % std::size(kMix)];
+    for (std::size_t base = 0; base <= size; base += (size < 20 ? 1 : 7)) {
+      SCOPED_TRACE(testing::Message() << "size " << size << " base " << base);
+      std::uint64_t expected = 0;
+      for (std::size_t k = 0; k < 64 && base + k < size; ++k)
+        if (IsFieldSeparator(static_cast<unsigned char>(text[base + k])))
+          expected |= std::uint64_t{1} << k;
+      EXPECT_EQ(expected, FindFieldSeparators(text, base));
     }
   }
 }
