@@ -51,12 +51,22 @@ class MessageStore {
   // any other run, or one that no longer fits, is copied to the end first.
   // run itself stays readable either way.
   std::span<const std::string_view> Append(std::span<const std::string_view> run,
-                                           std::string_view message);
+                                           std::string_view message) {
+    // Inline, for the common case: the selector being loaded gets one more.
+    if (run.data() + run.size() == next_ && next_ != end_) {
+      *next_++ = message;
+      return {run.data(), run.size() + 1};
+    }
+    return MoveAndAppend(run, message);
+  }
 
  private:
+  std::span<const std::string_view> MoveAndAppend(std::span<const std::string_view> run,
+                                                  std::string_view message);
+
   std::vector<std::unique_ptr<std::string_view[]>> blocks_;
-  std::size_t used_ = 0;  // entries taken in the last block
-  std::size_t size_ = 0;  // entries of the last block
+  std::string_view* next_ = nullptr;  // the first free entry of the last block
+  std::string_view* end_ = nullptr;   // the end of the last block
 };
 
 // One selector line of the definition file and the obituary templates under

@@ -79,28 +79,24 @@ std::span<char> TextStore::Keep(std::string&& text) {
   return {kept.data(), kept.size() + 1};
 }
 
-std::span<const std::string_view> MessageStore::Append(std::span<const std::string_view> run,
-                                                      std::string_view message) {
-  const bool atEnd = !blocks_.empty() && run.data() + run.size() == blocks_.back().get() + used_;
-  if (atEnd && used_ < size_) {
-    blocks_.back()[used_++] = message;
-    return {run.data(), run.size() + 1};
-  }
+std::span<const std::string_view> MessageStore::MoveAndAppend(
+    std::span<const std::string_view> run, std::string_view message) {
   const std::size_t need = run.size() + 1;
-  if (blocks_.empty() || size_ - used_ < need) {
+  if (static_cast<std::size_t>(end_ - next_) < need) {
     // Twice the run's room at least, so that a growing list moves only now
     // and then. Allocated before anything changes: a failure leaves the
     // store and run as they were.
     const std::size_t size = std::max(kMessageBlock, 2 * need);
     auto block = std::make_unique_for_overwrite<std::string_view[]>(size);
+    blocks_.reserve(blocks_.size() + 1);
+    next_ = block.get();
+    end_ = next_ + size;
     blocks_.push_back(std::move(block));
-    size_ = size;
-    used_ = 0;
   }
-  std::string_view* copy = blocks_.back().get() + used_;
+  std::string_view* copy = next_;
   std::copy(run.begin(), run.end(), copy);
   copy[run.size()] = message;
-  used_ += need;
+  next_ += need;
   return {copy, need};
 }
 
