@@ -11,14 +11,18 @@
 namespace {
 
 // The ratios the engine is held to; paths not named here are shown
-// without a limit.
+// without a limit. The loader is held to its limit where a server meets
+// it, reading Obits.txt (LoadObitFile); loading from memory (LoadObitText)
+// is shown beside splitting the same bytes, for where its time goes.
 struct Target {
   const char* prefix;
   double most;
 };
 constexpr Target kTargets[] = {
-    {"BM_LoadObitFile", 3.0},   {"BM_LoadObitText", 3.0},      {"BM_Report", 1.5},
-    {"BM_RenderObituary", 5.0}, {"BM_RenderJoinMessage", 5.0},
+    {"BM_LoadObitFile", 3.0},
+    {"BM_Report", 1.5},
+    {"BM_RenderObituary", 5.0},
+    {"BM_RenderJoinMessage", 5.0},
 };
 
 // Keeps the seconds per iteration of every run while the console shows it.
