@@ -9,6 +9,7 @@
 #define GRINDLE_OBIT_OBIT_H_
 
 #include <array>
+#include <cstdint>
 #include <cstdio>
 #include <deque>
 #include <memory>
@@ -106,7 +107,12 @@ struct SubstitutionIndex {
   const Substitution* Tail = nullptr;  // that list's last Substitution
   std::size_t Made = 0;                // Substitutions made when it was kept
   std::size_t Used = 0;                // slots taken
-  std::vector<const Substitution*> Slots;  // a power of two of them, or none
+  struct Slot {
+    const Substitution* Entry = nullptr;  // nullptr: a free slot
+    std::size_t Hash = 0;                 // of its name, folded
+    std::uint64_t Folded[2] = {};         // a name of at most 16 characters
+  };
+  std::vector<Slot> Slots;  // a power of two of them, or none
 };
 
 inline constexpr int kObitBufferSize = 512;  // ObitText and ObitWork

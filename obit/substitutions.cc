@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <new>
 
 #include "obit/obit.h"
@@ -9,45 +10,125 @@
 namespace obit {
 namespace {
 
+constexpr std::uint64_t kOnes = 0x0101010101010101u;
+constexpr std::uint64_t kHighs = kOnes * 0x80;
+constexpr std::size_t kShortName = 16;  // longest name read as two words
+
+// The steps of a lookup are kept inline: a lookup is a few dozen
+// instructions, and calls between them would cost as much again.
+
+// Each byte of word folded as text::internal::Fold folds it: a to z up to A
+// to Z, nothing else. In each byte without its top bit (at most 0x7F, so no
+// carry leaves a byte) the top bit of low + (0x80 - c) tells low >= c; a
+// lower-case letter is at least 'a', below '{', and has no top bit.
+[[gnu::always_inline]] inline std::uint64_t FoldBytes(std::uint64_t word) {
+  const std::uint64_t low = word & ~kHighs;
+  const std::uint64_t atLeastA = low + kOnes * (0x80 - 'a');
+  const std::uint64_t pastZ = low + kOnes * (0x80 - 'z' - 1);
+  const std::uint64_t lower = atLeastA & ~pastZ & ~word & kHighs;
+  return word - (lower >> 2);  // 0x80 >> 2 is the 32 between the two cases
+}
+
+bool HasZeroByte(std::uint64_t word) { return ((word - kOnes) & ~word & kHighs) != 0; }
+
+template <typename Word>
+std::uint64_t Read(const char* p) {
+  Word word;
+  std::memcpy(&word, p, sizeof word);
+  return word;
+}
+
+// Every character of a name of at most 16, read in two words without a
+// loop: for 4 to 16 characters the first and the last 4 or 8 (which may
+// overlap), for 1 to 3 the first, middle and last. Two names of the same
+// length are equal, folded, exactly when their folded words are; the bytes
+// a word leaves unread are set, so that a zero byte is always a character.
+struct Words {
+  std::uint64_t first = 0;
+  std::uint64_t last = 0;
+};
+
+[[gnu::always_inline]] inline Words ReadWords(std::string_view name) {
+  const char* p = name.data();
+  const std::size_t n = name.size();
+  if (n >= 8) return {Read<std::uint64_t>(p), Read<std::uint64_t>(p + n - 8)};
+  constexpr std::uint64_t kUnread4 = 0xFFFFFFFF00000000u;
+  if (n >= 4) return {Read<std::uint32_t>(p) | kUnread4, Read<std::uint32_t>(p + n - 4) | kUnread4};
+  if (n == 0) return {~std::uint64_t{0}, ~std::uint64_t{0}};
+  const std::uint64_t three = std::uint64_t{static_cast<unsigned char>(p[0])} |
+                              std::uint64_t{static_cast<unsigned char>(p[n / 2])} << 8 |
+                              std::uint64_t{static_cast<unsigned char>(p[n - 1])} << 16;
+  return {three | 0xFFFFFFFFFF000000u, ~std::uint64_t{0}};
+}
+
 // A name as every lookup sees it: up to its first zero byte, as a C text
-// would end, with the hash of that part. Names that SameName calls equal
-// hash alike.
+// would end, with the hash of that part and, when it is short, its folded
+// words. Names that SameName calls equal hash alike.
 struct Key {
   std::string_view name;
   std::size_t hash;
+  Words folded;  // when name.size() <= kShortName
 };
 
-Key KeyOf(std::string_view name) {
-  std::size_t hash = 0;
-  std::size_t n = 0;
-  for (; n < name.size() && name[n] != '\0'; ++n)
-    hash = hash * 31 + text::internal::Fold(static_cast<unsigned char>(name[n]));
-  hash = (hash ^ n) * 0x9E3779B97F4A7C15u;
-  return {name.substr(0, n), hash ^ (hash >> 29)};
+std::size_t Mix(std::uint64_t hash) {
+  hash *= 0x9E3779B97F4A7C15u;
+  return static_cast<std::size_t>(hash ^ (hash >> 29));
 }
 
-// TextEquals(stored, wanted) == 0 for two names without a zero byte, wanted
-// shorter than the comparison's budget: names of different lengths then
-// always differ, so only names of the same length are compared. Most
-// references spell a name as it was defined: bytes that are equal as they
-// stand need no folding.
-bool SameName(std::string_view stored, std::string_view wanted) {
-  if (stored.size() != wanted.size()) return false;
-  for (std::size_t i = 0; i < wanted.size(); ++i) {
-    if (stored[i] != wanted[i] &&
-        text::internal::Fold(static_cast<unsigned char>(stored[i])) !=
-            text::internal::Fold(static_cast<unsigned char>(wanted[i])))
+[[gnu::always_inline]] inline Key KeyOf(std::string_view name) {
+  if (name.size() <= kShortName) {
+    const Words raw = ReadWords(name);
+    if (!HasZeroByte(raw.first) && !HasZeroByte(raw.last)) {
+      const Words folded{FoldBytes(raw.first), FoldBytes(raw.last)};
+      return {name, Mix(folded.first ^ (folded.last * 31) ^ name.size()), folded};
+    }
+  }
+  // A long name, or one with a zero byte: cut there, then as above.
+  std::size_t n = 0;
+  while (n < name.size() && name[n] != '\0') ++n;
+  name = name.substr(0, n);
+  if (n <= kShortName) {
+    const Words raw = ReadWords(name);
+    const Words folded{FoldBytes(raw.first), FoldBytes(raw.last)};
+    return {name, Mix(folded.first ^ (folded.last * 31) ^ n), folded};
+  }
+  std::uint64_t hash = n;
+  for (const char c : name) hash = hash * 31 + text::internal::Fold(static_cast<unsigned char>(c));
+  return {name, Mix(hash), {}};
+}
+
+// TextEquals(stored, key.name) == 0 for a stored name, which has no zero
+// byte, and a key name shorter than the comparison's budget: names of
+// different lengths then always differ, so only names of the same length
+// are compared.
+[[gnu::always_inline]] inline bool SameName(std::string_view stored, const Key& key) {
+  if (stored.size() != key.name.size()) return false;
+  if (stored.size() <= kShortName) {
+    const Words raw = ReadWords(stored);
+    return FoldBytes(raw.first) == key.folded.first && FoldBytes(raw.last) == key.folded.last;
+  }
+  for (std::size_t i = 0; i < stored.size(); ++i) {
+    if (text::internal::Fold(static_cast<unsigned char>(stored[i])) !=
+        text::internal::Fold(static_cast<unsigned char>(key.name[i])))
       return false;
   }
   return true;
 }
 
-// The slot that holds the key's name, or the empty slot where it would go.
-const Substitution*& SlotOf(SubstitutionIndex& index, const Key& key) {
+// The slot that holds the key's name, or the free slot where it would go.
+// A slot keeps its name's hash and folded words, so a probe compares those
+// and reads the name itself only when it is long.
+[[gnu::always_inline]] inline SubstitutionIndex::Slot& SlotOf(SubstitutionIndex& index,
+                                                              const Key& key) {
   const std::size_t mask = index.Slots.size() - 1;
   for (std::size_t i = key.hash;; ++i) {
-    const Substitution*& slot = index.Slots[i & mask];
-    if (!slot || SameName(slot->Name, key.name)) return slot;
+    SubstitutionIndex::Slot& slot = index.Slots[i & mask];
+    if (!slot.Entry) return slot;
+    if (slot.Hash != key.hash || slot.Entry->Name.size() != key.name.size()) continue;
+    if (key.name.size() <= kShortName ? slot.Folded[0] == key.folded.first &&
+                                            slot.Folded[1] == key.folded.last
+                                      : SameName(slot.Entry->Name, key))
+      return slot;
   }
 }
 
@@ -56,14 +137,20 @@ const Substitution*& SlotOf(SubstitutionIndex& index, const Key& key) {
 void AddToIndex(SubstitutionIndex& index, const Substitution* s) {
   // At most half full, so every probe ends at an empty slot soon.
   if (2 * (index.Used + 1) > index.Slots.size()) {
-    std::vector<const Substitution*> old(std::max<std::size_t>(16, 2 * index.Slots.size()));
+    std::vector<SubstitutionIndex::Slot> old(std::max<std::size_t>(16, 2 * index.Slots.size()));
     old.swap(index.Slots);
-    for (const Substitution* kept : old)
-      if (kept) SlotOf(index, KeyOf(kept->Name)) = kept;
+    const std::size_t mask = index.Slots.size() - 1;
+    for (const SubstitutionIndex::Slot& kept : old) {
+      if (!kept.Entry) continue;
+      std::size_t i = kept.Hash;  // names in the index differ: the first free slot
+      while (index.Slots[i & mask].Entry) ++i;
+      index.Slots[i & mask] = kept;
+    }
   }
-  const Substitution*& slot = SlotOf(index, KeyOf(s->Name));
-  if (slot) return;
-  slot = s;
+  const Key key = KeyOf(s->Name);
+  SubstitutionIndex::Slot& slot = SlotOf(index, key);
+  if (slot.Entry) return;
+  slot = {s, key.hash, {key.folded.first, key.folded.last}};
   ++index.Used;
 }
 
@@ -87,7 +174,7 @@ void RebuildIndex(ObitState& st) {
 }
 
 // The list walked from its head, for when the index cannot be had.
-const Substitution* WalkList(const ObitState& st, std::string_view wanted) {
+const Substitution* WalkList(const ObitState& st, const Key& wanted) {
   for (const Substitution* s = st.SubstitutionList; s; s = s->Next)
     if (SameName(s->Name, wanted)) return s;
   return nullptr;
@@ -141,11 +228,11 @@ const Substitution* FindSubstitution(std::string_view name) {
     try {
       RebuildIndex(st);
     } catch (const std::bad_alloc&) {
-      return WalkList(st, wanted.name);
+      return WalkList(st, wanted);
     }
   }
   if (st.SubstitutionNames.Slots.empty()) return nullptr;
-  return SlotOf(st.SubstitutionNames, wanted);
+  return SlotOf(st.SubstitutionNames, wanted).Entry;
 }
 
 std::optional<std::string_view> PickSubstitution(std::string_view name) {

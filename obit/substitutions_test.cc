@@ -70,20 +70,55 @@ TEST_F(SubstitutionsTest, FindTakesTheFirstWholeNameInAnyCase) {
 // only a to z meet their capitals; '[' and '{', a letter and the same
 // letter with its top bit set, stay apart.
 TEST_F(SubstitutionsTest, FindFoldsEveryCharacterAsTextEquals) {
-  std::vector<const Substitution*> made;
-  for (int c = 1; c < 256; ++c) made.push_back(Make(std::string(9, static_cast<char>(c)), {}));
-  for (int c = 1; c < 256; ++c) {
-    SCOPED_TRACE(c);
-    const std::string name(9, static_cast<char>(c));
-    const Substitution* expected = nullptr;
-    for (const Substitution* s : made) {
-      if (text::TextEquals(s->Name, name) == 0) {
-        expected = s;
-        break;
+  for (const std::size_t length : {1, 2, 3, 5, 9, 17}) {  // names are read in words
+    std::vector<const Substitution*> made;
+    for (int c = 1; c < 256; ++c)
+      made.push_back(Make(std::string(length, static_cast<char>(c)), {}));
+    for (int c = 1; c < 256; ++c) {
+      SCOPED_TRACE(testing::Message() << "length " << length << " character " << c);
+      const std::string name(length, static_cast<char>(c));
+      const Substitution* expected = nullptr;
+      for (const Substitution* s : made) {
+        if (text::TextEquals(s->Name, name) == 0) {
+          expected = s;
+          break;
+        }
       }
+      ASSERT_NE(nullptr, expected);
+      EXPECT_EQ(expected, FindSubstitution(name));
     }
-    ASSERT_NE(nullptr, expected);
-    EXPECT_EQ(expected, FindSubstitution(name));
+  }
+}
+
+// Names of every length up to past 16 characters: a name is found with any
+// one of its letters in the other case, and not with any one changed to
+// another letter, cut short, or made longer; a zero byte ends a name
+// wherever it stands.
+TEST_F(SubstitutionsTest, FindComparesEveryCharacterOfNamesOfAnyLength) {
+  const std::string letters = "abcdefghijklmnopqrstuvwx";
+  for (std::size_t length = 1; length <= 20; ++length) {
+    SCOPED_TRACE(length);
+    State() = ObitState{};
+    last_ = nullptr;
+    const std::string name = letters.substr(0, length);
+    const Substitution* made = Make(name, {});
+    Make(name + "y", {});  // a longer one after it
+    EXPECT_EQ(made, FindSubstitution(name));
+    EXPECT_EQ(nullptr, FindSubstitution(name.substr(0, length - 1) + "Yy"));
+    for (std::size_t i = 0; i < length; ++i) {
+      SCOPED_TRACE(i);
+      std::string other = name;
+      other[i] = static_cast<char>(other[i] - 32);
+      EXPECT_EQ(made, FindSubstitution(other));
+      other[i] = 'z';
+      EXPECT_EQ(nullptr, FindSubstitution(other));
+      EXPECT_EQ(nullptr, FindSubstitution(name.substr(0, i)));
+      std::string cut = name;
+      cut[i] = '\0';
+      cut += "tail";
+      EXPECT_EQ(nullptr, FindSubstitution(cut)) << "a name cut at " << i;
+      EXPECT_EQ(made, FindSubstitution(name + std::string(1, '\0') + cut));
+    }
   }
 }
 
