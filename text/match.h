@@ -141,6 +141,22 @@ inline std::size_t FindEitherByte(std::string_view text, std::size_t from, char 
 #if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic ignored "-Wstringop-overread"
 #endif
+namespace internal {
+// Moves n bytes, sizeof(Piece) <= n <= 2 * sizeof(Piece), as a first and a
+// last piece that may overlap, both read before either is written.
+template <typename Piece>
+inline void MoveHeadAndTail(char* dst, const char* src, std::size_t n) {
+  Piece head, tail;
+  std::memcpy(&head, src, sizeof head);
+  std::memcpy(&tail, src + n - sizeof tail, sizeof tail);
+  std::memcpy(dst, &head, sizeof head);
+  std::memcpy(dst + n - sizeof tail, &tail, sizeof tail);
+}
+struct Piece16 {
+  char bytes[16];
+};
+}  // namespace internal
+
 // Moves n bytes from src to dst as std::memmove does (the two may overlap),
 // but without a library call for the few bytes of a word or a name: up to 32
 // bytes are loaded into two pieces that cover them (overlapping in the
@@ -151,23 +167,11 @@ inline void MoveBytes(char* dst, const char* src, std::size_t n) {
   if (n > 32) {
     std::memmove(dst, src, n);
   } else if (n >= 16) {
-    char head[16], tail[16];
-    std::memcpy(head, src, 16);
-    std::memcpy(tail, src + n - 16, 16);
-    std::memcpy(dst, head, 16);
-    std::memcpy(dst + n - 16, tail, 16);
+    internal::MoveHeadAndTail<internal::Piece16>(dst, src, n);
   } else if (n >= 8) {
-    std::uint64_t head, tail;
-    std::memcpy(&head, src, 8);
-    std::memcpy(&tail, src + n - 8, 8);
-    std::memcpy(dst, &head, 8);
-    std::memcpy(dst + n - 8, &tail, 8);
+    internal::MoveHeadAndTail<std::uint64_t>(dst, src, n);
   } else if (n >= 4) {
-    std::uint32_t head, tail;
-    std::memcpy(&head, src, 4);
-    std::memcpy(&tail, src + n - 4, 4);
-    std::memcpy(dst, &head, 4);
-    std::memcpy(dst + n - 4, &tail, 4);
+    internal::MoveHeadAndTail<std::uint32_t>(dst, src, n);
   } else {
     const char first = src[0], middle = src[n / 2], last = src[n - 1];
     dst[0] = first;
