@@ -9,6 +9,7 @@
 
 #include <climits>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -44,6 +45,21 @@ void CheckTables() {
   FUZZ_CHECK(st.WelcomeText.size() <= 1023);
   FUZZ_CHECK(st.WelcomeSeconds >= 1 && st.WelcomeSeconds <= 999);
   FUZZ_CHECK(st.ErrorCount >= 0);
+}
+
+// Every stored template is also a C text of just its characters, whether it
+// stayed in the kept file text or was copied.
+void CheckTexts() {
+  const obit::ObitState& st = obit::State();
+  const auto check = [](std::string_view t) {
+    FUZZ_CHECK(t.data()[t.size()] == '\0' && std::strlen(t.data()) == t.size());
+  };
+  for (const obit::Selector& s : st.Selectors)
+    for (std::string_view message : s.Messages) check(message);
+  for (const obit::Substitution* s = st.SubstitutionList; s; s = s->Next)
+    for (std::string_view entry : s->Entries) check(entry);
+  for (std::string_view t : st.ConnectMessages) check(t);
+  for (std::string_view t : st.DisconnectMessages) check(t);
 }
 
 void RenderTemplates() {
@@ -106,6 +122,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   obit::InitObitState();
   obit::LoadObitText(definitions.View());
   CheckTables();
+  CheckTexts();
   RenderTemplates();
   ChooseForDeaths();
   RenderJoinTemplates();
