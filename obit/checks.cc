@@ -2,12 +2,9 @@
 // Substitutions that do not exist (yet) or are never closed, and "$"
 // specifiers that its kind of message does not know. They only report; the
 // template is stored and rendered as written.
-#include <algorithm>
 #include <array>
 #include <bit>
-#include <climits>
 #include <cstdint>
-#include <cstdio>
 
 #include "obit/log.h"
 #include "obit/obit.h"

@@ -3,10 +3,7 @@
 // early. Every log line is flushed at once.
 #include "obit/loader.h"
 
-#include <algorithm>
-#include <array>
 #include <bit>
-#include <climits>
 #include <cstdarg>
 #include <cstdint>
 #include <cstdio>
