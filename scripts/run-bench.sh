@@ -6,7 +6,7 @@
 set -e
 top=$(cd "$(dirname "$0")/.." && pwd)
 dir="$top/build-bench"
-cmake -S "$top" -B "$dir" -DGRINDLE_BENCH=ON -DBUILD_TESTING=OFF >/dev/null
+cmake -S "$top" -B "$dir" -DGRINDLE_BENCH=ON -DBUILD_TESTING=OFF -DGRINDLE_WERROR=ON >/dev/null
 cmake --build "$dir" -j2 >/dev/null
 "$dir/bench/grindle_bench" --benchmark_repetitions=5 --benchmark_report_aggregates_only=true \
   --benchmark_min_time=0.2 "$@"

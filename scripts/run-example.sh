@@ -4,7 +4,7 @@
 # Arguments are passed on to grindle.
 set -e
 top=$(cd "$(dirname "$0")/.." && pwd)
-cmake -S "$top" -B "$top/build" -DBUILD_TESTING=OFF >/dev/null
+cmake -S "$top" -B "$top/build" -DBUILD_TESTING=OFF -DGRINDLE_WERROR=ON >/dev/null
 cmake --build "$top/build" --target grindle -j2 >/dev/null
 run="$top/build/example-run"
 mkdir -p "$run"

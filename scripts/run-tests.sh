@@ -7,7 +7,7 @@ top=$(cd "$(dirname "$0")/.." && pwd)
 jobs=$(nproc 2>/dev/null || echo 2)
 for variant in build-test:OFF build-asan:ON; do
   dir="$top/${variant%%:*}"
-  cmake -S "$top" -B "$dir" -DGRINDLE_SANITIZE="${variant##*:}" >/dev/null
+  cmake -S "$top" -B "$dir" -DGRINDLE_WERROR=ON -DGRINDLE_SANITIZE="${variant##*:}" >/dev/null
   cmake --build "$dir" -j"$jobs"
   ctest --test-dir "$dir" --output-on-failure -j"$jobs"
 done
