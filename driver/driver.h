@@ -27,10 +27,9 @@ struct TestSelection {
 inline constexpr int kEveryWeapon = 22;
 
 // Exit statuses of the program.
-inline constexpr int kExitRun = 0;    // the report was written
-inline constexpr int kExitUsage = 1;  // a rejected argument; no report
-inline constexpr int kExitReportOpen =
-    2;  // the report file could not be opened
+inline constexpr int kExitRun = 0;          // the report was written
+inline constexpr int kExitUsage = 1;        // a rejected argument; no report
+inline constexpr int kExitReportOpen = 2;   // the report file could not be opened
 inline constexpr int kExitReportWrite = 3;  // a write to the report failed
 
 // The module-wide selection; written only while the arguments are read.
@@ -72,8 +71,8 @@ void RunWeapon(int weapon, int killerType);
 
 // Writes the body state header of one situation and `repeats` obituaries for
 // it, an exact repeat folded into one "..." line.
-void RunSituation(int weapon, int killerType, int killerGender,
-                  int victimGender, int power, int bodyState);
+void RunSituation(int weapon, int killerType, int killerGender, int victimGender, int power,
+                  int bodyState);
 
 }  // namespace driver
 

@@ -25,15 +25,13 @@ struct ProgramCase {
 const ProgramCase kProgramCases[] = {
     {"layout",
      "layout",
-     {"kgen=m", "vgen=f", "power=q", "bstate=g", "killertype=e",
-      "weapon=blaster", "repeats=2"},
+     {"kgen=m", "vgen=f", "power=q", "bstate=g", "killertype=e", "weapon=blaster", "repeats=2"},
      kExitRun,
      true},
     {"no_draws", "layout", {"repeats=0", "weapon=r_"}, kExitRun, true},
     {"no_definitions",
      "",
-     {"weapon=lava", "killertype=w", "kgen=m", "vgen=m", "power=n", "bstate=n",
-      "repeats=2"},
+     {"weapon=lava", "killertype=w", "kgen=m", "vgen=m", "power=n", "bstate=n", "repeats=2"},
      kExitRun,
      true},
     {"rejected", "layout", {"kgen=q", "body=g"}, kExitUsage, false},
@@ -55,8 +53,8 @@ TEST_F(ProgramTest, GoldenRuns) {
     for (const auto& entry : std::filesystem::directory_iterator(dir_))
       std::filesystem::remove_all(entry.path());
     if (*c.fixture) UseFixture(c.fixture);
-    const std::string command = std::string("'") + GRINDLE_PROGRAM + "'" +
-                                Quoted(c.args) + " >stdout.txt 2>stderr.txt";
+    const std::string command =
+        std::string("'") + GRINDLE_PROGRAM + "'" + Quoted(c.args) + " >stdout.txt 2>stderr.txt";
     const int raw = std::system(command.c_str());
     ASSERT_TRUE(WIFEXITED(raw));
     EXPECT_EQ(c.status, WEXITSTATUS(raw));

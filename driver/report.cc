@@ -53,21 +53,16 @@ void CopyTemplate(obit::JoinBuffer& buffer, std::string_view text) {
   buffer[n] = '\0';
 }
 
-void ReportSamples(const char* header,
-                   const std::vector<std::string_view>& templates, int count) {
+void ReportSamples(const char* header, const std::vector<std::string_view>& templates, int count) {
   Report("%s", header);
   // Only the slots that hold a template can be drawn.
   count = std::min(count, static_cast<int>(templates.size()));
   obit::JoinBuffer templateBuffer{};
   obit::JoinBuffer output{};
   for (int i = 0; i < Selection().repeats && !ReportWritesFailed(); ++i) {
-    CopyTemplate(templateBuffer, count > 0
-                                     ? templates[text::NextRandom() % count]
-                                     : kFallbackJoin);
-    obit::RenderJoinMessage(templateBuffer, output, "Player",
-                            text::gender::kMale);
-    output.back() =
-        '\0';  // the renderer terminates it; never read past the end
+    CopyTemplate(templateBuffer, count > 0 ? templates[text::NextRandom() % count] : kFallbackJoin);
+    obit::RenderJoinMessage(templateBuffer, output, "Player", text::gender::kMale);
+    output.back() = '\0';  // the renderer terminates it; never read past the end
     Report("%s\n", output.data());
   }
 }
@@ -90,15 +85,12 @@ constexpr int kSuicideWeapons[] = {18, 13, 7, 8, 9, 10, 21};
 constexpr int kEnvironmentWeapons[] = {51, 52, 53, 54, 55, 56, 57, 58};
 
 const DeathSection kDeathSections[] = {
-    {text::killer::kEnemy, "\n\n+++ Deaths by another player +++\n\n",
-     text::weapon::kAnyEnemy, kEnemyWeapons, text::IsEnemyWeapon, true,
-     "Not doing %s for enemy death\n"},
-    {text::killer::kSelf, "\n\n+++ Suicide Deaths +++\n\n",
-     text::weapon::kAnyEnemy, kSuicideWeapons, text::IsSuicideWeapon, true,
-     "Not doing %s for suicide death\n"},
+    {text::killer::kEnemy, "\n\n+++ Deaths by another player +++\n\n", text::weapon::kAnyEnemy,
+     kEnemyWeapons, text::IsEnemyWeapon, true, "Not doing %s for enemy death\n"},
+    {text::killer::kSelf, "\n\n+++ Suicide Deaths +++\n\n", text::weapon::kAnyEnemy,
+     kSuicideWeapons, text::IsSuicideWeapon, true, "Not doing %s for suicide death\n"},
     {text::killer::kEnvironment, "\n\n+++ Environment Deaths +++\n\n",
-     text::weapon::kAnyEnvironment, kEnvironmentWeapons,
-     text::IsEnvironmentWeapon, false,
+     text::weapon::kAnyEnvironment, kEnvironmentWeapons, text::IsEnvironmentWeapon, false,
      "Not doing %s for environmental death\n"},
 };
 
@@ -111,8 +103,7 @@ void RunDeathSection(const DeathSection& section) {
       RunWeapon(w, section.killerType);
     }
   } else if (section.admits(weapon)) {
-    if (section.progressForSingle)
-      Progress("Doing %s\n", text::WeaponName(weapon));
+    if (section.progressForSingle) Progress("Doing %s\n", text::WeaponName(weapon));
     RunWeapon(weapon, section.killerType);
   } else {
     Progress(section.notDoing, text::WeaponName(weapon));
@@ -121,8 +112,8 @@ void RunDeathSection(const DeathSection& section) {
 
 // The values one level enumerates: all of them for the selection's wildcard,
 // else just the selected one.
-std::span<const int> LevelValues(int selected, int wildcard,
-                                 std::span<const int> all, const int& one) {
+std::span<const int> LevelValues(int selected, int wildcard, std::span<const int> all,
+                                 const int& one) {
   if (selected == wildcard) return all;
   return std::span<const int>(&one, 1);
 }
@@ -140,14 +131,12 @@ std::vector<std::string>& SeenTexts() {
 
 void ReportJoinMessages() {
   const obit::ObitState& st = obit::State();
-  ReportSamples("\n\n+++ Connect Messages +++\n\n", st.ConnectMessages,
-                st.ConnectCount);
+  ReportSamples("\n\n+++ Connect Messages +++\n\n", st.ConnectMessages, st.ConnectCount);
 }
 
 void ReportLeaveMessages() {
   const obit::ObitState& st = obit::State();
-  ReportSamples("\n\n+++ Disconnect Messages +++\n\n", st.DisconnectMessages,
-                st.DisconnectCount);
+  ReportSamples("\n\n+++ Disconnect Messages +++\n\n", st.DisconnectMessages, st.DisconnectCount);
 }
 
 void RunDeathSections() {
@@ -166,18 +155,13 @@ void RunWeapon(int weapon, int killerType) {
   const char* killerMark = sel.killerGender == text::gender::kAny ? "*" : "";
   const char* victimMark = sel.victimGender == text::gender::kAny ? "*" : "";
   const char* powerMark = sel.power == text::power::kAny ? "" : "*";
-  for (int g : LevelValues(sel.killerGender, text::gender::kAny, kGenders,
-                           sel.killerGender)) {
+  for (int g : LevelValues(sel.killerGender, text::gender::kAny, kGenders, sel.killerGender)) {
     Report(" %s-->KillerGender: %s (%d)\n", killerMark, text::GenderName(g), g);
-    for (int v : LevelValues(sel.victimGender, text::gender::kAny, kGenders,
-                             sel.victimGender)) {
-      Report("  %s-->VictimGender: %s (%d)\n", victimMark, text::GenderName(v),
-             v);
-      for (int p :
-           LevelValues(sel.power, text::power::kAny, kPowers, sel.power)) {
+    for (int v : LevelValues(sel.victimGender, text::gender::kAny, kGenders, sel.victimGender)) {
+      Report("  %s-->VictimGender: %s (%d)\n", victimMark, text::GenderName(v), v);
+      for (int p : LevelValues(sel.power, text::power::kAny, kPowers, sel.power)) {
         Report("   %s-->Power: %s (%d)\n", powerMark, text::PowerName(p), p);
-        for (int b : LevelValues(sel.bodyState, text::body::kAny, kBodyStates,
-                                 sel.bodyState)) {
+        for (int b : LevelValues(sel.bodyState, text::body::kAny, kBodyStates, sel.bodyState)) {
           RunSituation(weapon, killerType, g, v, p, b);
         }
       }
@@ -185,19 +169,17 @@ void RunWeapon(int weapon, int killerType) {
   }
 }
 
-void RunSituation(int weapon, int killerType, int killerGender,
-                  int victimGender, int power, int bodyState) {
+void RunSituation(int weapon, int killerType, int killerGender, int victimGender, int power,
+                  int bodyState) {
   const TestSelection& sel = Selection();
-  Report("    %s-->BodyState: %s (%d)\n",
-         sel.bodyState == text::body::kAny ? "" : "*",
+  Report("    %s-->BodyState: %s (%d)\n", sel.bodyState == text::body::kAny ? "" : "*",
          text::BodyStateName(bodyState), bodyState);
   std::vector<std::string>& seen = SeenTexts();
   seen.clear();
   bool marked = false;
   for (int i = 0; i < sel.repeats && !ReportWritesFailed(); ++i) {
-    const char* obituary =
-        obit::ChooseObituary("Victim", "Killer", killerType, killerGender,
-                             victimGender, weapon, power, bodyState);
+    const char* obituary = obit::ChooseObituary("Victim", "Killer", killerType, killerGender,
+                                                victimGender, weapon, power, bodyState);
     if (std::find(seen.begin(), seen.end(), obituary) != seen.end()) {
       if (!marked) Report("       ...\n");
       marked = true;

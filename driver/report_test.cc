@@ -22,13 +22,11 @@ std::vector<std::string> ProgressLines(std::string_view out) {
 }
 
 std::string WeaponHeader(int weapon) {
-  return "=== Weapon: " + std::string(text::WeaponName(weapon)) + " (" +
-         std::to_string(weapon) + ")===\n";
+  return "=== Weapon: " + std::string(text::WeaponName(weapon)) + " (" + std::to_string(weapon) +
+         ")===\n";
 }
 
-std::string Doing(int weapon) {
-  return "Doing " + std::string(text::WeaponName(weapon)) + "\n";
-}
+std::string Doing(int weapon) { return "Doing " + std::string(text::WeaponName(weapon)) + "\n"; }
 
 constexpr int kEnemyWeapons[] = {2,  3,  4,  5,  6,  7,  8,  9,  10, 11,
                                  12, 13, 14, 15, 16, 17, 18, 19, 20};
@@ -41,8 +39,8 @@ class ReportRunTest : public TempDirTest {};
 
 TEST_F(ReportRunTest, LayoutOfOneSituation) {
   UseFixture("layout");
-  RunResult r = Run({"kgen=m", "vgen=f", "power=q", "bstate=g", "killertype=e",
-                     "weapon=blaster", "repeats=2"});
+  RunResult r = Run(
+      {"kgen=m", "vgen=f", "power=q", "bstate=g", "killertype=e", "weapon=blaster", "repeats=2"});
   EXPECT_EQ(kExitRun, r.status);
   EXPECT_EQ(std::vector<std::string>{"Doing Blaster\n"}, ProgressLines(r.out));
   EXPECT_EQ(
@@ -76,8 +74,7 @@ struct SectionCase {
 
 std::vector<int> Concat(std::initializer_list<std::span<const int>> lists) {
   std::vector<int> all;
-  for (std::span<const int> l : lists)
-    all.insert(all.end(), l.begin(), l.end());
+  for (std::span<const int> l : lists) all.insert(all.end(), l.begin(), l.end());
   return all;
 }
 
@@ -87,8 +84,7 @@ std::vector<std::string> DoingAll(std::span<const int> weapons) {
   return lines;
 }
 
-std::vector<std::string> Append(std::vector<std::string> lines,
-                                std::vector<std::string> more) {
+std::vector<std::string> Append(std::vector<std::string> lines, std::vector<std::string> more) {
   lines.insert(lines.end(), more.begin(), more.end());
   return lines;
 }
@@ -119,33 +115,24 @@ TEST_F(ReportRunTest, SectionsAndWeapons) {
       {{"weapon=sui"},
        {kEnemy, kSuicide, kEnvironment},
        {21, 21},
-       {"Doing Suicide\n", "Doing Suicide\n",
-        "Not doing Suicide for environmental death\n"}},
+       {"Doing Suicide\n", "Doing Suicide\n", "Not doing Suicide for environmental death\n"}},
       {{"weapon=hg_h"},
        {kEnemy, kSuicide, kEnvironment},
        {11},
-       {"Doing Hand Grenade Held\n",
-        "Not doing Hand Grenade Held for suicide death\n",
+       {"Doing Hand Grenade Held\n", "Not doing Hand Grenade Held for suicide death\n",
         "Not doing Hand Grenade Held for environmental death\n"}},
       {{"weapon=lava", "killertype=w"},  // no progress line for one cause
        {kEnvironment},
        {51},
        {}},
-      {{"weapon=bl", "killertype=s"},
-       {kSuicide},
-       {},
-       {"Not doing Blaster for suicide death\n"}},
-      {{"killertype=e"},
-       {kEnemy},
-       Concat({kEnemyWeapons}),
-       DoingAll(kEnemyWeapons)},
+      {{"weapon=bl", "killertype=s"}, {kSuicide}, {}, {"Not doing Blaster for suicide death\n"}},
+      {{"killertype=e"}, {kEnemy}, Concat({kEnemyWeapons}), DoingAll(kEnemyWeapons)},
   };
   UseFixture("layout");
   for (const SectionCase& c : kCases) {
     SCOPED_TRACE(testing::PrintToString(c.args));
     std::vector<std::string> args = c.args;
-    args.insert(args.end(),
-                {"kgen=m", "vgen=m", "power=n", "bstate=n", "repeats=1"});
+    args.insert(args.end(), {"kgen=m", "vgen=m", "power=n", "bstate=n", "repeats=1"});
     RunResult r = Run(args);
     EXPECT_EQ(kExitRun, r.status);
     EXPECT_EQ(c.progress, ProgressLines(r.out));
@@ -198,28 +185,28 @@ TEST_F(ReportRunTest, OneEnvironmentCause) {
   EXPECT_EQ(3u, LinesStartingWith(body, " *-->KillerGender: ").size());
   EXPECT_EQ(std::string::npos, body.find("ERROR"));
   // The last victim block, with every power and body state.
-  EXPECT_TRUE(body.ends_with(
-      "  *-->VictimGender: neuter (3)\n"
-      "   -->Power: Quad (2)\n"
-      "    -->BodyState: Normal (1)\n"
-      "       Victim (its) swam in lava: Quad shot, destroyed\n"
-      "       ...\n"
-      "    -->BodyState: Gib (2)\n"
-      "       Victim (its) swam in lava: Quad shot, gibbed\n"
-      "       ...\n"
-      "    -->BodyState: Megagib (3)\n"
-      "       Victim (its) swam in lava: Quad shot, mega-gibbed\n"
-      "       ...\n"
-      "   -->Power: Normal (3)\n"
-      "    -->BodyState: Normal (1)\n"
-      "       Victim (its) swam in lava: shot, destroyed\n"
-      "       ...\n"
-      "    -->BodyState: Gib (2)\n"
-      "       Victim (its) swam in lava: shot, gibbed\n"
-      "       ...\n"
-      "    -->BodyState: Megagib (3)\n"
-      "       Victim (its) swam in lava: shot, mega-gibbed\n"
-      "       ...\n"))
+  EXPECT_TRUE(
+      body.ends_with("  *-->VictimGender: neuter (3)\n"
+                     "   -->Power: Quad (2)\n"
+                     "    -->BodyState: Normal (1)\n"
+                     "       Victim (its) swam in lava: Quad shot, destroyed\n"
+                     "       ...\n"
+                     "    -->BodyState: Gib (2)\n"
+                     "       Victim (its) swam in lava: Quad shot, gibbed\n"
+                     "       ...\n"
+                     "    -->BodyState: Megagib (3)\n"
+                     "       Victim (its) swam in lava: Quad shot, mega-gibbed\n"
+                     "       ...\n"
+                     "   -->Power: Normal (3)\n"
+                     "    -->BodyState: Normal (1)\n"
+                     "       Victim (its) swam in lava: shot, destroyed\n"
+                     "       ...\n"
+                     "    -->BodyState: Gib (2)\n"
+                     "       Victim (its) swam in lava: shot, gibbed\n"
+                     "       ...\n"
+                     "    -->BodyState: Megagib (3)\n"
+                     "       Victim (its) swam in lava: shot, mega-gibbed\n"
+                     "       ...\n"))
       << body.substr(body.size() > 800 ? body.size() - 800 : 0);
 }
 
@@ -275,8 +262,7 @@ TEST_F(ReportRunTest, DefaultRunEnumeratesEverything) {
   UseFixture("layout");
   RunResult r = Run({});
   EXPECT_EQ(kExitRun, r.status);
-  const std::vector<int> weapons =
-      Concat({kEnemyWeapons, kSuicideWeapons, kEnvironmentWeapons});
+  const std::vector<int> weapons = Concat({kEnemyWeapons, kSuicideWeapons, kEnvironmentWeapons});
   EXPECT_EQ(DoingAll(weapons), ProgressLines(r.out));
 
   struct Block {
@@ -329,8 +315,7 @@ class ReportSectionTest : public testing::Test {
     std::rewind(log_);
     char buffer[4096];
     std::size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, log_)) > 0)
-      out.append(buffer, n);
+    while ((n = std::fread(buffer, 1, sizeof buffer, log_)) > 0) out.append(buffer, n);
     return out;
   }
 

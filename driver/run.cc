@@ -80,8 +80,7 @@ bool ReadRepeats(std::string_view arg, int& repeats) {
   return text::ReadInteger(arg.substr(kLiteral.size()), repeats);
 }
 
-void ApplyKeyword(const KeywordArgument& k, std::string_view arg,
-                  ArgumentFlags& flags) {
+void ApplyKeyword(const KeywordArgument& k, std::string_view arg, ArgumentFlags& flags) {
   std::optional<std::string_view> value = ValueAfterEquals(arg);
   if (!value) {
     Say(k.noEqualsMessage);
@@ -122,8 +121,8 @@ void ApplyArgument(std::string_view arg, ArgumentFlags& flags) {
     }
     return;
   }
-  std::printf("Error: don't understand argument '%.*s'\n",
-              static_cast<int>(arg.size()), arg.data());
+  std::printf("Error: don't understand argument '%.*s'\n", static_cast<int>(arg.size()),
+              arg.data());
   std::fflush(stdout);
   flags.error = true;
 }
@@ -162,8 +161,7 @@ bool OpenReport() {
   const std::string path = obit::MakeDataPath(kReportName);
   st.LogFile = std::fopen(path.c_str(), "w");
   if (st.LogFile == nullptr) {
-    std::printf("\n\n\n\nVarnook ERROR: Could not open log file %s!\n\n\n\n",
-                path.c_str());
+    std::printf("\n\n\n\nVarnook ERROR: Could not open log file %s!\n\n\n\n", path.c_str());
     std::fflush(stdout);
     return false;
   }

@@ -55,8 +55,8 @@ struct AcceptedCase {
 const AcceptedCase kAcceptedCases[] = {
     {{}, {}},  // no arguments: every default
     {{"KGEN=F"}, {.killerGender = 2}},
-    {{"kgender=female"}, {.killerGender = 2}},  // keyword is a prefix
-    {{"kgen=*"}, {.killerGender = 4}},  // though its message names m, n, f
+    {{"kgender=female"}, {.killerGender = 2}},    // keyword is a prefix
+    {{"kgen=*"}, {.killerGender = 4}},            // though its message names m, n, f
     {{"kgen=m", "kgen=f"}, {.killerGender = 2}},  // a later argument wins
     {{"vgen=Neuter"}, {.victimGender = 3}},
     {{"power=q"}, {.power = 2}},
@@ -99,8 +99,7 @@ TEST_F(ArgumentTest, AcceptedArguments) {
     EXPECT_EQ(c.selection.repeats, s.repeats);
     EXPECT_EQ(std::string::npos, r.out.find("Usage:"));
     // The none flag leaves out the death sections and the closing line.
-    const bool closing =
-        r.out.ends_with("*** Look in Quorblat.txt for test results\n");
+    const bool closing = r.out.ends_with("*** Look in Quorblat.txt for test results\n");
     EXPECT_EQ(!c.none, closing);
     const std::size_t sections = LinesStartingWith(ReportBody(), "+++ ").size();
     EXPECT_EQ(c.none ? 2u : 3u, std::min<std::size_t>(sections, 3));
@@ -125,12 +124,10 @@ const RejectedCase kRejectedCases[] = {
     {{"power=m"}, "ERROR: power= argument was not q, n, or *\n"},
     {{"bstate"}, "ERROR: bstate argument was not of form 'bstate=ARG'\n"},
     {{"BSTATE=q"}, "ERROR: bstate= argument was not n, g, m, or *\n"},
-    {{"killertype"},
-     "ERROR: killertype argument was not of form 'killertype=ARG'\n"},
+    {{"killertype"}, "ERROR: killertype argument was not of form 'killertype=ARG'\n"},
     {{"killertype=x"}, "ERROR: killertype= argument was not e, s, w, or *\n"},
     {{"weapon"}, "ERROR: weapon argument was not of form 'weapon=ARG'\n"},
-    {{"weapon=bfg"},
-     "ERROR: weapon= argument was not valid - see Varnook.txt for values\n"},
+    {{"weapon=bfg"}, "ERROR: weapon= argument was not valid - see Varnook.txt for values\n"},
     {{"allx"}, "Error: don't understand argument 'allx'\n"},
     {{"body=g"}, "Error: don't understand argument 'body=g'\n"},
     {{"none", "kgen=q"}, "ERROR: kgen= argument was not m, n, or f\n"},
@@ -176,15 +173,12 @@ class ReportFileTest : public TempDirTest {
 };
 
 TEST_F(ReportFileTest, ReportCannotBeOpened) {
-  std::filesystem::create_directory(dir_ /
-                                    "Quorblat.txt");  // not writable as a file
+  std::filesystem::create_directory(dir_ / "Quorblat.txt");  // not writable as a file
   RunResult r = Run({"none"});
   EXPECT_EQ(kExitReportOpen, r.status);
   // Nothing else: the engine is never started, so not even its settings
   // message appears.
-  EXPECT_EQ(
-      "\n\n\n\nVarnook ERROR: Could not open log file Quorblat.txt!\n\n\n\n",
-      r.out);
+  EXPECT_EQ("\n\n\n\nVarnook ERROR: Could not open log file Quorblat.txt!\n\n\n\n", r.out);
   EXPECT_EQ(nullptr, obit::State().LogFile);
 }
 

@@ -22,8 +22,7 @@ namespace driver {
 
 inline const std::filesystem::path kTestData = DRIVER_TESTDATA_DIR;
 
-inline constexpr std::string_view kReportHeader =
-    "\n\n\nOBITUARY TEST RESULTS\n\n\n";
+inline constexpr std::string_view kReportHeader = "\n\n\nOBITUARY TEST RESULTS\n\n\n";
 
 // The whole file, or nothing when it cannot be read.
 inline std::optional<std::string> ReadFile(const std::filesystem::path& path) {
@@ -47,8 +46,7 @@ inline std::vector<std::string> SplitLines(std::string_view text) {
 }
 
 // The lines that begin with prefix.
-inline std::vector<std::string> LinesStartingWith(std::string_view text,
-                                                  std::string_view prefix) {
+inline std::vector<std::string> LinesStartingWith(std::string_view text, std::string_view prefix) {
   std::vector<std::string> found;
   for (std::string& line : SplitLines(text)) {
     if (line.starts_with(prefix)) found.push_back(std::move(line));
@@ -65,8 +63,7 @@ class TempDirTest : public testing::Test {
  protected:
   void SetUp() override {
     home_ = std::filesystem::current_path();
-    std::string pattern =
-        (std::filesystem::temp_directory_path() / "grindle-XXXXXX").string();
+    std::string pattern = (std::filesystem::temp_directory_path() / "grindle-XXXXXX").string();
     ASSERT_NE(mkdtemp(pattern.data()), nullptr);
     dir_ = pattern;
     std::filesystem::current_path(dir_);
@@ -79,8 +76,7 @@ class TempDirTest : public testing::Test {
 
   // Copies every file of testdata/<name>/ into the run folder.
   void UseFixture(std::string_view name) {
-    for (const auto& entry :
-         std::filesystem::directory_iterator(kTestData / name)) {
+    for (const auto& entry : std::filesystem::directory_iterator(kTestData / name)) {
       std::filesystem::copy_file(entry.path(), dir_ / entry.path().filename());
     }
   }
@@ -98,9 +94,7 @@ class TempDirTest : public testing::Test {
     return result;
   }
 
-  std::optional<std::string> Report() {
-    return ReadFile(dir_ / "Quorblat.txt");
-  }
+  std::optional<std::string> Report() { return ReadFile(dir_ / "Quorblat.txt"); }
 
   // The report from its header on, without what the engine logged while
   // loading; empty when there is no report or no header.

@@ -40,10 +40,9 @@ PersonWords WordsFor(int genderCode) {
   }
 }
 
-void ReportUnreadableLine(std::string_view path, int lineNumber,
-                          std::string_view line) {
-  std::printf("Drummel Error: Couldn't understand line %d in %.*s:\n",
-              lineNumber, static_cast<int>(path.size()), path.data());
+void ReportUnreadableLine(std::string_view path, int lineNumber, std::string_view line) {
+  std::printf("Drummel Error: Couldn't understand line %d in %.*s:\n", lineNumber,
+              static_cast<int>(path.size()), path.data());
   std::printf("--> %.*s\n", static_cast<int>(line.size()), line.data());
 }
 
@@ -89,17 +88,14 @@ void ParseModelTable(std::string_view path, std::string_view contents) {
       ReportUnreadableLine(path, reader.LineNumber(), line);
       continue;
     }
-    table.push_back(
-        NewModelEntry(line.substr(0, colon), line.substr(colon + 1)));
+    table.push_back(NewModelEntry(line.substr(0, colon), line.substr(colon + 1)));
   }
   ModelTable() = std::move(table);
 }
 
-ModelEntry NewModelEntry(std::string_view modelName,
-                         std::string_view afterColon) {
+ModelEntry NewModelEntry(std::string_view modelName, std::string_view afterColon) {
   int code = text::ParseGender(afterColon);
-  return ModelEntry{std::string(modelName),
-                    code == 0 ? text::gender::kMale : code};
+  return ModelEntry{std::string(modelName), code == 0 ? text::gender::kMale : code};
 }
 
 int GenderOfModel(std::string_view modelName) {
@@ -111,9 +107,8 @@ int GenderOfModel(std::string_view modelName) {
 }
 
 int GenderOfLetter(std::string_view text) {
-  return text::ParseGender(text) == text::gender::kFemale
-             ? text::gender::kFemale
-             : text::gender::kMale;
+  return text::ParseGender(text) == text::gender::kFemale ? text::gender::kFemale
+                                                          : text::gender::kMale;
 }
 
 void CutAtLastSlash(std::string& text) {

@@ -48,8 +48,7 @@ void ParseModelTable(std::string_view path, std::string_view contents);
 
 // A model line's entry: modelName copied, the gender read from the first
 // character of afterColon, male when that is no gender letter.
-ModelEntry NewModelEntry(std::string_view modelName,
-                         std::string_view afterColon);
+ModelEntry NewModelEntry(std::string_view modelName, std::string_view afterColon);
 
 // The model's gender: the built-in models "male", "female", "cyborg" and
 // "crakhor" first, then the first table entry of that name (letters compared

@@ -33,8 +33,7 @@ class ModelTest : public testing::Test {
 
   static std::vector<std::pair<std::string, int>> Entries() {
     std::vector<std::pair<std::string, int>> entries;
-    for (const ModelEntry& e : ModelTable())
-      entries.emplace_back(e.ModelName, e.GenderCode);
+    for (const ModelEntry& e : ModelTable()) entries.emplace_back(e.ModelName, e.GenderCode);
     return entries;
   }
 };
@@ -98,8 +97,7 @@ constexpr LookupCase kLookupCases[] = {
 
 TEST_F(ModelTest, GenderOfModelTable) {
   for (const LookupCase& c : kLookupCases) {
-    SCOPED_TRACE(testing::Message()
-                 << "file \"" << c.file << "\", model \"" << c.model << "\"");
+    SCOPED_TRACE(testing::Message() << "file \"" << c.file << "\", model \"" << c.model << "\"");
     ModelTable().clear();
     EXPECT_EQ("", Parse(c.file));
     EXPECT_EQ(c.expected, GenderOfModel(c.model));
@@ -115,9 +113,8 @@ TEST_F(ModelTest, EntriesInFileOrderWithNamesAsWritten) {
                       "knight:f\n"
                       ":f\n"
                       "robot:neuter\r\n"));
-  std::vector<std::pair<std::string, int>> expected = {
-      {"knight ", 1}, {"a", 1}, {"Ghost", 4},
-      {"knight", 2},  {"", 2},  {"robot", 3}};
+  std::vector<std::pair<std::string, int>> expected = {{"knight ", 1}, {"a", 1}, {"Ghost", 4},
+                                                       {"knight", 2},  {"", 2},  {"robot", 3}};
   EXPECT_EQ(expected, Entries());
 }
 
@@ -128,10 +125,8 @@ struct ProblemCase {
   std::string_view expected;  // printed
 };
 
-const std::string kLongLine =
-    std::string(255, 'k') + std::string(43, 'n') + ":f";
-const std::string kLongFile =
-    "# a model line of 300 characters\n" + kLongLine + "\n";
+const std::string kLongLine = std::string(255, 'k') + std::string(43, 'n') + ":f";
+const std::string kLongFile = "# a model line of 300 characters\n" + kLongLine + "\n";
 const std::string kLongOutput =
     "Drummel Error: Couldn't understand line 2 in t.dat:\n"
     "--> " +
@@ -178,8 +173,7 @@ TEST_F(ModelTest, LinesWithoutColonAreReportedAndSkipped) {
 
 TEST_F(ModelTest, LongLineGivesTwoNumberedLines) {
   Parse(kLongFile);
-  std::vector<std::pair<std::string, int>> expected = {
-      {std::string(43, 'n'), 2}};
+  std::vector<std::pair<std::string, int>> expected = {{std::string(43, 'n'), 2}};
   EXPECT_EQ(expected, Entries());
 }
 
@@ -193,8 +187,7 @@ TEST_F(ModelTest, LoadsDataFile) {
       Load("testdata/models.dat", result));
   EXPECT_EQ(1, result);
   std::vector<std::pair<std::string, int>> expected = {
-      {"knight", 2},    {"male", 2},  {"knight", 1},
-      {"priestess", 2}, {"robot", 3}, {"ghost", 4}};
+      {"knight", 2}, {"male", 2}, {"knight", 1}, {"priestess", 2}, {"robot", 3}, {"ghost", 4}};
   EXPECT_EQ(expected, Entries());
   EXPECT_EQ(2, GenderOfModel("Knight"));
   EXPECT_EQ(1, GenderOfModel("male"));
@@ -222,8 +215,7 @@ TEST_F(ModelTest, UnreadableFileLeavesNoTable) {
     std::string_view expected;
   };
   const FailCase kFailCases[] = {
-      {"testdata/missing.dat",
-       "Drummel Error: Couldn't open file testdata/missing.dat\n"},
+      {"testdata/missing.dat", "Drummel Error: Couldn't open file testdata/missing.dat\n"},
       {"testdata", "Drummel Error: Couldn't open file testdata\n"},
       {"", "Drummel Error: Couldn't open file \n"},
       {nullptr, ""},  // no path: nothing to report
@@ -245,8 +237,7 @@ TEST_F(ModelTest, LaterLoadReplacesTable) {
   int result = -1;
   Load("testdata/models.dat", result);
   Load("testdata/no_final_newline.dat", result);
-  std::vector<std::pair<std::string, int>> expected = {{"knight", 1},
-                                                       {"squire", 2}};
+  std::vector<std::pair<std::string, int>> expected = {{"knight", 1}, {"squire", 2}};
   EXPECT_EQ(expected, Entries());
   EXPECT_EQ(0, GenderOfModel("priestess"));
   Load("testdata/comments.dat", result);
@@ -309,8 +300,7 @@ TEST(GenderOfLetterTest, Table) {
     int expected;
   };
   constexpr LetterCase kLetterCases[] = {
-      {"f", 2}, {"F", 2}, {"female", 2}, {"m", 1},  {"M", 1},
-      {"n", 1}, {"*", 1}, {"", 1},       {" f", 1},
+      {"f", 2}, {"F", 2}, {"female", 2}, {"m", 1}, {"M", 1}, {"n", 1}, {"*", 1}, {"", 1}, {" f", 1},
   };
   for (const LetterCase& c : kLetterCases) {
     SCOPED_TRACE(c.text);
@@ -323,13 +313,8 @@ TEST(CutAtLastSlashTest, Table) {
     std::string_view text, expected;
   };
   constexpr CutCase kCutCases[] = {
-      {"male/red", "male"},
-      {"a/b/c", "a/b"},
-      {"/x", ""},
-      {"abc", "abc"},
-      {"", ""},
-      {"knight/", "knight"},
-      {"/", ""},
+      {"male/red", "male"},  {"a/b/c", "a/b"}, {"/x", ""}, {"abc", "abc"}, {"", ""},
+      {"knight/", "knight"}, {"/", ""},
   };
   for (const CutCase& c : kCutCases) {
     SCOPED_TRACE(c.text);

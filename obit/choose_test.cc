@@ -102,7 +102,6 @@ class ChooseTest : public ObitTest {
     return ChooseObituary("Victim", "Killer", d.killerType, d.killerGender, d.victimGender,
                           d.weapon, d.power, d.bodyState);
   }
-
 };
 
 TEST_F(ChooseTest, FirstFittingSelectorWithMessagesWins) {

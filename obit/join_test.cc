@@ -24,7 +24,6 @@ class JoinTest : public ObitTest {
     EXPECT_EQ('\0', output.back());
     return output.data();
   }
-
 };
 
 struct JoinCase {

@@ -76,13 +76,27 @@ void HandleWelcome(ObitState& st, LoadContext& ctx, std::string_view rest) {
 void HandleCommand(ObitState& st, LoadContext& ctx, std::string_view line) {
   const std::string_view command = line.substr(1);
   switch (ClassifyCommand(command)) {
-    case kSelectorCommand: HandleSelectorLine(st, ctx, line); break;
-    case kEndCommand: ctx.Mode = kExpectCommand; break;
-    case kWelcomeCommand: HandleWelcome(st, ctx, command.substr(7)); break;
-    case kConnectCommand: ctx.Mode = kConnectLines; break;
-    case kDisconnectCommand: ctx.Mode = kDisconnectLines; break;
-    case kSubstitutionsCommand: ctx.Mode = kSubstitutionLines; break;
-    case kIncludeCommand: ctx.Mode = kExpectCommand; break;  // reads nothing
+    case kSelectorCommand:
+      HandleSelectorLine(st, ctx, line);
+      break;
+    case kEndCommand:
+      ctx.Mode = kExpectCommand;
+      break;
+    case kWelcomeCommand:
+      HandleWelcome(st, ctx, command.substr(7));
+      break;
+    case kConnectCommand:
+      ctx.Mode = kConnectLines;
+      break;
+    case kDisconnectCommand:
+      ctx.Mode = kDisconnectLines;
+      break;
+    case kSubstitutionsCommand:
+      ctx.Mode = kSubstitutionLines;
+      break;
+    case kIncludeCommand:
+      ctx.Mode = kExpectCommand;
+      break;  // reads nothing
     case kUnknownCommand:
       LogLine(st, "ERROR: Couldn't understand command at line %d.\n", ctx.LineNumber);
       LogLine(st, "-->%.*s\n", Width(line), line.data());
@@ -202,12 +216,24 @@ void HandleLine(ObitState& st, LoadContext& ctx, std::string_view line) {
     return;
   }
   switch (ctx.Mode) {
-    case kExpectCommand: ReportStrayLine(st, ctx, line); break;
-    case kSelectorLines: AddSelectorMessage(st.Selectors.back(), line, ctx); break;
-    case kConnectLines: AddJoinTemplate(st, ctx, false, line); break;
-    case kDisconnectLines: AddJoinTemplate(st, ctx, true, line); break;
-    case kWelcomeLines: AddWelcomeLine(st, ctx, line); break;
-    case kSubstitutionLines: AddSubstitutionLine(st, ctx, line); break;
+    case kExpectCommand:
+      ReportStrayLine(st, ctx, line);
+      break;
+    case kSelectorLines:
+      AddSelectorMessage(st.Selectors.back(), line, ctx);
+      break;
+    case kConnectLines:
+      AddJoinTemplate(st, ctx, false, line);
+      break;
+    case kDisconnectLines:
+      AddJoinTemplate(st, ctx, true, line);
+      break;
+    case kWelcomeLines:
+      AddWelcomeLine(st, ctx, line);
+      break;
+    case kSubstitutionLines:
+      AddSubstitutionLine(st, ctx, line);
+      break;
   }
 }
 
@@ -301,9 +327,9 @@ Selector ParseSelectorLine(std::string_view text, int line) {
       base += 64;
       separators = text::FindFieldSeparators(text, base);
     }
-    const std::size_t end =
-        separators != 0 ? base + static_cast<std::size_t>(std::countr_zero(separators))
-                        : text.size();
+    const std::size_t end = separators != 0
+                                ? base + static_cast<std::size_t>(std::countr_zero(separators))
+                                : text.size();
     separators &= separators - 1;
     const std::string_view field = text.substr(start, end - start);
     start = end + 1;

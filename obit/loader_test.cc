@@ -176,9 +176,8 @@ TEST_F(LoaderTest, ParseSelectorLineReadsFieldsPastSixtyFourCharacters) {
   const Selector s = ParseSelectorLine(text, 12);
   const int codes[6] = {s.KillerType,   s.WeaponType,   s.PowerType,
                         s.KillerGender, s.VictimGender, s.BodyState};
-  const int expected[6] = {text::killer::kEnemy, text::weapon::kRocketLauncher,
-                           text::power::kQuad,   text::gender::kMale,
-                           text::gender::kFemale, text::body::kGib};
+  const int expected[6] = {text::killer::kEnemy, text::weapon::kRocketLauncher, text::power::kQuad,
+                           text::gender::kMale,  text::gender::kFemale,         text::body::kGib};
   for (int i = 0; i < 6; ++i) EXPECT_EQ(expected[i], codes[i]) << "field " << i + 1;
   EXPECT_EQ("", Log());
 

@@ -7,9 +7,7 @@
 
 namespace obit {
 
-int Width(std::string_view s) {
-  return static_cast<int>(std::min<std::size_t>(s.size(), INT_MAX));
-}
+int Width(std::string_view s) { return static_cast<int>(std::min<std::size_t>(s.size(), INT_MAX)); }
 
 void CountProblem(ObitState& st) {
   if (st.ErrorCount < INT_MAX) ++st.ErrorCount;

@@ -115,7 +115,7 @@ struct SubstitutionIndex {
   std::vector<Slot> Slots;  // a power of two of them, or none
 };
 
-inline constexpr int kObitBufferSize = 512;  // ObitText and ObitWork
+inline constexpr int kObitBufferSize = 512;   // ObitText and ObitWork
 inline constexpr int kJoinBufferSize = 1024;  // both buffers of a join line
 using JoinBuffer = std::array<char, kJoinBufferSize>;
 
@@ -208,26 +208,25 @@ void CheckObitSpecifiers(std::string_view text, int line);
 // killer gender, victim gender, weapon, power, body state.
 
 // 1 when every field of the selector accepts the death.
-int SelectorMatches(const Selector& selector, int killerType, int killerGender,
-                    int victimGender, int weapon, int power, int bodyState);
+int SelectorMatches(const Selector& selector, int killerType, int killerGender, int victimGender,
+                    int weapon, int power, int bodyState);
 
 // The rendered obituary for the first selector that fits the death and has
 // messages, or a constant error text naming the kind of death. A rendered
 // text lives in ObitText until the next rendering.
-const char* ChooseObituary(std::string_view victim, std::string_view killer,
-                           int killerType, int killerGender, int victimGender,
-                           int weapon, int power, int bodyState);
+const char* ChooseObituary(std::string_view victim, std::string_view killer, int killerType,
+                           int killerGender, int victimGender, int weapon, int power,
+                           int bodyState);
 
 // Writes the choice to LogFile: the obituary and a newline, returning 2, or
 // the error text, returning 1.
-int ReportObituary(std::string_view victim, std::string_view killer,
-                   int killerType, int killerGender, int victimGender,
-                   int weapon, int power, int bodyState);
+int ReportObituary(std::string_view victim, std::string_view killer, int killerType,
+                   int killerGender, int victimGender, int weapon, int power, int bodyState);
 
 // Renders one obituary template into ObitText and returns it.
 const char* RenderObituary(std::string_view victim, std::string_view killer,
-                           std::string_view templateText, int killerGender,
-                           int victimGender, int power, int bodyState);
+                           std::string_view templateText, int killerGender, int victimGender,
+                           int power, int bodyState);
 
 // Replaces every %name% reference of the zero-terminated text in buffer by a
 // random entry of that Substitution, one level deep.
@@ -237,14 +236,14 @@ void ExpandSubstitutions(std::span<char> buffer);
 
 // Renders the template in templateBuffer (used as work space) into output
 // for a player name and gender.
-void RenderJoinMessage(JoinBuffer& templateBuffer, JoinBuffer& output,
-                       std::string_view name, int gender);
+void RenderJoinMessage(JoinBuffer& templateBuffer, JoinBuffer& output, std::string_view name,
+                       int gender);
 
 // Copies input into output (at most limit bytes with the terminator),
 // replacing every occurrence of token (case-blind). Returns the number of
 // replacements, or -1 when one did not fit.
-int ReplaceAll(std::span<char> output, std::string_view input,
-               std::string_view token, std::string_view replacement, int limit);
+int ReplaceAll(std::span<char> output, std::string_view input, std::string_view token,
+               std::string_view replacement, int limit);
 
 }  // namespace obit
 

@@ -15,7 +15,6 @@
 namespace obit {
 namespace {
 
-
 // The first n values of the random sequence after SeedRandom(seed).
 std::vector<int> Draws(std::uint32_t seed, int n) {
   text::SeedRandom(seed);
@@ -34,7 +33,6 @@ class RenderTest : public ObitTest {
     ExpandSubstitutions(buffer);
     return buffer.data();
   }
-
 };
 
 struct RenderCase {

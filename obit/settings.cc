@@ -24,8 +24,7 @@ struct Setting {
 constexpr Setting kSettings[] = {
     {"MaxConnectMessages", &ObitState::MaxConnectMessages, 5,
      "Varnook Warning: Set MaxConnectMessages to 5\n"},
-    {"MaxSelectors", &ObitState::MaxSelectors, 500,
-     "Varnook Warning: Set MaxSelectors to 500\n"},
+    {"MaxSelectors", &ObitState::MaxSelectors, 500, "Varnook Warning: Set MaxSelectors to 500\n"},
     {"MaxObitMessages", &ObitState::MaxObitMessages, 10,
      "Varnook Warning: Set MaxObitMessages to 10\n"},
     {"MaxSubstitutions", &ObitState::MaxSubstitutions, 5,
@@ -79,8 +78,8 @@ std::span<char> TextStore::Keep(std::string&& text) {
   return {kept.data(), kept.size() + 1};
 }
 
-std::span<const std::string_view> MessageStore::MoveAndAppend(
-    std::span<const std::string_view> run, std::string_view message) {
+std::span<const std::string_view> MessageStore::MoveAndAppend(std::span<const std::string_view> run,
+                                                              std::string_view message) {
   const std::size_t need = run.size() + 1;
   if (static_cast<std::size_t>(end_ - next_) < need) {
     // Twice the run's room at least, so that a growing list moves only now
@@ -99,7 +98,6 @@ std::span<const std::string_view> MessageStore::MoveAndAppend(
   next_ += need;
   return {copy, need};
 }
-
 
 std::string MakeDataPath(std::string_view fileName) {
   std::string path = State().DataDirPrefix;
@@ -130,8 +128,9 @@ void LoadObitSettings() {
     // A settings file larger than memory (a log saved under the wrong name)
     // is read as no settings file at all, not a crash at start-up. Nothing
     // was applied yet, so every default stands.
-    std::printf("Varnook Error: Not enough memory to read Varnook.ini.\n"
-                "                Using default values.\n");
+    std::printf(
+        "Varnook Error: Not enough memory to read Varnook.ini.\n"
+        "                Using default values.\n");
     std::fflush(stdout);
     return;
   }

@@ -125,9 +125,9 @@ std::size_t Mix(std::uint64_t hash) {
     SubstitutionIndex::Slot& slot = index.Slots[i & mask];
     if (!slot.Entry) return slot;
     if (slot.Hash != key.hash || slot.Entry->Name.size() != key.name.size()) continue;
-    if (key.name.size() <= kShortName ? slot.Folded[0] == key.folded.first &&
-                                            slot.Folded[1] == key.folded.last
-                                      : SameName(slot.Entry->Name, key))
+    if (key.name.size() <= kShortName
+            ? slot.Folded[0] == key.folded.first && slot.Folded[1] == key.folded.last
+            : SameName(slot.Entry->Name, key))
       return slot;
   }
 }

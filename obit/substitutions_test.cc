@@ -1,5 +1,5 @@
-#include <optional>
 #include <new>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -48,17 +48,29 @@ struct FindCase {
 
 TEST_F(SubstitutionsTest, FindTakesTheFirstWholeNameInAnyCase) {
   const Substitution* made[] = {
-      Make("WEAPON", {"axe"}), Make("weapon", {"sword"}), Make("", {"nothing"}),
-      Make("place", {}),       Make("Gun[", {"odd"}),
+      Make("WEAPON", {"axe"}),
+      Make("weapon", {"sword"}),
+      Make("", {"nothing"}),
+      Make("place", {}),
+      Make("Gun[", {"odd"}),
       // A name ends at a zero byte, in the list and in a lookup alike.
       Make(std::string_view("zero\0tail", 9), {"cut"}),
   };
   const FindCase kCases[] = {
-      {"weapon", 0},   {"Weapon", 0},   {"WEAPON", 0},  // the first of two
-      {"", 2},         {"place", 3},    {"gun[", 4},     {"weapo", -1},
-      {"weapons", -1}, {"weapon ", -1}, {"nowhere", -1},
-      {"ZERO", 5},     {std::string_view("zero\0other", 10), 5},
-      {std::string_view("place\0", 6), 3}, {"zero tail", -1},
+      {"weapon", 0},
+      {"Weapon", 0},
+      {"WEAPON", 0},  // the first of two
+      {"", 2},
+      {"place", 3},
+      {"gun[", 4},
+      {"weapo", -1},
+      {"weapons", -1},
+      {"weapon ", -1},
+      {"nowhere", -1},
+      {"ZERO", 5},
+      {std::string_view("zero\0other", 10), 5},
+      {std::string_view("place\0", 6), 3},
+      {"zero tail", -1},
   };
   for (const FindCase& c : kCases) {
     SCOPED_TRACE(std::string(c.name));

@@ -8,10 +8,10 @@
 namespace obit {
 
 struct AllocationHooks {
-  long allowed = -1;   // allocations that still succeed; -1: all
-  int failures = 0;    // allocations refused since the last reset
+  long allowed = -1;  // allocations that still succeed; -1: all
+  int failures = 0;   // allocations refused since the last reset
   bool counting = false;
-  long count = 0;      // allocations made while counting
+  long count = 0;  // allocations made while counting
 };
 
 AllocationHooks& Allocations();

@@ -114,8 +114,7 @@ const char* NameOf(const Letter (&table)[N], int code, const char* fallback) {
 }
 
 // Pronoun words indexed by gender: 0 for male and every unknown code.
-const char* Pronoun(int gender, const char* male, const char* female,
-                    const char* neuter) {
+const char* Pronoun(int gender, const char* male, const char* female, const char* neuter) {
   if (gender == gender::kFemale) return female;
   if (gender == gender::kNeuter) return neuter;
   return male;
@@ -134,7 +133,7 @@ namespace {
 // table order: only the words of the text's first letter can match it, so
 // trying that group alone finds the same first match as the whole table.
 struct WeaponGroups {
-  std::array<unsigned char, 256> first{};                  // 1 + index; 0: none
+  std::array<unsigned char, 256> first{};                 // 1 + index; 0: none
   std::array<unsigned char, std::size(kWeapons)> next{};  // 1 + index; 0: none
 };
 
@@ -182,14 +181,10 @@ int ParseWeaponType(std::string_view text) {
   return 0;
 }
 
-const char* KillerTypeName(int code) {
-  return NameOf(kKillerTypes, code, "UNKNOWN KILLER TYPE");
-}
+const char* KillerTypeName(int code) { return NameOf(kKillerTypes, code, "UNKNOWN KILLER TYPE"); }
 const char* GenderName(int code) { return NameOf(kGenders, code, "unknown"); }
 const char* PowerName(int code) { return NameOf(kPowers, code, "UNKNOWN POWER"); }
-const char* BodyStateName(int code) {
-  return NameOf(kBodyStates, code, "UNKNOWN BODY STATE");
-}
+const char* BodyStateName(int code) { return NameOf(kBodyStates, code, "UNKNOWN BODY STATE"); }
 
 const char* WeaponName(int code) {
   for (const WeaponWord& w : kWeapons)

@@ -95,10 +95,10 @@ const char* WeaponName(int code);
 
 // Pronoun words for a gender code; codes other than 2 and 3 give the male
 // word.
-const char* HisWord(int gender);       // his her its
-const char* HimWord(int gender);       // him her it
-const char* HimselfWord(int gender);   // himself herself itself
-const char* HeWord(int gender);        // he she it
+const char* HisWord(int gender);      // his her its
+const char* HimWord(int gender);      // him her it
+const char* HimselfWord(int gender);  // himself herself itself
+const char* HeWord(int gender);       // he she it
 
 // A blank, a tab or a newline; a carriage return is not a separator.
 inline int IsFieldSeparator(int c) { return c == ' ' || c == '\t' || c == '\n'; }
@@ -118,10 +118,9 @@ inline std::uint64_t FindFieldSeparators(std::string_view text, std::size_t base
     // The flags of the 16 characters from at, shifted down by skip.
     const auto add = [&](std::size_t at, std::size_t skip, std::size_t to) {
       const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + at));
-      const __m128i hits = _mm_or_si128(
-          _mm_or_si128(_mm_cmpeq_epi8(block, _mm_set1_epi8(' ')),
-                       _mm_cmpeq_epi8(block, _mm_set1_epi8('\t'))),
-          _mm_cmpeq_epi8(block, _mm_set1_epi8('\n')));
+      const __m128i hits = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(block, _mm_set1_epi8(' ')),
+                                                     _mm_cmpeq_epi8(block, _mm_set1_epi8('\t'))),
+                                        _mm_cmpeq_epi8(block, _mm_set1_epi8('\n')));
       found |= std::uint64_t{static_cast<unsigned>(_mm_movemask_epi8(hits)) >> skip} << to;
     };
     for (; k + 16 <= n; k += 16) add(k, 0, k);

@@ -93,37 +93,22 @@ struct LetterCase {
 };
 
 constexpr LetterCase kLetterCases[] = {
-    {ParseGender, "gender", "male", 1},
-    {ParseGender, "gender", "Mxyz", 1},
-    {ParseGender, "gender", "m", 1},
-    {ParseGender, "gender", "F", 2},
-    {ParseGender, "gender", "female", 2},
-    {ParseGender, "gender", "n", 3},
-    {ParseGender, "gender", "*", 4},
-    {ParseGender, "gender", "", 0},
-    {ParseGender, "gender", "x", 0},
-    {ParseGender, "gender", " m", 0},
+    {ParseGender, "gender", "male", 1},      {ParseGender, "gender", "Mxyz", 1},
+    {ParseGender, "gender", "m", 1},         {ParseGender, "gender", "F", 2},
+    {ParseGender, "gender", "female", 2},    {ParseGender, "gender", "n", 3},
+    {ParseGender, "gender", "*", 4},         {ParseGender, "gender", "", 0},
+    {ParseGender, "gender", "x", 0},         {ParseGender, "gender", " m", 0},
     {ParseGender, "gender", "\xED", 0},  // highlighted 'm'
-    {ParseKillerType, "killer", "World", 4},
-    {ParseKillerType, "killer", "enemy", 3},
-    {ParseKillerType, "killer", "Self", 2},
-    {ParseKillerType, "killer", "s", 2},
-    {ParseKillerType, "killer", "*", 1},
-    {ParseKillerType, "killer", "", 0},
-    {ParseKillerType, "killer", "any", 0},
-    {ParsePowerType, "power", "normal", 3},
-    {ParsePowerType, "power", "Quad", 2},
-    {ParsePowerType, "power", "q", 2},
-    {ParsePowerType, "power", "*", 1},
-    {ParsePowerType, "power", "", 0},
-    {ParsePowerType, "power", "m", 0},
-    {ParseBodyState, "body", "normal", 1},
-    {ParseBodyState, "body", "gib", 2},
-    {ParseBodyState, "body", "G", 2},
-    {ParseBodyState, "body", "mega", 3},
-    {ParseBodyState, "body", "Megagib", 3},
-    {ParseBodyState, "body", "*", 4},
-    {ParseBodyState, "body", "", 0},
+    {ParseKillerType, "killer", "World", 4}, {ParseKillerType, "killer", "enemy", 3},
+    {ParseKillerType, "killer", "Self", 2},  {ParseKillerType, "killer", "s", 2},
+    {ParseKillerType, "killer", "*", 1},     {ParseKillerType, "killer", "", 0},
+    {ParseKillerType, "killer", "any", 0},   {ParsePowerType, "power", "normal", 3},
+    {ParsePowerType, "power", "Quad", 2},    {ParsePowerType, "power", "q", 2},
+    {ParsePowerType, "power", "*", 1},       {ParsePowerType, "power", "", 0},
+    {ParsePowerType, "power", "m", 0},       {ParseBodyState, "body", "normal", 1},
+    {ParseBodyState, "body", "gib", 2},      {ParseBodyState, "body", "G", 2},
+    {ParseBodyState, "body", "mega", 3},     {ParseBodyState, "body", "Megagib", 3},
+    {ParseBodyState, "body", "*", 4},        {ParseBodyState, "body", "", 0},
     {ParseBodyState, "body", "q", 0},
 };
 
@@ -311,8 +296,7 @@ TEST(RandomTest, KnownSequences) {
   for (const SeedCase& c : kCases) {
     SCOPED_TRACE(c.seed);
     SeedRandom(c.seed);
-    for (int i = 0; i < 6; ++i)
-      EXPECT_EQ(c.first[i], NextRandom()) << "draw " << i;
+    for (int i = 0; i < 6; ++i) EXPECT_EQ(c.first[i], NextRandom()) << "draw " << i;
   }
 }
 

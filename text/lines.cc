@@ -41,8 +41,7 @@ bool LineReader::Next(std::string_view& line) {
     }
   }
   line = rest_.substr(0, length);
-  if (std::size_t nul = line.find('\0'); nul != std::string_view::npos)
-    line = line.substr(0, nul);
+  if (std::size_t nul = line.find('\0'); nul != std::string_view::npos) line = line.substr(0, nul);
   rest_.remove_prefix(consumed);
   if (lineNumber_ < INT_MAX) ++lineNumber_;  // a count that cannot overflow
   return true;
@@ -64,8 +63,7 @@ bool ReadWholeFile(const char* path, std::string& contents) {
   }
   char buffer[65536];
   std::size_t n;
-  while ((n = std::fread(buffer, 1, sizeof buffer, file.get())) > 0)
-    contents.append(buffer, n);
+  while ((n = std::fread(buffer, 1, sizeof buffer, file.get())) > 0) contents.append(buffer, n);
   return !std::ferror(file.get());
 }
 

@@ -24,8 +24,7 @@ std::vector<std::pair<int, std::string>> ReadAll(std::string_view contents) {
 }
 
 // The expected lines, numbered from 1.
-std::vector<std::pair<int, std::string>> Numbered(
-    std::vector<std::string> lines) {
+std::vector<std::pair<int, std::string>> Numbered(std::vector<std::string> lines) {
   std::vector<std::pair<int, std::string>> numbered;
   for (std::size_t i = 0; i < lines.size(); ++i)
     numbered.emplace_back(static_cast<int>(i) + 1, lines[i]);
@@ -68,21 +67,13 @@ const LinesCase kLinesCases[] = {
     {"256 at the end", kLine255 + "y", {kLine255, "y"}},
     {"255 and a lone CR", kLine255 + "\rz\n", {kLine255, "\rz"}},
     {"300", kLine255 + Repeat('y', 45) + "\n", {kLine255, Repeat('y', 45)}},
-    {"300 CR LF",
-     kLine255 + Repeat('y', 45) + "\r\n",
-     {kLine255, Repeat('y', 45)}},
-    {"600",
-     kLine255 + kLine255 + Repeat('z', 90) + "\n",
-     {kLine255, kLine255, Repeat('z', 90)}},
-    {"510 and the line feed",
-     kLine255 + kLine255 + "\n",
-     {kLine255, kLine255, ""}},
+    {"300 CR LF", kLine255 + Repeat('y', 45) + "\r\n", {kLine255, Repeat('y', 45)}},
+    {"600", kLine255 + kLine255 + Repeat('z', 90) + "\n", {kLine255, kLine255, Repeat('z', 90)}},
+    {"510 and the line feed", kLine255 + kLine255 + "\n", {kLine255, kLine255, ""}},
     // A NUL ends the text of its piece; the piece still takes its bytes.
     {"NUL in a line", "ab\0cd\nef\n"s, {"ab", "ef"}},
     {"NUL first", "\0x\ny\n"s, {"", "y"}},
-    {"NUL in a long line",
-     "ab\0"s + Repeat('q', 300) + "\nz\n",
-     {"ab", Repeat('q', 48), "z"}},
+    {"NUL in a long line", "ab\0"s + Repeat('q', 300) + "\nz\n", {"ab", Repeat('q', 48), "z"}},
 };
 
 TEST(LineReaderTest, Table) {
@@ -113,9 +104,8 @@ class ReadWholeFileTest : public testing::Test {
  protected:
   // Writes bytes to a file of this test's own and returns its path.
   std::string WriteFile(std::string_view bytes) {
-    std::string path =
-        testing::TempDir() + "lines_test_" +
-        testing::UnitTest::GetInstance()->current_test_info()->name();
+    std::string path = testing::TempDir() + "lines_test_" +
+                       testing::UnitTest::GetInstance()->current_test_info()->name();
     std::FILE* f = std::fopen(path.c_str(), "wb");
     EXPECT_NE(nullptr, f);
     if (f == nullptr) return path;
