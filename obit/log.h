@@ -1,9 +1,10 @@
 // How the engine writes a problem found in a data file: one flushed write per
-// log line, so the report shows everything up to a crash of the host, and one
-// count per problem.
+// log line, so the report shows everything up to a crash of the host, one
+// count per problem, and the same problem handed to the host's handler.
 #ifndef GRINDLE_OBIT_LOG_H_
 #define GRINDLE_OBIT_LOG_H_
 
+#include <string>
 #include <string_view>
 
 #include "obit/obit.h"
@@ -13,6 +14,9 @@ namespace obit {
 // The length to give "%.*s" for a view.
 int Width(std::string_view s);
 
+// printf into a new string.
+[[gnu::format(printf, 1, 2)]] std::string Format(const char* format, ...);
+
 // One more problem found. The count stops at its largest value: a file whose
 // [name] lines copy many faulty entries again and again can find more
 // problems than an int holds.
@@ -20,6 +24,21 @@ void CountProblem(ObitState& st);
 
 // One line to LogFile, flushed at once; nothing when there is no log.
 [[gnu::format(printf, 2, 3)]] void LogLine(ObitState& st, const char* format, ...);
+
+// The file that the problems reported from now on are in (the path as
+// opened), for the host's handler.
+void SetProblemFile(std::string_view path);
+
+// The one shape of a counted problem: message (whole log lines, each ending
+// in a line feed) to LogFile, then arrow, text and a line feed, each write
+// flushed; one count; then the host's handler, if any.
+void ReportProblem(ObitState& st, ProblemCode code, int line, const std::string& message,
+                   std::string_view arrow, std::string_view text);
+
+// A warning: message (whole log lines) to LogFile when toLog, never counted;
+// then the host's handler with line and text.
+void ReportWarning(ObitState& st, ProblemCode code, int line, const std::string& message,
+                   std::string_view text, bool toLog = true);
 
 }  // namespace obit
 

@@ -161,6 +161,47 @@ inline ObitState& State() {
   return state;
 }
 
+// ---- What loading finds ---------------------------------------------------------
+// Every problem and warning that loading writes to LogFile is also handed,
+// as data, to the host's problem handler (when one is set), so that a host
+// or a checker can tell the kinds apart without reading the log.
+
+enum ProblemCode : int {
+  kDefinitionFileMissing,     // "Obits.txt" could not be opened (not counted)
+  kSettingsFileMissing,       // "Varnook.ini" could not be opened: defaults (warning)
+  kSettingBelowMinimum,       // a Varnook.ini value raised to its minimum (warning)
+  kWelcomeWithoutSeconds,     // "Welcome" with nothing after it (warning)
+  kUnknownCommandLine,        // a ':' line naming no command
+  kStrayLine,                 // a content line where a command was expected
+  kSelectorField,             // a selector field its reader does not know
+  kUnknownSubstitution,       // a "[name]" line under a selector naming none
+  kTooManyMessages,           // a selector beyond MaxObitMessages
+  kTooManyJoinMessages,       // Connect or Disconnect beyond MaxConnectMessages
+  kWelcomeTooLong,            // the welcome text beyond 1023 characters
+  kEntryWithoutSubstitution,  // a Substitutions entry before any '[' line
+  kTooManyEntries,            // a Substitution beyond MaxObitMessages
+  kTooManySelectors,          // the selector table full: reading stopped
+  kUnknownSpecifier,          // a '$' specifier the template's kind does not know
+  kUndefinedSubstitution,     // a %name% naming no Substitution defined above
+  kUnclosedSubstitution,      // a '%' with no closing '%'
+};
+
+struct Problem {
+  ProblemCode Code;
+  bool IsWarning;            // warnings are not counted in ErrorCount
+  std::string_view File;     // the path as the engine opened it
+  int Line;                  // as the engine counts lines (a split line counts twice); 0: none
+  std::string_view Message;  // the first line written to LogFile, without its line feed
+  std::string_view Text;     // the offending text (the line, name or template); may be empty
+};
+
+// Called once for every problem, after its lines went to LogFile. The views
+// live only for the call.
+using ProblemHandler = void (*)(const Problem& problem, void* context);
+
+// Sets (or, with nullptr, removes) the handler. It stays across loads.
+void SetProblemHandler(ProblemHandler handler, void* context);
+
 // ---- Start-up ----------------------------------------------------------
 
 // Gives every setting its default, applies "Varnook.ini" and empties every
