@@ -69,6 +69,24 @@ void LogLine(ObitState& st, const char* format, ...) {
   std::fflush(st.LogFile);
 }
 
+namespace {
+std::FILE*& OutputStream() {
+  static std::FILE* stream = stdout;
+  return stream;
+}
+}  // namespace
+
+void SetObitOutput(std::FILE* stream) { OutputStream() = stream; }
+
+std::FILE* ObitOutput() { return OutputStream(); }
+
+// A first form: the loader does not yet keep the live state on a failure.
+bool ReloadObitFiles() {
+  InitObitState();
+  LoadObitFile();
+  return State().ConnectCount >= 0;
+}
+
 void SetProblemFile(std::string_view path) { Sink().file = path; }
 
 void SetProblemHandler(ProblemHandler handler, void* context) {

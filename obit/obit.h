@@ -202,6 +202,16 @@ using ProblemHandler = void (*)(const Problem& problem, void* context);
 // Sets (or, with nullptr, removes) the handler. It stays across loads.
 void SetProblemHandler(ProblemHandler handler, void* context);
 
+// ---- Where the engine prints ----------------------------------------------------
+
+// Sets the stream for what the engine prints beside LogFile (the banner, the
+// load summary, could-not-open lines): standard output until a host chooses
+// another; nullptr silences it.
+void SetObitOutput(std::FILE* stream);
+
+// That stream, or nullptr when silenced.
+std::FILE* ObitOutput();
+
 // ---- Start-up ----------------------------------------------------------
 
 // Gives every setting its default, applies "Varnook.ini" and empties every
@@ -218,6 +228,12 @@ std::string MakeDataPath(std::string_view fileName);
 // Prints the banner, reads "Obits.txt" into the tables, logs and counts
 // every problem, and prints a summary on standard output.
 void LoadObitFile();
+
+// Loads the settings and the definition file afresh while a host runs:
+// into a fresh state, with the live state's LogFile and DataDirPrefix, which
+// replaces the live one only when the definition file could be read. True
+// when it replaced it. A missing file leaves the live configuration as it was.
+bool ReloadObitFiles();
 
 // ---- Substitutions ---------------------------------------------------------
 

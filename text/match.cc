@@ -1,5 +1,6 @@
 #include "text/match.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstring>
 
@@ -61,6 +62,15 @@ void HighlightAll(char* text) {
   for (; *text != '\0'; ++text) {
     if (*text != '\n') *text = static_cast<char>(static_cast<unsigned char>(*text) ^ 0x80u);
   }
+}
+
+std::string FoldedKey(std::string_view text) {
+  text = text.substr(0, std::min(text.find('\0'), internal::kEqualsBudget));
+  std::string key(text);
+  for (char& c : key) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  return key;
 }
 
 bool ReadInteger(std::string_view text, int& value) {

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <string>
 #include <string_view>
 
 #if defined(__SSE2__)
@@ -59,6 +60,12 @@ inline int TextEquals(std::string_view a, std::string_view b) {
     if (x == 0) return 0;
   }
 }
+
+// The key under which TextEquals groups texts: the text up to its first zero
+// byte and at most 99999 characters, with a to z turned to A to Z. Two texts
+// are equal for TextEquals exactly when their keys are equal, so a map keyed
+// by it finds what a walk comparing with TextEquals would find.
+std::string FoldedKey(std::string_view text);
 
 // Where a and b stand among the (up to) 64 characters of text from base on:
 // bit k of first is set when text[base + k] is a, of second when it is b.
