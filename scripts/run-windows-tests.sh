@@ -21,7 +21,8 @@ Fail() {
   failures=$((failures + 1))
 }
 
-# Builds every program of the project once for Windows and once for Linux.
+# Builds every program of the project once for Windows and once for Linux,
+# noting the targets each build has.
 BuildBoth() {
   cmake -S "$top" -B "$out/windows" --toolchain "$top/cmake/mingw-w64-x86_64.cmake" \
     -DCMAKE_BUILD_TYPE=Release -DGRINDLE_WERROR=ON >/dev/null
@@ -29,11 +30,17 @@ BuildBoth() {
   cmake -S "$top" -B "$out/linux" -DBUILD_TESTING=OFF \
     -DCMAKE_BUILD_TYPE=Release -DGRINDLE_WERROR=ON >/dev/null
   cmake --build "$out/linux" -j"$jobs"
+  for side in windows linux; do
+    cmake --build "$out/$side" --target help >"$out/$side.targets"
+  done
 }
 
-# Prints the path of the built program $2 under $1, or nothing.
+# Prints the path of the program $2 built under $1, or nothing when the
+# build has no such target (a file left from an earlier build does not count).
 FindProgram() {
-  find "$1" -name "$2" -type f | head -n 1
+  if grep -E "^(\.\.\. )?${2%.exe}(:| |\$)" "$1.targets" >/dev/null; then
+    find "$1" -name "$2" -type f | head -n 1
+  fi
 }
 
 # An author downloads the .exe alone: it may need only DLLs of Windows itself.
