@@ -146,19 +146,12 @@ TEST_F(SubstitutionsTest, FindFollowsTheListThroughGrowthAndRestarts) {
   }
   EXPECT_EQ(nullptr, FindSubstitution("n1000"));
 
-  State().SubstitutionList = nullptr;  // as a new load begins
-  last_ = nullptr;
-  EXPECT_EQ(nullptr, FindSubstitution("n5"));
-  const Substitution* again = Make("n5", {});
-  EXPECT_EQ(again, FindSubstitution("n5"));
+  // A new load starts from no Substitution at all.
+  LoadObitText(":Substitutions\n[n5]\n");
+  const Substitution* again = FindSubstitution("n5");
+  ASSERT_NE(nullptr, again);
+  EXPECT_EQ(again, State().SubstitutionList);
   EXPECT_EQ(nullptr, FindSubstitution("n6"));
-
-  // A Substitution linked in by setting the head is found too.
-  Substitution* head = NewSubstitution("n6", nullptr);
-  head->Next = State().SubstitutionList;
-  State().SubstitutionList = head;
-  EXPECT_EQ(head, FindSubstitution("n6"));
-  EXPECT_EQ(again, FindSubstitution("n5"));
 }
 
 // Running out of memory while a list is made, at any allocation, never

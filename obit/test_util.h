@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "obit/loader.h"
 #include "obit/obit.h"
 #include "text/random.h"
 
@@ -44,7 +45,7 @@ class ObitTest : public testing::Test {
   void AddSubstitution(std::string_view name, std::initializer_list<std::string_view> entries) {
     last_ = NewSubstitution(name, last_);
     if (!State().SubstitutionList) State().SubstitutionList = last_;
-    for (std::string_view e : entries) last_->Entries.push_back(State().Texts.Store(e));
+    for (std::string_view e : entries) last_->Entries.push_back(StoreText(State(), e));
   }
 
   // Everything written to the log so far.
