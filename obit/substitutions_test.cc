@@ -134,15 +134,23 @@ TEST_F(SubstitutionsTest, FindComparesEveryCharacterOfNamesOfAnyLength) {
   }
 }
 
+// letter followed by number. Appended rather than written "n" + ..., which
+// GCC 12 warns about wrongly (-Wrestrict) in an optimised build.
+std::string Named(char letter, int number) {
+  std::string name(1, letter);
+  name += std::to_string(number);
+  return name;
+}
+
 // Lookups follow the list as it is: one large enough for the index to grow
 // many times over, every name in it found as the first of its name; then
 // emptied, then begun again, as two loads in a row leave it.
 TEST_F(SubstitutionsTest, FindFollowsTheListThroughGrowthAndRestarts) {
   std::vector<const Substitution*> made;
-  for (int i = 0; i < 3000; ++i) made.push_back(Make("n" + std::to_string(i % 1000), {}));
+  for (int i = 0; i < 3000; ++i) made.push_back(Make(Named('n', i % 1000), {}));
   for (int i = 0; i < 1000; i += 37) {
     SCOPED_TRACE(i);
-    EXPECT_EQ(made[i], FindSubstitution("N" + std::to_string(i)));
+    EXPECT_EQ(made[i], FindSubstitution(Named('N', i)));
   }
   EXPECT_EQ(nullptr, FindSubstitution("n1000"));
 
@@ -166,7 +174,7 @@ TEST_F(SubstitutionsTest, FindStaysRightWhenMemoryRunsOut) {
     Allocations().allowed = allowed;
     try {
       for (int i = 0; i < 40; ++i) {
-        Make("s" + std::to_string(i), {});
+        Make(Named('s', i), {});
         names.push_back(last_->Name.data());
       }
     } catch (const std::bad_alloc&) {
