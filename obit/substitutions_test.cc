@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "obit/loader.h"
 #include "obit/obit.h"
 #include "obit/test_alloc.h"
 #include "obit/test_util.h"
@@ -214,9 +215,13 @@ TEST_F(SubstitutionsTest, PickDrawsOnlyWhenItReturnsAnEntry) {
       {"ONE", "only", 1},         // one entry still costs a draw
       {"none", std::nullopt, 0},  // no entries: no draw
       {"missing", std::nullopt, 0},
+      // A host's name ends at a zero byte, as TextEquals compares it.
+      {std::string_view("one\0ly", 6), "only", 1},
+      {std::string_view("on\0e", 4), std::nullopt, 0},
+      {std::string_view("\0one", 4), std::nullopt, 0},
   };
   for (const PickCase& c : kCases) {
-    SCOPED_TRACE(std::string(c.name));
+    SCOPED_TRACE(testing::Message() << c.name.size() << ": " << c.name.data());
     text::SeedRandom(42);
     EXPECT_EQ(c.expected, PickSubstitution(c.name));
     EXPECT_EQ(c.draws, DrawsUsed(42, text::NextRandom()));
