@@ -660,6 +660,46 @@ std::string EveryProblemFile() {
   return file;
 }
 
+// What the handler receives for those two files, in order.
+const SeenProblem kEveryProblem[] = {
+    {kSettingBelowMinimum, true, "Varnook.ini", 2, "Varnook Warning: Set MaxObitMessages to 10",
+     "MaxObitMessages=1"},
+    {kSettingBelowMinimum, true, "Varnook.ini", 3, "Varnook Warning: Set MaxConnectMessages to 5",
+     "MaxConnectMessages=2"},
+    {kSettingBelowMinimum, true, "Varnook.ini", 4, "Varnook Warning: Set MaxSelectors to 500",
+     "MaxSelectors=10"},
+    {kStrayLine, false, "Obits.txt", 1, "ERROR: ignoring non-comment line 1; expecting command",
+     "stray"},
+    {kUnknownCommandLine, false, "Obits.txt", 2, "ERROR: Couldn't understand command at line 2.",
+     ":Bogus"},
+    {kWelcomeWithoutSeconds, true, "Obits.txt", 3, "Warning: Welcome will last default 5 seconds",
+     ":Welcome"},
+    {kWelcomeTooLong, false, "Obits.txt", 8,
+     "ERROR: line 8; Exceeded maximum number of characters in welcome", Repeat('x', 30) + "\n"},
+    {kEntryWithoutSubstitution, false, "Obits.txt", 10,
+     "ERROR: line 10: Substitution entry without definition", "orphan"},
+    {kTooManyEntries, false, "Obits.txt", 22,
+     "ERROR: line 22: Substitution exceeded max 10 per definition", "e11"},
+    {kTooManyJoinMessages, false, "Obits.txt", 29,
+     "ERROR: line 29; Exceeded maximum number of Connect messages", "c6"},
+    {kSelectorField, false, "Obits.txt", 30, "Parse Error in KillerType of line 30; value = 'x'",
+     "x * * * * *"},
+    {kUnknownSubstitution, false, "Obits.txt", 31,
+     "ERROR: line 31: unknown obit substitution: nobody", "nobody"},
+    {kUnknownSpecifier, false, "Obits.txt", 32,
+     "ERROR: line 32: Can't understand $ specifier starting with '$Z'", "$V $Z"},
+    {kUndefinedSubstitution, false, "Obits.txt", 33,
+     "ERROR: line 33: Substitution 'none' not defined!", "%none%"},
+    {kUnclosedSubstitution, false, "Obits.txt", 34,
+     "ERROR: line 34: Started substitution '%' with no closing %", "50%"},
+    {kTooManyMessages, false, "Obits.txt", 35,
+     "ERROR: line 35: Exceeded MaxObitMessages.  Increase its value in Varnook.ini", "s"},
+    {kTooManyMessages, false, "Obits.txt", 36,
+     "ERROR: Line 36: Exceeded MaxObitMessages.  Increase its value in Varnook.ini", "more"},
+    {kTooManySelectors, false, "Obits.txt", 535,
+     "Varnook Error: Exceeded Max Obits 500 in line 535", ": * * * * * *"},
+};
+
 TEST_F(HandlerTest, ReceivesEveryKindWithItsLineMessageAndText) {
   folder_.Write("Varnook.ini", kLowSettings);
   folder_.Write("Obits.txt", EveryProblemFile());
@@ -667,50 +707,10 @@ TEST_F(HandlerTest, ReceivesEveryKindWithItsLineMessageAndText) {
   InitObitState();
   LoadObitFile();
   testing::internal::GetCapturedStdout();
-  const char* const ini = "Varnook.ini";
-  const char* const obits = "Obits.txt";
-  const SeenProblem expected[] = {
-      {kSettingBelowMinimum, true, ini, 2, "Varnook Warning: Set MaxObitMessages to 10",
-       "MaxObitMessages=1"},
-      {kSettingBelowMinimum, true, ini, 3, "Varnook Warning: Set MaxConnectMessages to 5",
-       "MaxConnectMessages=2"},
-      {kSettingBelowMinimum, true, ini, 4, "Varnook Warning: Set MaxSelectors to 500",
-       "MaxSelectors=10"},
-      {kStrayLine, false, obits, 1, "ERROR: ignoring non-comment line 1; expecting command",
-       "stray"},
-      {kUnknownCommandLine, false, obits, 2, "ERROR: Couldn't understand command at line 2.",
-       ":Bogus"},
-      {kWelcomeWithoutSeconds, true, obits, 3, "Warning: Welcome will last default 5 seconds",
-       ":Welcome"},
-      {kWelcomeTooLong, false, obits, 8,
-       "ERROR: line 8; Exceeded maximum number of characters in welcome", Repeat('x', 30) + "\n"},
-      {kEntryWithoutSubstitution, false, obits, 10,
-       "ERROR: line 10: Substitution entry without definition", "orphan"},
-      {kTooManyEntries, false, obits, 22,
-       "ERROR: line 22: Substitution exceeded max 10 per definition", "e11"},
-      {kTooManyJoinMessages, false, obits, 29,
-       "ERROR: line 29; Exceeded maximum number of Connect messages", "c6"},
-      {kSelectorField, false, obits, 30, "Parse Error in KillerType of line 30; value = 'x'",
-       "x * * * * *"},
-      {kUnknownSubstitution, false, obits, 31, "ERROR: line 31: unknown obit substitution: nobody",
-       "nobody"},
-      {kUnknownSpecifier, false, obits, 32,
-       "ERROR: line 32: Can't understand $ specifier starting with '$Z'", "$V $Z"},
-      {kUndefinedSubstitution, false, obits, 33, "ERROR: line 33: Substitution 'none' not defined!",
-       "%none%"},
-      {kUnclosedSubstitution, false, obits, 34,
-       "ERROR: line 34: Started substitution '%' with no closing %", "50%"},
-      {kTooManyMessages, false, obits, 35,
-       "ERROR: line 35: Exceeded MaxObitMessages.  Increase its value in Varnook.ini", "s"},
-      {kTooManyMessages, false, obits, 36,
-       "ERROR: Line 36: Exceeded MaxObitMessages.  Increase its value in Varnook.ini", "more"},
-      {kTooManySelectors, false, obits, 535, "Varnook Error: Exceeded Max Obits 500 in line 535",
-       ": * * * * * *"},
-  };
-  ASSERT_EQ(std::size(expected), seen_.size());
+  ASSERT_EQ(std::size(kEveryProblem), seen_.size());
   for (std::size_t i = 0; i < seen_.size(); ++i) {
     SCOPED_TRACE(i);
-    EXPECT_EQ(expected[i], seen_[i]);
+    EXPECT_EQ(kEveryProblem[i], seen_[i]);
   }
   // Every counted problem once, and the log unchanged by the handler.
   EXPECT_EQ(14, State().ErrorCount);
