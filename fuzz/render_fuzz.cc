@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "fuzz/fuzz_util.h"
+#include "obit/loader.h"
 #include "obit/obit.h"
 #include "text/match.h"
 
