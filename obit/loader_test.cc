@@ -513,6 +513,36 @@ TEST_F(LoaderTest, AMissingFileLeavesTheStateAsItWas) {
       Describe());
 }
 
+// What the engine prints goes to the stream the host chose, and nowhere
+// when it chose none.
+TEST_F(LoaderTest, PrintsOnTheChosenOutputStreamOnly) {
+  std::FILE* out = std::tmpfile();
+  ASSERT_NE(nullptr, out);
+  for (std::FILE* stream : {out, static_cast<std::FILE*>(nullptr)}) {
+    SetObitOutput(stream);
+    EXPECT_EQ(stream, ObitOutput());
+    testing::internal::CaptureStdout();
+    State().DataDirPrefix = "testdata/loader/none/";
+    InitObitState();
+    LoadObitFile();
+    LoadObitText(":Bogus\n");
+    EXPECT_EQ("", testing::internal::GetCapturedStdout());
+  }
+  SetObitOutput(stdout);
+  std::string printed(4096, '\0');
+  std::rewind(out);
+  printed.resize(std::fread(printed.data(), 1, printed.size(), out));
+  std::fclose(out);
+  EXPECT_EQ(
+      "Varnook Error: Couldn't open testdata/loader/none/Varnook.ini.\n"
+      "                Using default values.\n" +
+          std::string(kBanner) +
+          "Varnook Error: COULD NOT OPEN VARNOOK FILE testdata/loader/none/Obits.txt!\n"
+          "\n\n\n\nVarnook ERROR: Found 1 parse errors.\nCheck Tuskarel.txt\n\n\n\n"
+          "Varnook loaded.\n",
+      printed);
+}
+
 TEST_F(LoaderTest, RunningOutOfMemoryKeepsWhatWasLoaded) {
   std::string contents;
   ASSERT_TRUE(text::ReadWholeFile("testdata/loader/full/Obits.txt", contents));
