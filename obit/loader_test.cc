@@ -832,6 +832,7 @@ LoadedViews TakeGoodViews() {
 // replaces it whatever its problems, and log and prefix stay.
 TEST_F(ReloadTest, KeepsTheLiveConfigurationWhenTheFileIsMissing) {
   std::FILE* const log = State().LogFile;
+  const ObitState* const live = &State();
   for (int round = 0; round < 3; ++round) {
     SCOPED_TRACE(round);
     folder_.Write("Obits.txt", kGoodFile);
@@ -858,6 +859,7 @@ TEST_F(ReloadTest, KeepsTheLiveConfigurationWhenTheFileIsMissing) {
     EXPECT_EQ(0, State().ConnectCount);
     EXPECT_EQ(log, State().LogFile);
     EXPECT_EQ(folder_.Path(), State().DataDirPrefix);
+    EXPECT_EQ(live, &State());  // the same record, with new contents
   }
 }
 

@@ -90,13 +90,13 @@ struct ObitState {
   std::unique_ptr<Stores, StoresDeleter> Storage;
 };
 
-// The engine's live state. A successful ReloadObitFiles() replaces it with
-// another record: take State() afresh rather than keeping a reference.
+// The engine's live state. Outside a reload it is the same record for the
+// whole run: a successful ReloadObitFiles() gives it new contents.
 ObitState& State();
 
 // ---- How long what the engine hands out stays valid ----------------------------
 // - A rendered text (ObitText, ChooseObituary's and RenderObituary's result):
-//   until the next rendering.
+//   until the next rendering; a reload leaves it as it was.
 // - Templates, Substitution names and entries, selectors, WelcomeText: until
 //   the next InitObitState(), or the next ReloadObitFiles() that returns
 //   true. A failed reload leaves all of them as they were.
