@@ -29,6 +29,13 @@ void Tell(ProblemCode code, bool isWarning, int line, std::string_view message,
   sink.handler(Problem{code, isWarning, sink.file, line, first, text}, sink.context);
 }
 
+// One more problem found. The count stops at its largest value: a file whose
+// [name] lines copy many faulty entries again and again can find more
+// problems than an int holds.
+void CountProblem(ObitState& st) {
+  if (st.ErrorCount < INT_MAX) ++st.ErrorCount;
+}
+
 std::FILE*& OutputStream() {
   static std::FILE* stream = stdout;
   return stream;
@@ -59,10 +66,6 @@ std::string Format(const char* format, ...) {
   }
   va_end(again);
   return out;
-}
-
-void CountProblem(ObitState& st) {
-  if (st.ErrorCount < INT_MAX) ++st.ErrorCount;
 }
 
 void PrintOutput(const char* format, ...) {

@@ -17,11 +17,6 @@ int Width(std::string_view s);
 // printf into a new string.
 [[gnu::format(printf, 1, 2)]] std::string Format(const char* format, ...);
 
-// One more problem found. The count stops at its largest value: a file whose
-// [name] lines copy many faulty entries again and again can find more
-// problems than an int holds.
-void CountProblem(ObitState& st);
-
 // printf to ObitOutput(), flushed at once; nothing when it is silenced.
 [[gnu::format(printf, 1, 2)]] void PrintOutput(const char* format, ...);
 
