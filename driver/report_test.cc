@@ -337,7 +337,7 @@ class ReportSectionTest : public testing::Test {
 TEST_F(ReportSectionTest, RepeatsFoldIntoOneMarker) {
   obit::Selector any;  // every field 0: fits every death
   static constexpr std::string_view kMessages[] = {"A", "B"};
-  any.Messages = kMessages;
+  any.Messages.assign(std::begin(kMessages), std::end(kMessages));
   obit::State().Selectors.push_back(any);
   Selection().repeats = 4;
   text::SeedRandom(SeedGiving({0, 0, 1, 0}, 2));

@@ -23,9 +23,9 @@ namespace {
 
 constexpr std::string_view kBanner =
     "*** Varnook 1.4 Tester 4/7/98 ***\n"
-    "  (grindle: proofreads an obituary definition file)\n"
-    "  Problems found while loading go to the report file,\n"
-    "  Quorblat.txt, ahead of the sample messages.\n";
+    "  (obituary engine: loads Obits.txt, sized by Varnook.ini)\n"
+    "  Problems found while loading go to the engine's log,\n"
+    "  each with its line number.\n";
 
 constexpr std::string_view kNoSettings =
     "Varnook Error: Couldn't open Varnook.ini.\n"

@@ -47,8 +47,8 @@ void CheckTables() {
   FUZZ_CHECK(st.ErrorCount >= 0);
 }
 
-// Every stored template is also a C text of just its characters, whether it
-// stayed in the kept file text or was copied.
+// Every stored template is also a C text of just its characters, as the
+// engine's text store keeps it.
 void CheckTexts() {
   const obit::ObitState& st = obit::State();
   const auto check = [](std::string_view t) {

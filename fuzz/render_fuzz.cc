@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "fuzz/fuzz_util.h"
+#include "obit/loader.h"
 #include "obit/obit.h"
 #include "text/match.h"
 
@@ -28,7 +29,7 @@ void AddSubstitution(obit::Substitution*& last, std::string_view name,
   obit::ObitState& st = obit::State();
   obit::Substitution* made = obit::NewSubstitution(name, last);
   if (!st.SubstitutionList) st.SubstitutionList = made;
-  for (std::string_view e : entries) made->Entries.push_back(st.Texts.Store(e));
+  for (std::string_view e : entries) made->Entries.push_back(obit::StoreText(st, e));
   last = made;
 }
 

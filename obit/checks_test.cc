@@ -1,5 +1,6 @@
 #include <string>
 
+#include "obit/loader.h"
 #include "obit/obit.h"
 #include "obit/test_util.h"
 
@@ -156,6 +157,65 @@ TEST_F(ChecksTest, KnowsOnlySubstitutionsMadeSoFar) {
       "--> %later%\n",
       Log());
   EXPECT_EQ(1, State().ErrorCount);
+}
+
+// What one mark placed at a position of a long template must give.
+enum MarkOutcome { kAccepted, kBadSpecifier, kNotDefined, kNotClosed };
+
+struct MarkCase {
+  Check check;
+  std::string_view mark;  // placed after the padding, then tail
+  std::string_view tail;
+  MarkOutcome outcome;
+};
+
+const MarkCase kMarkCases[] = {
+    {CheckObitMessage, "$HERSELFK", " and more", kAccepted},
+    {CheckObitMessage, "$k", "", kAccepted},
+    {CheckObitMessage, "$Z", " x", kBadSpecifier},
+    {CheckObitMessage, "$HIS", "", kBadSpecifier},
+    {CheckJoinMessage, "$HIMSELF", "", kAccepted},
+    {CheckJoinMessage, "$V", "b", kBadSpecifier},
+    {CheckObitMessage, "%WEAPON%", " x", kAccepted},
+    {CheckObitMessage, "%nope%", " x", kNotDefined},
+    {CheckJoinMessage, "%a long name that runs past the next boundary of 64 characters%", "",
+     kNotDefined},
+    {CheckJoinMessage, "%", " x $N", kNotClosed},
+};
+
+// The log that outcome gives for text, whose mark begins at position at.
+std::string ExpectedLog(const MarkCase& c, const std::string& text, std::size_t at) {
+  const std::string shown = "--> " + text + "\n";
+  switch (c.outcome) {
+    case kAccepted:
+      return "";
+    case kBadSpecifier:
+      return "ERROR: line 7: Can't understand $ specifier starting with '" + text.substr(at) +
+             "'\n" + shown;
+    case kNotDefined:
+      return "ERROR: line 7: Substitution '" + std::string(c.mark.substr(1, c.mark.size() - 2)) +
+             "' not defined!\n" + shown;
+    case kNotClosed:
+      return "ERROR: line 7: Started substitution '" + text.substr(at) + "' with no closing %\n" +
+             shown;
+  }
+  return "?";
+}
+
+// Templates longer than 64 and 128 characters, with a mark just before, on
+// and just after those positions: no mark is missed or seen twice there.
+TEST_F(ChecksTest, FindsMarksOnBothSidesOfPositions64And128) {
+  for (const std::size_t at : {62u, 63u, 64u, 65u, 66u, 126u, 127u, 128u, 129u, 130u}) {
+    for (const MarkCase& c : kMarkCases) {
+      const std::string text = std::string(at, 'a') + std::string(c.mark) + std::string(c.tail);
+      SCOPED_TRACE(testing::Message() << at << ": " << c.mark);
+      const std::size_t logBefore = Log().size();
+      const int countBefore = State().ErrorCount;
+      c.check(text, 7);
+      EXPECT_EQ(ExpectedLog(c, text, at), Log().substr(logBefore));
+      EXPECT_EQ(c.outcome == kAccepted ? 0 : 1, State().ErrorCount - countBefore);
+    }
+  }
 }
 
 }  // namespace

@@ -93,8 +93,7 @@ class ChooseTest : public ObitTest {
  protected:
   void AddSelector(const Fields& f, std::initializer_list<std::string_view> messages) {
     Selector s = MakeSelector(f);
-    for (std::string_view m : messages)
-      s.Messages = State().SelectorMessages.Append(s.Messages, State().Texts.Store(m));
+    for (std::string_view m : messages) s.Messages.push_back(StoreText(State(), m));
     State().Selectors.push_back(s);
   }
 

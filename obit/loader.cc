@@ -3,10 +3,7 @@
 // early. Every log line is flushed at once.
 #include "obit/loader.h"
 
-#include <bit>
-#include <cstdarg>
-#include <cstdint>
-#include <cstdio>
+#include <memory>
 #include <new>
 #include <utility>
 
@@ -21,14 +18,6 @@ namespace {
 // The collected welcome text stays below this many characters.
 constexpr std::size_t kWelcomeLimit = 1024;
 
-[[gnu::format(printf, 1, 2)]] void Print(const char* format, ...) {
-  std::va_list args;
-  va_start(args, format);
-  std::vprintf(format, args);
-  va_end(args);
-  std::fflush(stdout);
-}
-
 // The name of a "[name]" line: up to the first ']', or the whole rest.
 std::string_view BracketName(std::string_view line) {
   const std::string_view name = line.substr(1);
@@ -42,19 +31,20 @@ bool IsFull(std::size_t stored, long long capacity) {
 }
 
 void PrintBanner() {
-  Print("*** %s ***\n  (grindle: proofreads an obituary definition file)\n",
-        "Varnook 1.4 Tester 4/7/98");
-  Print("  Problems found while loading go to the report file,\n");
-  Print("  Quorblat.txt, ahead of the sample messages.\n");
+  PrintOutput("*** %s ***\n  (obituary engine: loads Obits.txt, sized by Varnook.ini)\n",
+              "Varnook 1.4 Tester 4/7/98");
+  PrintOutput("  Problems found while loading go to the engine's log,\n");
+  PrintOutput("  each with its line number.\n");
 }
 
 // The last slot of the table belongs to the end marker, so it takes one
 // selector less than MaxSelectors. A full table ends the reading.
 void HandleSelectorLine(ObitState& st, LoadContext& ctx, std::string_view line) {
   if (IsFull(st.Selectors.size(), st.MaxSelectors - 1LL)) {
-    LogLine(st, "Varnook Error: Exceeded Max Obits %d in line %d\n", st.MaxSelectors,
-            ctx.LineNumber);
-    CountProblem(st);
+    ReportProblem(st, kTooManySelectors, ctx.LineNumber,
+                  Format("Varnook Error: Exceeded Max Obits %d in line %d\n", st.MaxSelectors,
+                         ctx.LineNumber),
+                  "", line);
     ctx.Stopped = true;
     return;
   }
@@ -62,10 +52,12 @@ void HandleSelectorLine(ObitState& st, LoadContext& ctx, std::string_view line) 
   ctx.Mode = kSelectorLines;
 }
 
-void HandleWelcome(ObitState& st, LoadContext& ctx, std::string_view rest) {
+void HandleWelcome(ObitState& st, LoadContext& ctx, std::string_view line) {
+  const std::string_view rest = line.substr(8);  // after ":Welcome"
   st.WelcomeSeconds = 5;
   if (rest.empty())
-    LogLine(st, "Warning: Welcome will last default 5 seconds\n");
+    ReportWarning(st, kWelcomeWithoutSeconds, ctx.LineNumber,
+                  "Warning: Welcome will last default 5 seconds\n", line);
   else
     ParseWelcomeSeconds(rest);
   ctx.WelcomeText.clear();  // of several Welcome sections the last one counts
@@ -73,75 +65,48 @@ void HandleWelcome(ObitState& st, LoadContext& ctx, std::string_view rest) {
   ctx.Mode = kWelcomeLines;
 }
 
-void HandleCommand(ObitState& st, LoadContext& ctx, std::string_view line) {
-  const std::string_view command = line.substr(1);
-  switch (ClassifyCommand(command)) {
-    case kSelectorCommand:
-      HandleSelectorLine(st, ctx, line);
-      break;
-    case kEndCommand:
-      ctx.Mode = kExpectCommand;
-      break;
-    case kWelcomeCommand:
-      HandleWelcome(st, ctx, command.substr(7));
-      break;
+// The state a command other than a selector line or Welcome leads to.
+LoadMode ModeAfter(Command command) {
+  switch (command) {
     case kConnectCommand:
-      ctx.Mode = kConnectLines;
-      break;
+      return kConnectLines;
     case kDisconnectCommand:
-      ctx.Mode = kDisconnectLines;
-      break;
+      return kDisconnectLines;
     case kSubstitutionsCommand:
-      ctx.Mode = kSubstitutionLines;
-      break;
-    case kIncludeCommand:
-      ctx.Mode = kExpectCommand;
-      break;  // reads nothing
-    case kUnknownCommand:
-      LogLine(st, "ERROR: Couldn't understand command at line %d.\n", ctx.LineNumber);
-      LogLine(st, "-->%.*s\n", Width(line), line.data());
-      CountProblem(st);
-      ctx.Mode = kExpectCommand;
-      break;
+      return kSubstitutionLines;
+    default:
+      return kExpectCommand;  // End; Include, which reads nothing; an unknown one
   }
+}
+
+void HandleCommand(ObitState& st, LoadContext& ctx, std::string_view line) {
+  const Command command = ClassifyCommand(line.substr(1));
+  if (command == kSelectorCommand) return HandleSelectorLine(st, ctx, line);
+  if (command == kWelcomeCommand) return HandleWelcome(st, ctx, line);
+  if (command == kUnknownCommand)
+    ReportProblem(st, kUnknownCommandLine, ctx.LineNumber,
+                  Format("ERROR: Couldn't understand command at line %d.\n", ctx.LineNumber), "-->",
+                  line);
+  ctx.Mode = ModeAfter(command);
 }
 
 void ReportStrayLine(ObitState& st, const LoadContext& ctx, std::string_view line) {
-  LogLine(st, "ERROR: ignoring non-comment line %d; expecting command\n", ctx.LineNumber);
-  LogLine(st, "--> %.*s\n", Width(line), line.data());
-  CountProblem(st);
-}
-
-// A template for the rest of the run. In the kept file text a template can
-// stay where it stands when the byte after it can be its zero byte: one
-// that is zero already (the text's end, or a NUL that cut the line), or one
-// the reader has passed (the line feed, or a carriage return before it). A
-// piece of a line longer than 255 characters is followed by the next piece,
-// so it is copied.
-std::string_view StoreTemplate(ObitState& st, const LoadContext& ctx, std::string_view line) {
-  if (ctx.Kept.empty()) return st.Texts.Store(line);
-  char* end = ctx.Kept.data() + (line.data() - ctx.Kept.data()) + line.size();
-  if (*end != '\0') {
-    if (end >= ctx.ReadUpTo) return st.Texts.Store(line);
-    *end = '\0';
-  }
-  return line;
+  ReportProblem(st, kStrayLine, ctx.LineNumber,
+                Format("ERROR: ignoring non-comment line %d; expecting command\n", ctx.LineNumber),
+                "--> ", line);
 }
 
 // A join (Connect) or leave (Disconnect) template.
 void AddJoinTemplate(ObitState& st, const LoadContext& ctx, bool leave, std::string_view line) {
   std::vector<std::string_view>& table = leave ? st.DisconnectMessages : st.ConnectMessages;
   if (IsFull(table.size(), st.MaxConnectMessages)) {
-    if (leave)
-      LogLine(st, "ERROR: line %d; Exceeded maximum number of Disconnect messages\n",
-              ctx.LineNumber);
-    else
-      LogLine(st, "ERROR: line %d; Exceeded maximum number of Connect messages\n", ctx.LineNumber);
-    LogLine(st, "---> %.*s\n", Width(line), line.data());
-    CountProblem(st);
+    ReportProblem(st, kTooManyJoinMessages, ctx.LineNumber,
+                  Format("ERROR: line %d; Exceeded maximum number of %s messages\n", ctx.LineNumber,
+                         leave ? "Disconnect" : "Connect"),
+                  "---> ", line);
     return;
   }
-  const std::string_view stored = StoreTemplate(st, ctx, line);
+  const std::string_view stored = StoreText(st, line);
   table.push_back(stored);
   CheckJoinMessage(stored, ctx.LineNumber);
 }
@@ -154,36 +119,42 @@ void AddWelcomeLine(ObitState& st, LoadContext& ctx, std::string_view line) {
     return;
   }
   // A later, shorter line may still fit.
-  LogLine(st, "ERROR: line %d; Exceeded maximum number of characters in welcome\n", ctx.LineNumber);
-  LogLine(st, "---> %.*s\n", Width(withFeed), withFeed.data());
-  CountProblem(st);
+  ReportProblem(
+      st, kWelcomeTooLong, ctx.LineNumber,
+      Format("ERROR: line %d; Exceeded maximum number of characters in welcome\n", ctx.LineNumber),
+      "---> ", withFeed);
 }
 
-void AddSubstitutionLine(ObitState& st, LoadContext& ctx, std::string_view line) {
-  if (line[0] == '[') {
-    Substitution* made = NewSubstitution(BracketName(line), ctx.CurrentSubstitution);
-    if (!st.SubstitutionList) st.SubstitutionList = made;
-    ctx.CurrentSubstitution = made;
-    return;
-  }
+void AddSubstitutionEntry(ObitState& st, const LoadContext& ctx, std::string_view line) {
   Substitution* current = ctx.CurrentSubstitution;
   if (!current) {
-    LogLine(st, "ERROR: line %d: Substitution entry without definition\n", ctx.LineNumber);
-    LogLine(st, "---> %.*s\n", Width(line), line.data());
-    CountProblem(st);
+    ReportProblem(st, kEntryWithoutSubstitution, ctx.LineNumber,
+                  Format("ERROR: line %d: Substitution entry without definition\n", ctx.LineNumber),
+                  "---> ", line);
     return;
   }
   if (IsFull(current->Entries.size(), st.MaxObitMessages)) {
-    LogLine(st, "ERROR: line %d: Substitution exceeded max %d per definition\n", ctx.LineNumber,
-            st.MaxObitMessages);
-    LogLine(st, "       Set MaxObitMessages in Varnook.ini to a higher number\n");
-    LogLine(st, "---> %.*s\n", Width(line), line.data());
-    CountProblem(st);
+    ReportProblem(st, kTooManyEntries, ctx.LineNumber,
+                  Format("ERROR: line %d: Substitution exceeded max %d per definition\n"
+                         "       Set MaxObitMessages in Varnook.ini to a higher number\n",
+                         ctx.LineNumber, st.MaxObitMessages),
+                  "---> ", line);
     return;
   }
   // Not checked here: the entries are checked where a [name] line copies
   // them under a selector.
-  current->Entries.push_back(StoreTemplate(st, ctx, line));
+  current->Entries.push_back(StoreText(st, line));
+}
+
+void AddSubstitutionLine(ObitState& st, LoadContext& ctx, std::string_view line) {
+  if (line[0] != '[') return AddSubstitutionEntry(st, ctx, line);
+  Substitution* made = NewSubstitution(BracketName(line), ctx.CurrentSubstitution);
+  if (!st.SubstitutionList) st.SubstitutionList = made;
+  ctx.CurrentSubstitution = made;
+}
+
+void ReportSelectorFull(ObitState& st, const char* format, int lineNumber, std::string_view text) {
+  ReportProblem(st, kTooManyMessages, lineNumber, Format(format, lineNumber), "--> ", text);
 }
 
 // Copies every entry of the named Substitution into the selector; the texts
@@ -191,30 +162,26 @@ void AddSubstitutionLine(ObitState& st, LoadContext& ctx, std::string_view line)
 void CopySubstitution(ObitState& st, Selector& selector, std::string_view name, int lineNumber) {
   const Substitution* found = FindSubstitution(name);
   if (!found) {
-    LogLine(st, "ERROR: line %d: unknown obit substitution: %.*s\n", lineNumber, Width(name),
-            name.data());
-    CountProblem(st);
+    ReportProblem(st, kUnknownSubstitution, lineNumber,
+                  Format("ERROR: line %d: unknown obit substitution: %.*s\n", lineNumber,
+                         Width(name), name.data()),
+                  "", name);
     return;
   }
   for (std::string_view entry : found->Entries) {
     if (IsFull(selector.Messages.size(), st.MaxObitMessages)) {
-      LogLine(st, "ERROR: line %d: Exceeded MaxObitMessages.  Increase its value in Varnook.ini\n",
-              lineNumber);
-      LogLine(st, "--> %.*s\n", Width(name), name.data());
-      CountProblem(st);
-      return;
+      return ReportSelectorFull(
+          st, "ERROR: line %d: Exceeded MaxObitMessages.  Increase its value in Varnook.ini\n",
+          lineNumber, name);
     }
-    selector.Messages = st.SelectorMessages.Append(selector.Messages, entry);
+    selector.Messages.push_back(entry);
     CheckObitMessage(entry, lineNumber);
   }
 }
 
 void HandleLine(ObitState& st, LoadContext& ctx, std::string_view line) {
   if (line.empty() || line[0] == '#') return;
-  if (line[0] == ':') {
-    HandleCommand(st, ctx, line);
-    return;
-  }
+  if (line[0] == ':') return HandleCommand(st, ctx, line);
   switch (ctx.Mode) {
     case kExpectCommand:
       ReportStrayLine(st, ctx, line);
@@ -248,18 +215,13 @@ void FinishLoad(ObitState& st, LoadContext& ctx) {
   // finishes one that ran out of memory.
   if (ctx.SawWelcome) st.WelcomeText = std::move(ctx.WelcomeText);
   if (st.ErrorCount != 0)
-    Print("\n\n\n\nVarnook ERROR: Found %d parse errors.\nCheck Tuskarel.txt\n\n\n\n",
-          st.ErrorCount);
-  Print("Varnook loaded.\n");
+    PrintOutput("\n\n\n\nVarnook ERROR: Found %d parse errors.\nCheck Tuskarel.txt\n\n\n\n",
+                st.ErrorCount);
+  PrintOutput("Varnook loaded.\n");
 }
 
-// Reads the definitions in contents. When kept is not empty, it is the
-// engine's own copy of contents and the templates stay in it.
-void LoadText(std::string_view contents, std::span<char> kept) {
-  ObitState& st = State();
+void LoadText(ObitState& st, std::string_view contents) {
   LoadContext ctx;
-  ctx.Kept = kept;
-  if (!kept.empty()) contents = std::string_view(kept.data(), kept.size() - 1);
   // The working state starts with no join or leave template stored.
   st.ConnectMessages.clear();
   st.DisconnectMessages.clear();
@@ -268,18 +230,51 @@ void LoadText(std::string_view contents, std::span<char> kept) {
   try {
     while (!ctx.Stopped && reader.Next(line)) {
       ctx.LineNumber = reader.LineNumber();
-      ctx.ReadUpTo = reader.Position();
       HandleLine(st, ctx, line);
     }
   } catch (const std::bad_alloc&) {
     // Whatever was stored before this line stays usable; the tables are
     // whole, since every store either completes or leaves them untouched.
-    Print(
+    PrintOutput(
         "Varnook Error: Out of memory at line %d of the definition file; "
         "the rest of it is not loaded.\n",
         ctx.LineNumber);
   }
   FinishLoad(st, ctx);
+}
+
+// A new load starts with no selector and no Substitution; texts stored
+// before stay where they are, as views into them may still be held.
+void ForgetDefinitions(ObitState& st) {
+  st.Selectors.clear();
+  st.SubstitutionList = nullptr;
+  if (st.Storage) st.Storage->FirstByName.clear();
+}
+
+// LoadObitFile; true when the definition file could be read.
+bool ReadObitFile(ObitState& st) {
+  PrintBanner();
+  ForgetDefinitions(st);
+  std::string path;
+  std::string contents;
+  bool opened = false;
+  try {
+    path = MakeDataPath("Obits.txt");
+    SetProblemFile(path);
+    opened = text::ReadWholeFile(path.c_str(), contents);
+  } catch (const std::bad_alloc&) {
+    // Nothing was loaded: the counts stay -1, as for a missing file.
+    PrintOutput("Varnook Error: Not enough memory to read Obits.txt; nothing was loaded.\n");
+    return false;
+  }
+  if (!opened) {
+    PrintOutput("Varnook Error: COULD NOT OPEN VARNOOK FILE %s!\n", path.c_str());
+    ReportWarning(st, kDefinitionFileMissing, 0,
+                  Format("ERROR: Could not open %s!\n", path.c_str()), path);
+    return false;
+  }
+  LoadText(st, contents);
+  return true;
 }
 
 }  // namespace
@@ -306,76 +301,56 @@ Command ClassifyCommand(std::string_view command) {
 void ReportFieldError(int code, std::string_view selectorText, std::string_view label,
                       std::string_view field, int line) {
   if (code != 0) return;
-  ObitState& st = State();
-  LogLine(st, "Parse Error in %.*s of line %d; value = '%.*s'\n", Width(label), label.data(), line,
-          Width(field), field.data());
-  LogLine(st, "-->Text: %.*s\n", Width(selectorText), selectorText.data());
-  CountProblem(st);
+  ReportProblem(State(), kSelectorField, line,
+                Format("Parse Error in %.*s of line %d; value = '%.*s'\n", Width(label),
+                       label.data(), line, Width(field), field.data()),
+                "-->Text: ", selectorText);
+}
+
+// The field of text that begins at start: up to the next separator or the
+// end of the text. start moves past that one separator, so two separators
+// in a row leave an empty field, and fields past the end are empty.
+std::string_view NextField(std::string_view text, std::size_t& start) {
+  if (start > text.size()) return {};
+  std::size_t end = start;
+  while (end < text.size() && !text::IsFieldSeparator(static_cast<unsigned char>(text[end]))) ++end;
+  const std::string_view field = text.substr(start, end - start);
+  start = end + 1;
+  return field;
 }
 
 Selector ParseSelectorLine(std::string_view text, int line) {
-  // Exactly one separator ends a field, so two in a row leave an empty field
-  // and a short line leaves empty fields at its end.
-  // Each field ends at the next separator: the lowest bit left in the
-  // separators of the current 64 characters, or of a later 64.
+  std::string_view fields[6];
   std::size_t start = 0;
-  std::size_t base = 0;
-  std::uint64_t separators = text::FindFieldSeparators(text, 0);
-  const auto nextField = [text, &start, &base, &separators]() -> std::string_view {
-    if (start > text.size()) return {};
-    while (separators == 0 && base + 64 < text.size()) {
-      base += 64;
-      separators = text::FindFieldSeparators(text, base);
-    }
-    const std::size_t end = separators != 0
-                                ? base + static_cast<std::size_t>(std::countr_zero(separators))
-                                : text.size();
-    separators &= separators - 1;
-    const std::string_view field = text.substr(start, end - start);
-    start = end + 1;
-    return field;
-  };
-  const std::string_view killerType = nextField();
-  const std::string_view weaponType = nextField();
-  const std::string_view powerType = nextField();
-  const std::string_view killerGender = nextField();
-  const std::string_view victimGender = nextField();
-  const std::string_view bodyState = nextField();
+  for (std::string_view& field : fields) field = NextField(text, start);
   Selector made;
-  made.KillerType = text::ParseKillerType(killerType);
-  made.WeaponType = text::ParseWeaponType(weaponType);
-  made.PowerType = text::ParsePowerType(powerType);
-  made.KillerGender = text::ParseGender(killerGender);
-  made.VictimGender = text::ParseGender(victimGender);
-  made.BodyState = text::ParseBodyState(bodyState);
-  if (made.KillerType != 0 && made.WeaponType != 0 && made.PowerType != 0 &&
-      made.KillerGender != 0 && made.VictimGender != 0 && made.BodyState != 0)
-    return made;  // nothing to report
-  ReportFieldError(made.KillerType, text, "KillerType", killerType, line);
-  ReportFieldError(made.WeaponType, text, "WeaponType", weaponType, line);
-  ReportFieldError(made.PowerType, text, "PowerType", powerType, line);
-  ReportFieldError(made.KillerGender, text, "KillerGender", killerGender, line);
-  ReportFieldError(made.VictimGender, text, "VictimGender", victimGender, line);
-  ReportFieldError(made.BodyState, text, "BodyState", bodyState, line);
+  made.KillerType = text::ParseKillerType(fields[0]);
+  made.WeaponType = text::ParseWeaponType(fields[1]);
+  made.PowerType = text::ParsePowerType(fields[2]);
+  made.KillerGender = text::ParseGender(fields[3]);
+  made.VictimGender = text::ParseGender(fields[4]);
+  made.BodyState = text::ParseBodyState(fields[5]);
+  ReportFieldError(made.KillerType, text, "KillerType", fields[0], line);
+  ReportFieldError(made.WeaponType, text, "WeaponType", fields[1], line);
+  ReportFieldError(made.PowerType, text, "PowerType", fields[2], line);
+  ReportFieldError(made.KillerGender, text, "KillerGender", fields[3], line);
+  ReportFieldError(made.VictimGender, text, "VictimGender", fields[4], line);
+  ReportFieldError(made.BodyState, text, "BodyState", fields[5], line);
   return made;
 }
 
 void AddSelectorMessage(Selector& selector, std::string_view line, const LoadContext& ctx) {
   ObitState& st = State();
   const int lineNumber = ctx.LineNumber;
-  if (!line.empty() && line[0] == '[') {
-    CopySubstitution(st, selector, BracketName(line), lineNumber);
-    return;
-  }
+  if (!line.empty() && line[0] == '[')
+    return CopySubstitution(st, selector, BracketName(line), lineNumber);
   if (IsFull(selector.Messages.size(), st.MaxObitMessages)) {
-    LogLine(st, "ERROR: Line %d: Exceeded MaxObitMessages.  Increase its value in Varnook.ini\n",
-            lineNumber);
-    LogLine(st, "--> %.*s\n", Width(line), line.data());
-    CountProblem(st);
-    return;
+    return ReportSelectorFull(
+        st, "ERROR: Line %d: Exceeded MaxObitMessages.  Increase its value in Varnook.ini\n",
+        lineNumber, line);
   }
-  const std::string_view stored = StoreTemplate(st, ctx, line);
-  selector.Messages = st.SelectorMessages.Append(selector.Messages, stored);
+  const std::string_view stored = StoreText(st, line);
+  selector.Messages.push_back(stored);
   CheckObitMessage(stored, lineNumber);
 }
 
@@ -389,46 +364,36 @@ void ParseWelcomeSeconds(std::string_view text) {
 }
 
 void LoadObitText(std::string_view contents) {
-  std::span<char> kept;
-  try {
-    kept = State().Texts.Keep(std::string(contents));
-  } catch (const std::bad_alloc&) {
-    // Without room for a copy of the whole text, each template is copied
-    // on its own, as far as memory goes.
-  }
-  LoadText(contents, kept);
+  ForgetDefinitions(State());
+  LoadText(State(), contents);
 }
 
-void LoadObitFile() {
-  ObitState& st = State();
-  PrintBanner();
-  st.Selectors.clear();
-  st.SubstitutionList = nullptr;
-  std::string path;
-  std::string contents;
-  bool opened = false;
+void LoadObitFile() { ReadObitFile(State()); }
+
+bool ReloadObitFiles() {
+  std::unique_ptr<ObitState> state;
   try {
-    path = MakeDataPath("Obits.txt");
-    opened = text::ReadWholeFile(path.c_str(), contents);
+    state = std::make_unique<ObitState>();
+    state->LogFile = State().LogFile;
+    state->DataDirPrefix = State().DataDirPrefix;
   } catch (const std::bad_alloc&) {
-    // Nothing was loaded: the counts stay -1, as for a missing file.
-    Print(
-        "Varnook Error: Not enough memory to read Obits.txt; nothing was "
-        "loaded.\n");
-    return;
+    return false;  // the live configuration stays
   }
-  if (!opened) {
-    Print("Varnook Error: COULD NOT OPEN VARNOOK FILE %s!\n", path.c_str());
-    LogLine(st, "ERROR: Could not open %s!\n", path.c_str());
-    return;
+  // The loader works on State(): the fresh state is live while it loads,
+  // and state holds the one that was.
+  SwapLiveState(state);
+  InitObitState();
+  if (!ReadObitFile(State())) {
+    SwapLiveState(state);  // a missing file never wipes a good configuration
+    return false;
   }
-  std::span<char> kept;
-  try {
-    kept = st.Texts.Keep(std::move(contents));
-  } catch (const std::bad_alloc&) {
-    // contents is still whole: its templates are copied one by one.
-  }
-  LoadText(contents, kept);
+  // The record the host knows stays where it is and takes the new contents:
+  // a rendered text in its ObitText stays valid until the next rendering.
+  SwapLiveState(state);
+  state->ObitText = State().ObitText;
+  state->ObitWork = State().ObitWork;
+  State() = std::move(*state);
+  return true;
 }
 
 }  // namespace obit

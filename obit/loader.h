@@ -1,13 +1,14 @@
-// The definition file loader's parts, for tests and fuzzers. A game server
-// needs only LoadObitFile() of obit/obit.h.
+// The engine's internal header: the loader's parts, the load-time checks,
+// making Substitutions and the stores, for the engine itself, its tests,
+// fuzzers and benchmarks. A game server needs only obit/obit.h.
 #ifndef GRINDLE_OBIT_LOADER_H_
 #define GRINDLE_OBIT_LOADER_H_
 
-#include <span>
 #include <string>
 #include <string_view>
 
 #include "obit/obit.h"
+#include "obit/stores.h"
 
 namespace obit {
 
@@ -41,10 +42,6 @@ struct LoadContext {
   std::string WelcomeText;                      // collected, at most 1023 chars
   bool SawWelcome = false;                      // a Welcome command was read
   bool Stopped = false;                         // the selector table is full
-  // The text being read when the engine keeps it (its zero byte included),
-  // so that templates stay where they stand; empty: every one is copied.
-  std::span<char> Kept;
-  const char* ReadUpTo = nullptr;  // where the line reader goes on
 };
 
 // Classifies the text after a command line's ':'. The words are prefixes
@@ -72,9 +69,30 @@ void ParseWelcomeSeconds(std::string_view text);
 
 // Everything LoadObitFile does once the file is read: loads the definitions
 // in contents into State(), sets the counts and the welcome text, and prints
-// the summary. Expects no selector and no Substitution loaded yet, as
-// LoadObitFile leaves the state before it calls this.
+// the summary. Like LoadObitFile, it starts from no selector and no
+// Substitution.
 void LoadObitText(std::string_view contents);
+
+// ---- Substitutions ---------------------------------------------------------
+
+// Makes a new, empty Substitution named name and links it behind current
+// (when given). Putting the first one at the head of SubstitutionList is the
+// caller's step. FindSubstitution finds what this made (see Stores).
+Substitution* NewSubstitution(std::string_view name, Substitution* current);
+
+// ---- Load-time checks --------------------------------------------------------
+// Each problem is two lines in LogFile, one count in ErrorCount and one call
+// of the problem handler. The checks never change or drop a template.
+
+// The reference check, then the join specifier scan.
+void CheckJoinMessage(std::string_view text, int line);
+// The reference check, then the obituary specifier scan.
+void CheckObitMessage(std::string_view text, int line);
+// Every %name% must name a Substitution defined so far and be closed.
+void CheckSubstitutionRefs(std::string_view text, int line);
+// Every '$' must begin a specifier of its kind of message.
+void CheckJoinSpecifiers(std::string_view text, int line);
+void CheckObitSpecifiers(std::string_view text, int line);
 
 }  // namespace obit
 

@@ -21,9 +21,9 @@ namespace {
 
 const char kBanner[] =
     "*** Varnook 1.4 Tester 4/7/98 ***\n"
-    "  (grindle: proofreads an obituary definition file)\n"
-    "  Problems found while loading go to the report file,\n"
-    "  Quorblat.txt, ahead of the sample messages.\n";
+    "  (obituary engine: loads Obits.txt, sized by Varnook.ini)\n"
+    "  Problems found while loading go to the engine's log,\n"
+    "  each with its line number.\n";
 
 std::string Repeat(char c, std::size_t n) { return std::string(n, c); }
 
@@ -513,6 +513,36 @@ TEST_F(LoaderTest, AMissingFileLeavesTheStateAsItWas) {
       Describe());
 }
 
+// What the engine prints goes to the stream the host chose, and nowhere
+// when it chose none.
+TEST_F(LoaderTest, PrintsOnTheChosenOutputStreamOnly) {
+  std::FILE* out = std::tmpfile();
+  ASSERT_NE(nullptr, out);
+  for (std::FILE* stream : {out, static_cast<std::FILE*>(nullptr)}) {
+    SetObitOutput(stream);
+    EXPECT_EQ(stream, ObitOutput());
+    testing::internal::CaptureStdout();
+    State().DataDirPrefix = "testdata/loader/none/";
+    InitObitState();
+    LoadObitFile();
+    LoadObitText(":Bogus\n");
+    EXPECT_EQ("", testing::internal::GetCapturedStdout());
+  }
+  SetObitOutput(stdout);
+  std::string printed(4096, '\0');
+  std::rewind(out);
+  printed.resize(std::fread(printed.data(), 1, printed.size(), out));
+  std::fclose(out);
+  EXPECT_EQ(
+      "Varnook Error: Couldn't open testdata/loader/none/Varnook.ini.\n"
+      "                Using default values.\n" +
+          std::string(kBanner) +
+          "Varnook Error: COULD NOT OPEN VARNOOK FILE testdata/loader/none/Obits.txt!\n"
+          "\n\n\n\nVarnook ERROR: Found 1 parse errors.\nCheck Tuskarel.txt\n\n\n\n"
+          "Varnook loaded.\n",
+      printed);
+}
+
 TEST_F(LoaderTest, RunningOutOfMemoryKeepsWhatWasLoaded) {
   std::string contents;
   ASSERT_TRUE(text::ReadWholeFile("testdata/loader/full/Obits.txt", contents));
@@ -575,6 +605,262 @@ TEST_F(LoaderTest, EveryLogLineIsFlushedAtOnce) {
       "Parse Error in KillerType of line 3; value = '?'\n"
       "-->Text: ? * * * * *\n",
       seen);
+}
+
+// ---- What the host's problem handler receives ----------------------------------
+
+// A Problem copied out of the handler call, whose views live only for it.
+struct SeenProblem {
+  int code;
+  bool isWarning;
+  std::string file;  // relative to the folder loaded
+  int line;
+  std::string message;
+  std::string text;
+};
+
+bool operator==(const SeenProblem& a, const SeenProblem& b) {
+  return a.code == b.code && a.isWarning == b.isWarning && a.file == b.file && a.line == b.line &&
+         a.message == b.message && a.text == b.text;
+}
+
+std::ostream& operator<<(std::ostream& out, const SeenProblem& p) {
+  return out << "{" << p.code << ", " << p.isWarning << ", " << p.file << ", " << p.line << ", \""
+             << p.message << "\", \"" << p.text << "\"}";
+}
+
+class HandlerTest : public LoaderTest {
+ protected:
+  void SetUp() override {
+    LoaderTest::SetUp();
+    SetProblemHandler(&HandlerTest::Collect, this);
+    State().DataDirPrefix = folder_.Path();
+  }
+  void TearDown() override {
+    SetProblemHandler(nullptr, nullptr);
+    LoaderTest::TearDown();
+  }
+
+  static void Collect(const Problem& p, void* context) {
+    auto* self = static_cast<HandlerTest*>(context);
+    std::string file(p.File);
+    if (file.rfind(self->folder_.Path(), 0) == 0) file.erase(0, self->folder_.Path().size());
+    self->seen_.push_back(
+        {p.Code, p.IsWarning, file, p.Line, std::string(p.Message), std::string(p.Text)});
+  }
+
+  ScratchFolder folder_;
+  std::vector<SeenProblem> seen_;
+};
+
+// Varnook.ini: three values below their minimum, on lines 2 to 4.
+const char kLowSettings[] =
+    "# sizes\n"
+    "MaxObitMessages=1\n"
+    "MaxConnectMessages=2\n"
+    "MaxSelectors=10\n";
+
+// An Obits.txt with one of each problem the loader and the checks report;
+// the selector table fills at its end.
+std::string EveryProblemFile() {
+  std::string file =
+      "stray\n"       // 1
+      ":Bogus\n"      // 2
+      ":Welcome\n" +  // 3
+      Repeat('w', 250) +
+      "\n" +  // 4 to 7: 1004 characters with their line feeds
+      Repeat('w', 250) + "\n" + Repeat('w', 250) + "\n" + Repeat('w', 250) + "\n" +
+      Repeat('x', 30) + "\n" +                              // 8: would pass 1023
+      ":Substitutions\n"                                    // 9
+      "orphan\n"                                            // 10
+      "[s]\n" +                                             // 11
+      Numbered("e", 10) +                                   // 12 to 21
+      "e11\n"                                               // 22
+      ":Connect\n" +                                        // 23
+      Numbered("c", 5) +                                    // 24 to 28
+      "c6\n"                                                // 29
+      ": x * * * * *\n"                                     // 30
+      "[nobody]\n"                                          // 31
+      "$V $Z\n"                                             // 32
+      "%none%\n"                                            // 33
+      "50%\n"                                               // 34
+      "[s]\n"                                               // 35: 7 entries fit
+      "more\n";                                             // 36
+  for (int i = 0; i < 499; ++i) file += ": * * * * * *\n";  // 37 to 535; 535 is one too many
+  return file;
+}
+
+// What the handler receives for those two files, in order.
+const SeenProblem kEveryProblem[] = {
+    {kSettingBelowMinimum, true, "Varnook.ini", 2, "Varnook Warning: Set MaxObitMessages to 10",
+     "MaxObitMessages=1"},
+    {kSettingBelowMinimum, true, "Varnook.ini", 3, "Varnook Warning: Set MaxConnectMessages to 5",
+     "MaxConnectMessages=2"},
+    {kSettingBelowMinimum, true, "Varnook.ini", 4, "Varnook Warning: Set MaxSelectors to 500",
+     "MaxSelectors=10"},
+    {kStrayLine, false, "Obits.txt", 1, "ERROR: ignoring non-comment line 1; expecting command",
+     "stray"},
+    {kUnknownCommandLine, false, "Obits.txt", 2, "ERROR: Couldn't understand command at line 2.",
+     ":Bogus"},
+    {kWelcomeWithoutSeconds, true, "Obits.txt", 3, "Warning: Welcome will last default 5 seconds",
+     ":Welcome"},
+    {kWelcomeTooLong, false, "Obits.txt", 8,
+     "ERROR: line 8; Exceeded maximum number of characters in welcome", Repeat('x', 30) + "\n"},
+    {kEntryWithoutSubstitution, false, "Obits.txt", 10,
+     "ERROR: line 10: Substitution entry without definition", "orphan"},
+    {kTooManyEntries, false, "Obits.txt", 22,
+     "ERROR: line 22: Substitution exceeded max 10 per definition", "e11"},
+    {kTooManyJoinMessages, false, "Obits.txt", 29,
+     "ERROR: line 29; Exceeded maximum number of Connect messages", "c6"},
+    {kSelectorField, false, "Obits.txt", 30, "Parse Error in KillerType of line 30; value = 'x'",
+     "x * * * * *"},
+    {kUnknownSubstitution, false, "Obits.txt", 31,
+     "ERROR: line 31: unknown obit substitution: nobody", "nobody"},
+    {kUnknownSpecifier, false, "Obits.txt", 32,
+     "ERROR: line 32: Can't understand $ specifier starting with '$Z'", "$V $Z"},
+    {kUndefinedSubstitution, false, "Obits.txt", 33,
+     "ERROR: line 33: Substitution 'none' not defined!", "%none%"},
+    {kUnclosedSubstitution, false, "Obits.txt", 34,
+     "ERROR: line 34: Started substitution '%' with no closing %", "50%"},
+    {kTooManyMessages, false, "Obits.txt", 35,
+     "ERROR: line 35: Exceeded MaxObitMessages.  Increase its value in Varnook.ini", "s"},
+    {kTooManyMessages, false, "Obits.txt", 36,
+     "ERROR: Line 36: Exceeded MaxObitMessages.  Increase its value in Varnook.ini", "more"},
+    {kTooManySelectors, false, "Obits.txt", 535,
+     "Varnook Error: Exceeded Max Obits 500 in line 535", ": * * * * * *"},
+};
+
+TEST_F(HandlerTest, ReceivesEveryKindWithItsLineMessageAndText) {
+  folder_.Write("Varnook.ini", kLowSettings);
+  folder_.Write("Obits.txt", EveryProblemFile());
+  testing::internal::CaptureStdout();
+  InitObitState();
+  LoadObitFile();
+  testing::internal::GetCapturedStdout();
+  ASSERT_EQ(std::size(kEveryProblem), seen_.size());
+  for (std::size_t i = 0; i < seen_.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(kEveryProblem[i], seen_[i]);
+  }
+  // Every counted problem once, and the log unchanged by the handler.
+  EXPECT_EQ(14, State().ErrorCount);
+  EXPECT_EQ(0u, Log().find("Varnook Warning: Set MaxObitMessages to 10\n"
+                           "Varnook Warning: Set MaxConnectMessages to 5\n"
+                           "Varnook Warning: Set MaxSelectors to 500\n"
+                           "ERROR: ignoring non-comment line 1; expecting command\n"
+                           "--> stray\n"));
+}
+
+// Both missing files reach the handler, though neither counts and the
+// settings file's is never in the log.
+TEST_F(HandlerTest, MissingFilesAreHandedOnUncounted) {
+  testing::internal::CaptureStdout();
+  InitObitState();
+  LoadObitFile();
+  testing::internal::GetCapturedStdout();
+  const std::string path = folder_.Path();
+  const SeenProblem expected[] = {
+      {kSettingsFileMissing, true, "Varnook.ini", 0,
+       "Varnook Error: Couldn't open " + path + "Varnook.ini.", path + "Varnook.ini"},
+      {kDefinitionFileMissing, true, "Obits.txt", 0, "ERROR: Could not open " + path + "Obits.txt!",
+       path + "Obits.txt"},
+  };
+  ASSERT_EQ(std::size(expected), seen_.size());
+  for (std::size_t i = 0; i < seen_.size(); ++i) EXPECT_EQ(expected[i], seen_[i]) << i;
+  EXPECT_EQ(0, State().ErrorCount);
+  EXPECT_EQ("ERROR: Could not open " + path + "Obits.txt!\n", Log());
+}
+
+// ---- Reloading ---------------------------------------------------------------
+
+class ReloadTest : public ObitTest {
+ protected:
+  void SetUp() override {
+    ObitTest::SetUp();
+    SetObitOutput(nullptr);  // banners and summaries, once per reload
+    State().DataDirPrefix = folder_.Path();
+    folder_.Write("Varnook.ini", "MaxObitMessages=12\n");
+  }
+  void TearDown() override {
+    SetObitOutput(stdout);
+    ObitTest::TearDown();
+  }
+
+  ScratchFolder folder_;
+};
+
+const char kGoodFile[] =
+    ":Substitutions\n"
+    "[weapon]\n"
+    "rocket\n"
+    ": * * * * * *\n"
+    "$V met a %weapon%\n"
+    ":Connect\n"
+    "$N joined\n"
+    ":Welcome 3\n"
+    "Hello\n";
+
+// Views of what a load handed out, and what they must still read.
+struct LoadedViews {
+  std::string_view templateText, name, entry, join;
+  const char* welcome;
+  const char* rendered;
+
+  void ExpectGood() const {
+    EXPECT_EQ("$V met a %weapon%", templateText);
+    EXPECT_EQ("weapon", name);
+    EXPECT_EQ("rocket", entry);
+    EXPECT_EQ("$N joined", join);
+    EXPECT_STREQ("Hello\n", welcome);
+    EXPECT_STREQ("Victim met a rocket", rendered);
+  }
+};
+
+LoadedViews TakeGoodViews() {
+  const ObitState& st = State();
+  return {st.Selectors.at(0).Messages.at(0),
+          st.SubstitutionList->Name,
+          st.SubstitutionList->Entries.at(0),
+          st.ConnectMessages.at(0),
+          st.WelcomeText.c_str(),
+          ChooseObituary("Victim", "Killer", 3, 1, 1, 2, 3, 1)};
+}
+
+// Good file, missing file, broken file, good file again, three times over:
+// a missing file keeps the live configuration and every view into it (the
+// sanitizer build checks that none of them dangles), a readable file
+// replaces it whatever its problems, and log and prefix stay.
+TEST_F(ReloadTest, KeepsTheLiveConfigurationWhenTheFileIsMissing) {
+  std::FILE* const log = State().LogFile;
+  const ObitState* const live = &State();
+  for (int round = 0; round < 3; ++round) {
+    SCOPED_TRACE(round);
+    folder_.Write("Obits.txt", kGoodFile);
+    ASSERT_TRUE(ReloadObitFiles());
+    EXPECT_EQ(12, State().MaxObitMessages);
+    const LoadedViews good = TakeGoodViews();
+    good.ExpectGood();
+
+    folder_.Remove("Obits.txt");
+    EXPECT_FALSE(ReloadObitFiles());
+    good.ExpectGood();
+    EXPECT_EQ(0, State().ErrorCount);
+    EXPECT_EQ(1, State().ConnectCount);
+    EXPECT_NE(std::string::npos,
+              Log().rfind("ERROR: Could not open " + folder_.Path() + "Obits.txt!\n"));
+
+    folder_.Write("Obits.txt", "stray\n: x * * * * *\n$Z\n");
+    ASSERT_TRUE(ReloadObitFiles());
+    EXPECT_STREQ("Victim met a rocket", good.rendered);  // valid until the next rendering
+    EXPECT_EQ(3, State().ErrorCount);
+    ASSERT_EQ(1u, State().Selectors.size());
+    EXPECT_EQ("$Z", State().Selectors[0].Messages.at(0));
+    EXPECT_EQ(nullptr, FindSubstitution("weapon"));
+    EXPECT_EQ(0, State().ConnectCount);
+    EXPECT_EQ(log, State().LogFile);
+    EXPECT_EQ(folder_.Path(), State().DataDirPrefix);
+    EXPECT_EQ(live, &State());  // the same record, with new contents
+  }
 }
 
 }  // namespace

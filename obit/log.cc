@@ -29,6 +29,18 @@ void Tell(ProblemCode code, bool isWarning, int line, std::string_view message,
   sink.handler(Problem{code, isWarning, sink.file, line, first, text}, sink.context);
 }
 
+// One more problem found. The count stops at its largest value: a file whose
+// [name] lines copy many faulty entries again and again can find more
+// problems than an int holds.
+void CountProblem(ObitState& st) {
+  if (st.ErrorCount < INT_MAX) ++st.ErrorCount;
+}
+
+std::FILE*& OutputStream() {
+  static std::FILE* stream = stdout;
+  return stream;
+}
+
 void LogText(ObitState& st, std::string_view text) {
   if (!st.LogFile) return;
   std::fwrite(text.data(), 1, text.size(), st.LogFile);
@@ -56,36 +68,19 @@ std::string Format(const char* format, ...) {
   return out;
 }
 
-void CountProblem(ObitState& st) {
-  if (st.ErrorCount < INT_MAX) ++st.ErrorCount;
-}
-
-void LogLine(ObitState& st, const char* format, ...) {
-  if (!st.LogFile) return;
+void PrintOutput(const char* format, ...) {
+  std::FILE* out = ObitOutput();
+  if (!out) return;
   std::va_list args;
   va_start(args, format);
-  std::vfprintf(st.LogFile, format, args);
+  std::vfprintf(out, format, args);
   va_end(args);
-  std::fflush(st.LogFile);
+  std::fflush(out);
 }
-
-namespace {
-std::FILE*& OutputStream() {
-  static std::FILE* stream = stdout;
-  return stream;
-}
-}  // namespace
 
 void SetObitOutput(std::FILE* stream) { OutputStream() = stream; }
 
 std::FILE* ObitOutput() { return OutputStream(); }
-
-// A first form: the loader does not yet keep the live state on a failure.
-bool ReloadObitFiles() {
-  InitObitState();
-  LoadObitFile();
-  return State().ConnectCount >= 0;
-}
 
 void SetProblemFile(std::string_view path) { Sink().file = path; }
 
@@ -98,7 +93,10 @@ void ReportProblem(ObitState& st, ProblemCode code, int line, const std::string&
                    std::string_view arrow, std::string_view text) {
   LogText(st, message);
   // "%.*s": the log has always shown a text only up to a zero byte in it.
-  LogLine(st, "%.*s%.*s\n", Width(arrow), arrow.data(), Width(text), text.data());
+  if (!arrow.empty() && st.LogFile) {
+    std::fprintf(st.LogFile, "%.*s%.*s\n", Width(arrow), arrow.data(), Width(text), text.data());
+    std::fflush(st.LogFile);
+  }
   CountProblem(st);
   Tell(code, false, line, message, text);
 }

@@ -17,21 +17,17 @@ int Width(std::string_view s);
 // printf into a new string.
 [[gnu::format(printf, 1, 2)]] std::string Format(const char* format, ...);
 
-// One more problem found. The count stops at its largest value: a file whose
-// [name] lines copy many faulty entries again and again can find more
-// problems than an int holds.
-void CountProblem(ObitState& st);
-
-// One line to LogFile, flushed at once; nothing when there is no log.
-[[gnu::format(printf, 2, 3)]] void LogLine(ObitState& st, const char* format, ...);
+// printf to ObitOutput(), flushed at once; nothing when it is silenced.
+[[gnu::format(printf, 1, 2)]] void PrintOutput(const char* format, ...);
 
 // The file that the problems reported from now on are in (the path as
 // opened), for the host's handler.
 void SetProblemFile(std::string_view path);
 
 // The one shape of a counted problem: message (whole log lines, each ending
-// in a line feed) to LogFile, then arrow, text and a line feed, each write
-// flushed; one count; then the host's handler, if any.
+// in a line feed) to LogFile, then, unless arrow is empty, arrow, text and a
+// line feed, each write flushed; one count; then the host's handler, if any,
+// with line and text.
 void ReportProblem(ObitState& st, ProblemCode code, int line, const std::string& message,
                    std::string_view arrow, std::string_view text);
 

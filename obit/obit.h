@@ -9,9 +9,7 @@
 #define GRINDLE_OBIT_OBIT_H_
 
 #include <array>
-#include <cstdint>
 #include <cstdio>
-#include <deque>
 #include <memory>
 #include <optional>
 #include <span>
@@ -20,55 +18,6 @@
 #include <vector>
 
 namespace obit {
-
-// Keeps a copy of every text the loader stores, for the rest of the run.
-// Each copy is followed by a zero byte, so view.data() is also a C text.
-// Texts live in large blocks: a definition file of a hundred thousand lines
-// costs a few allocations, not one per line.
-class TextStore {
- public:
-  std::string_view Store(std::string_view text);
-
-  // Keeps a whole text (a definition file) for the rest of the run, so that
-  // its lines can be kept where they stand instead of copied. Returns the
-  // kept bytes followed by their zero byte, which the span includes. When
-  // memory runs out, text is left as it was.
-  std::span<char> Keep(std::string&& text);
-
- private:
-  std::deque<std::string> kept_;  // a deque never moves what it holds
-  std::vector<std::unique_ptr<char[]>> blocks_;
-  std::size_t used_ = 0;  // bytes taken in the last block
-  std::size_t size_ = 0;  // size of the last block
-};
-
-// Keeps the template lists of every selector, each list in one piece, in
-// large blocks: a definition file of many selectors costs a few
-// allocations, not one or two per selector.
-class MessageStore {
- public:
-  // The list run with message added at its end. A run that ends where the
-  // store's last block ends (the selector being loaded) grows in place;
-  // any other run, or one that no longer fits, is copied to the end first.
-  // run itself stays readable either way.
-  std::span<const std::string_view> Append(std::span<const std::string_view> run,
-                                           std::string_view message) {
-    // Inline, for the common case: the selector being loaded gets one more.
-    if (run.data() + run.size() == next_ && next_ != end_) {
-      *next_++ = message;
-      return {run.data(), run.size() + 1};
-    }
-    return MoveAndAppend(run, message);
-  }
-
- private:
-  std::span<const std::string_view> MoveAndAppend(std::span<const std::string_view> run,
-                                                  std::string_view message);
-
-  std::vector<std::unique_ptr<std::string_view[]>> blocks_;
-  std::string_view* next_ = nullptr;  // the first free entry of the last block
-  std::string_view* end_ = nullptr;   // the end of the last block
-};
 
 // One selector line of the definition file and the obituary templates under
 // it. Codes are those of text/codes.h; 0 marks a field the loader could not
@@ -80,10 +29,9 @@ struct Selector {
   int KillerGender = 0;
   int VictimGender = 0;
   int BodyState = 0;
-  // Texts owned by the engine's TextStore, in a list kept by its
-  // MessageStore; templates copied from a Substitution share its entry
-  // texts.
-  std::span<const std::string_view> Messages;
+  // Texts owned by the engine; templates copied from a Substitution share
+  // its entry texts.
+  std::vector<std::string_view> Messages;
 
   int MessageCount() const { return static_cast<int>(Messages.size()); }
 };
@@ -98,21 +46,11 @@ struct Substitution {
   int EntryCount() const { return static_cast<int>(Entries.size()); }
 };
 
-// Finds a Substitution of SubstitutionList by name without walking the
-// list: NewSubstitution adds what it links behind the list's last one, and
-// FindSubstitution builds it afresh from the list whenever the list's head
-// or the number of Substitutions made is not what it last saw.
-struct SubstitutionIndex {
-  const Substitution* Head = nullptr;  // the list it holds
-  const Substitution* Tail = nullptr;  // that list's last Substitution
-  std::size_t Made = 0;                // Substitutions made when it was kept
-  std::size_t Used = 0;                // slots taken
-  struct Slot {
-    const Substitution* Entry = nullptr;  // nullptr: a free slot
-    std::size_t Hash = 0;                 // of its name, folded
-    std::uint64_t Folded[2] = {};         // a name of at most 16 characters
-  };
-  std::vector<Slot> Slots;  // a power of two of them, or none
+// What the loader stores for a state: its texts and records, owned by the
+// engine (obit/stores.h). Declared here only so that ObitState can own it.
+struct Stores;
+struct StoresDeleter {
+  void operator()(Stores* stores) const;
 };
 
 inline constexpr int kObitBufferSize = 512;   // ObitText and ObitWork
@@ -129,7 +67,7 @@ struct ObitState {
   int MaxSubstitutions = 5;     // read and checked; sizes nothing
 
   int WelcomeSeconds = 5;
-  std::string WelcomeText = "Varnook 1.4";
+  std::string WelcomeText = "Varnook 1.4";  // shown to a joining player
 
   std::vector<std::string_view> ConnectMessages;
   std::vector<std::string_view> DisconnectMessages;
@@ -147,19 +85,22 @@ struct ObitState {
   std::array<char, kObitBufferSize> ObitText{};
   std::array<char, kObitBufferSize> ObitWork{};
 
-  // Owners of what the loader stores.
-  TextStore Texts;
-  MessageStore SelectorMessages;
-  std::deque<Substitution> SubstitutionStore;  // stable addresses for Next
-  SubstitutionIndex SubstitutionNames;
+  // Every text and record the loader stored for this state; made when the
+  // first one is stored.
+  std::unique_ptr<Stores, StoresDeleter> Storage;
 };
 
-// The engine's state. Inline: the loader and the renderer reach it at every
-// line and every reference.
-inline ObitState& State() {
-  static ObitState state;
-  return state;
-}
+// The engine's live state. Outside a reload it is the same record for the
+// whole run: a successful ReloadObitFiles() gives it new contents.
+ObitState& State();
+
+// ---- How long what the engine hands out stays valid ----------------------------
+// - A rendered text (ObitText, ChooseObituary's and RenderObituary's result):
+//   until the next rendering; a reload leaves it as it was.
+// - Templates, Substitution names and entries, selectors, WelcomeText: until
+//   the next InitObitState(), or the next ReloadObitFiles() that returns
+//   true. A failed reload leaves all of them as they were.
+// - A Problem handed to the handler: for the call only.
 
 // ---- What loading finds ---------------------------------------------------------
 // Every problem and warning that loading writes to LogFile is also handed,
@@ -188,8 +129,8 @@ enum ProblemCode : int {
 
 struct Problem {
   ProblemCode Code;
-  bool IsWarning;            // warnings are not counted in ErrorCount
-  std::string_view File;     // the path as the engine opened it
+  bool IsWarning;            // not counted in ErrorCount (a missing file is one)
+  std::string_view File;     // the path of the file as the engine opened it
   int Line;                  // as the engine counts lines (a split line counts twice); 0: none
   std::string_view Message;  // the first line written to LogFile, without its line feed
   std::string_view Text;     // the offending text (the line, name or template); may be empty
@@ -205,60 +146,48 @@ void SetProblemHandler(ProblemHandler handler, void* context);
 // ---- Where the engine prints ----------------------------------------------------
 
 // Sets the stream for what the engine prints beside LogFile (the banner, the
-// load summary, could-not-open lines): standard output until a host chooses
-// another; nullptr silences it.
+// load summary, could-not-open lines, running out of memory): standard
+// output until a host chooses another; nullptr silences it. Every write to
+// it is flushed.
 void SetObitOutput(std::FILE* stream);
 
 // That stream, or nullptr when silenced.
 std::FILE* ObitOutput();
 
-// ---- Start-up ----------------------------------------------------------
+// ---- Start-up and reloading -----------------------------------------------------
 
 // Gives every setting its default, applies "Varnook.ini" and empties every
 // table. Requires LogFile and DataDirPrefix to be set; keeps both.
 void InitObitState();
 
 // Applies the settings file; warnings for values below a minimum go to
-// LogFile, a missing file is reported on standard output.
+// LogFile and the handler, a missing file to ObitOutput() and the handler.
 void LoadObitSettings();
 
 // DataDirPrefix followed by the file name, with no separator added.
 std::string MakeDataPath(std::string_view fileName);
 
 // Prints the banner, reads "Obits.txt" into the tables, logs and counts
-// every problem, and prints a summary on standard output.
+// every problem, and prints a summary on ObitOutput().
 void LoadObitFile();
 
-// Loads the settings and the definition file afresh while a host runs:
-// into a fresh state, with the live state's LogFile and DataDirPrefix, which
-// replaces the live one only when the definition file could be read. True
-// when it replaced it. A missing file leaves the live configuration as it was.
+// Loads the settings and the definition file afresh while a host runs, into
+// a fresh state with the live state's LogFile and DataDirPrefix. The fresh
+// state replaces the live one only when the definition file could be read:
+// a missing file never wipes a good configuration (its could-not-open lines
+// and handler call still happen). True when it replaced it. While it loads,
+// State() is the state being loaded, so a problem handler sees that one.
 bool ReloadObitFiles();
 
 // ---- Substitutions ---------------------------------------------------------
 
-// Makes a new, empty Substitution named name and links it behind current
-// (when given). Putting the first one at the head of SubstitutionList is the
-// caller's step. The list is meant to grow only this way (or by setting its
-// head): FindSubstitution notices a new head or a new Substitution, not a
-// Next changed by hand.
-Substitution* NewSubstitution(std::string_view name, Substitution* current);
-
-// The first Substitution whose name equals name (case-blind), or nullptr.
+// The first Substitution of SubstitutionList, in file order, whose name
+// equals name (case-blind, up to a zero byte in name), or nullptr.
 const Substitution* FindSubstitution(std::string_view name);
 
 // One entry of the named Substitution, chosen by one random draw; nothing,
 // and no draw, when there is no such Substitution or it has no entries.
 std::optional<std::string_view> PickSubstitution(std::string_view name);
-
-// ---- Load-time checks --------------------------------------------------------
-// Each problem is two lines in LogFile and one count in ErrorCount.
-
-void CheckJoinMessage(std::string_view text, int line);
-void CheckObitMessage(std::string_view text, int line);
-void CheckSubstitutionRefs(std::string_view text, int line);
-void CheckJoinSpecifiers(std::string_view text, int line);
-void CheckObitSpecifiers(std::string_view text, int line);
 
 // ---- Obituaries ---------------------------------------------------------------
 // A death is six codes of text/codes.h, always in this order: killer type,

@@ -107,7 +107,7 @@ TEST_F(RenderTest, SpecifierTable) {
 }
 
 TEST_F(RenderTest, ResultLivesInObitTextAndTemplateStaysUnchanged) {
-  const std::string_view stored = State().Texts.Store("$V <b>fell</b>");
+  const std::string_view stored = StoreText(State(), "$V <b>fell</b>");
   const char* result = RenderObituary("Victim", "Killer", stored, 1, 1, 1, 1);
   EXPECT_EQ(State().ObitText.data(), result);
   EXPECT_EQ("$V <b>fell</b>", stored);
@@ -196,7 +196,7 @@ TEST_F(RenderTest, DrawsOncePerReplacedReferenceLeftToRight) {
 
 TEST_F(RenderTest, SameTemplateCanRenderDifferently) {
   AddSubstitution("w", {"axe", "rail", "rocket", "shotgun", "chaingun"});
-  const std::string_view stored = State().Texts.Store("$V ate %w%");
+  const std::string_view stored = StoreText(State(), "$V ate %w%");
   std::vector<std::string> seen;
   for (int i = 0; i < 20; ++i) {
     std::string text = RenderObituary("Victim", "Killer", stored, 1, 1, 1, 1);
@@ -261,7 +261,7 @@ TEST_F(RenderTest, OverlongTextsAreCutAt511) {
 TEST_F(RenderTest, RenderingAllocatesNothing) {
   AddSubstitution("w", {"axe", "$K's <b>rail</b>"});
   Selector s;
-  s.Messages = State().SelectorMessages.Append({}, State().Texts.Store("$V met %w% $SHEK %G %x%"));
+  s.Messages = {StoreText(State(), "$V met %w% $SHEK %G %x%")};
   State().Selectors.push_back(s);
   const std::string longName(3000, 'n');
   JoinBuffer templateBuffer{};

@@ -141,49 +141,5 @@ TEST(MakeDataPathTest, PutsThePrefixInFrontWithoutSeparator) {
   EXPECT_EQ("Quorblat.txt", MakeDataPath("Quorblat.txt"));
 }
 
-TEST(TextStoreTest, KeepsZeroTerminatedCopiesAcrossBlocks) {
-  TextStore store;
-  std::vector<std::string> originals;
-  std::vector<std::string_view> copies;
-  // Enough texts to fill several blocks, and one larger than a block.
-  for (int i = 0; i < 5000; ++i)
-    originals.push_back(std::string(static_cast<std::size_t>(i % 255), 'a' + i % 26));
-  originals.push_back(std::string(200000, 'z'));
-  originals.push_back("");
-  for (const std::string& s : originals) copies.push_back(store.Store(s));
-  for (std::size_t i = 0; i < originals.size(); ++i) {
-    SCOPED_TRACE(i);
-    ASSERT_EQ(originals[i], copies[i]);
-    EXPECT_NE(originals[i].data(), copies[i].data());
-    EXPECT_EQ('\0', copies[i].data()[copies[i].size()]);
-    EXPECT_EQ(originals[i].size(), std::strlen(copies[i].data()));
-  }
-}
-
-// Lists built one after another, as the loader builds its selectors, and
-// one that grows again after another list was begun: every list keeps its
-// entries in order, across block ends too.
-TEST(MessageStoreTest, KeepsEveryListWholeWhileListsGrow) {
-  MessageStore store;
-  const std::string_view words[] = {"a", "b", "c", "d", "e"};
-  auto word = [&words](std::size_t i) { return words[i % std::size(words)]; };
-  std::vector<std::span<const std::string_view>> lists(40);
-  for (std::size_t n = 0; n < lists.size(); ++n) {
-    const std::size_t length = n == 7 ? 5000 : n % 6;  // one list longer than a block
-    for (std::size_t i = 0; i < length; ++i) lists[n] = store.Append(lists[n], word(n + i));
-  }
-  const std::span<const std::string_view> before = lists[3];
-  for (std::size_t i = lists[3].size(); i < 10; ++i) lists[3] = store.Append(lists[3], word(3 + i));
-  for (std::size_t n = 0; n < lists.size(); ++n) {
-    SCOPED_TRACE(n);
-    ASSERT_EQ(n == 3 ? 10u : n == 7 ? 5000u : n % 6, lists[n].size());
-    for (std::size_t i = 0; i < lists[n].size(); ++i) ASSERT_EQ(word(n + i), lists[n][i]);
-  }
-  // The list that was copied away still reads as it did.
-  ASSERT_EQ(3u, before.size());
-  EXPECT_EQ("d", before[0]);
-  EXPECT_EQ("a", before[2]);
-}
-
 }  // namespace
 }  // namespace obit

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "obit/loader.h"
 #include "obit/obit.h"
 #include "obit/test_alloc.h"
 #include "obit/test_util.h"
@@ -134,31 +135,32 @@ TEST_F(SubstitutionsTest, FindComparesEveryCharacterOfNamesOfAnyLength) {
   }
 }
 
+// letter followed by number. Appended rather than written "n" + ..., which
+// GCC 12 warns about wrongly (-Wrestrict) in an optimised build.
+std::string Named(char letter, int number) {
+  std::string name(1, letter);
+  name += std::to_string(number);
+  return name;
+}
+
 // Lookups follow the list as it is: one large enough for the index to grow
 // many times over, every name in it found as the first of its name; then
 // emptied, then begun again, as two loads in a row leave it.
 TEST_F(SubstitutionsTest, FindFollowsTheListThroughGrowthAndRestarts) {
   std::vector<const Substitution*> made;
-  for (int i = 0; i < 3000; ++i) made.push_back(Make("n" + std::to_string(i % 1000), {}));
+  for (int i = 0; i < 3000; ++i) made.push_back(Make(Named('n', i % 1000), {}));
   for (int i = 0; i < 1000; i += 37) {
     SCOPED_TRACE(i);
-    EXPECT_EQ(made[i], FindSubstitution("N" + std::to_string(i)));
+    EXPECT_EQ(made[i], FindSubstitution(Named('N', i)));
   }
   EXPECT_EQ(nullptr, FindSubstitution("n1000"));
 
-  State().SubstitutionList = nullptr;  // as a new load begins
-  last_ = nullptr;
-  EXPECT_EQ(nullptr, FindSubstitution("n5"));
-  const Substitution* again = Make("n5", {});
-  EXPECT_EQ(again, FindSubstitution("n5"));
+  // A new load starts from no Substitution at all.
+  LoadObitText(":Substitutions\n[n5]\n");
+  const Substitution* again = FindSubstitution("n5");
+  ASSERT_NE(nullptr, again);
+  EXPECT_EQ(again, State().SubstitutionList);
   EXPECT_EQ(nullptr, FindSubstitution("n6"));
-
-  // A Substitution linked in by setting the head is found too.
-  Substitution* head = NewSubstitution("n6", nullptr);
-  head->Next = State().SubstitutionList;
-  State().SubstitutionList = head;
-  EXPECT_EQ(head, FindSubstitution("n6"));
-  EXPECT_EQ(again, FindSubstitution("n5"));
 }
 
 // Running out of memory while a list is made, at any allocation, never
@@ -173,7 +175,7 @@ TEST_F(SubstitutionsTest, FindStaysRightWhenMemoryRunsOut) {
     Allocations().allowed = allowed;
     try {
       for (int i = 0; i < 40; ++i) {
-        Make("s" + std::to_string(i), {});
+        Make(Named('s', i), {});
         names.push_back(last_->Name.data());
       }
     } catch (const std::bad_alloc&) {
@@ -213,9 +215,13 @@ TEST_F(SubstitutionsTest, PickDrawsOnlyWhenItReturnsAnEntry) {
       {"ONE", "only", 1},         // one entry still costs a draw
       {"none", std::nullopt, 0},  // no entries: no draw
       {"missing", std::nullopt, 0},
+      // A host's name ends at a zero byte, as TextEquals compares it.
+      {std::string_view("one\0ly", 6), "only", 1},
+      {std::string_view("on\0e", 4), std::nullopt, 0},
+      {std::string_view("\0one", 4), std::nullopt, 0},
   };
   for (const PickCase& c : kCases) {
-    SCOPED_TRACE(std::string(c.name));
+    SCOPED_TRACE(testing::Message() << c.name.size() << ": " << c.name.data());
     text::SeedRandom(42);
     EXPECT_EQ(c.expected, PickSubstitution(c.name));
     EXPECT_EQ(c.draws, DrawsUsed(42, text::NextRandom()));

@@ -4,12 +4,16 @@
 #define GRINDLE_OBIT_TEST_UTIL_H_
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <initializer_list>
 #include <string>
 #include <string_view>
 
+#include "obit/loader.h"
 #include "obit/obit.h"
 #include "text/random.h"
 
@@ -22,6 +26,37 @@ inline std::string Hi(std::string_view s) {
   for (char& c : out) c = static_cast<char>(static_cast<unsigned char>(c) ^ 0x80u);
   return out;
 }
+
+// A folder of its own under /tmp for files a test writes, removed with it.
+class ScratchFolder {
+ public:
+  ScratchFolder() {
+    char pattern[] = "/tmp/obit-test-XXXXXX";
+    if (mkdtemp(pattern)) path_ = std::string(pattern) + "/";
+  }
+  ~ScratchFolder() {
+    std::error_code ignored;
+    if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
+  }
+  ScratchFolder(const ScratchFolder&) = delete;
+  ScratchFolder& operator=(const ScratchFolder&) = delete;
+
+  // The folder, ending in '/'; empty when it could not be made.
+  const std::string& Path() const { return path_; }
+
+  // Writes the file name in the folder, replacing what it held.
+  void Write(const std::string& name, std::string_view contents) const {
+    std::FILE* f = std::fopen((path_ + name).c_str(), "wb");
+    ASSERT_NE(nullptr, f);
+    std::fwrite(contents.data(), 1, contents.size(), f);
+    std::fclose(f);
+  }
+
+  void Remove(const std::string& name) const { std::remove((path_ + name).c_str()); }
+
+ private:
+  std::string path_;
+};
 
 class ObitTest : public testing::Test {
  protected:
@@ -44,7 +79,7 @@ class ObitTest : public testing::Test {
   void AddSubstitution(std::string_view name, std::initializer_list<std::string_view> entries) {
     last_ = NewSubstitution(name, last_);
     if (!State().SubstitutionList) State().SubstitutionList = last_;
-    for (std::string_view e : entries) last_->Entries.push_back(State().Texts.Store(e));
+    for (std::string_view e : entries) last_->Entries.push_back(StoreText(State(), e));
   }
 
   // Everything written to the log so far.

@@ -30,10 +30,6 @@ class LineReader {
   // The number of the line that Next returned last, counted from 1.
   int LineNumber() const { return lineNumber_; }
 
-  // Where the next read begins: every byte before it has been read and is
-  // never looked at again.
-  const char* Position() const { return rest_.data(); }
-
  private:
   std::string_view rest_;
   int lineNumber_ = 0;

@@ -1,0 +1,45 @@
+// Where the engine keeps what it loads: every template, name and welcome
+// text, and every Substitution record, for as long as their state lives.
+// Internal to the engine; a host reads the views that ObitState holds.
+#ifndef GRINDLE_OBIT_STORES_H_
+#define GRINDLE_OBIT_STORES_H_
+
+#include <deque>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+#include "obit/obit.h"
+
+namespace obit {
+
+struct Stores {
+  // A deque never moves what it holds, and a string's characters stay where
+  // they are while it is not changed: every view handed out stays valid for
+  // the life of the store. Each text is followed by its zero byte.
+  std::deque<std::string> Texts;
+  std::deque<Substitution> Substitutions;  // addresses stay, for Next
+  // The first Substitution made under each folded name (text::FoldedKey),
+  // so that a lookup costs the same in a file of thousands of them.
+  // NewSubstitution alone adds to it; FindSubstitution alone reads it. The
+  // loader grows SubstitutionList only through NewSubstitution, always
+  // behind the last one made, so the first made of a name is also the first
+  // of that name in the list.
+  std::unordered_map<std::string, const Substitution*> FirstByName;
+};
+
+// The stores of st, made on first use.
+Stores& StoresOf(ObitState& st);
+
+// A copy of text kept for the life of st's stores; the view's data() is also
+// a C text. Throws std::bad_alloc, leaving the store as it was.
+std::string_view StoreText(ObitState& st, std::string_view text);
+
+// Swaps state with the live one (State()): a reload's last step, or its
+// undoing.
+void SwapLiveState(std::unique_ptr<ObitState>& state);
+
+}  // namespace obit
+
+#endif  // GRINDLE_OBIT_STORES_H_
