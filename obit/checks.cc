@@ -21,6 +21,16 @@ constexpr std::string_view kObitSpecifiers[] = {"$V",    "$K",    "$HISK",     "
                                                 "$HIMK", "$HIMV", "$HERSELFV", "$HERSELFK",
                                                 "$SHEK", "$SHEV", "$Q",        "$G"};
 
+// Folds a to z only, as PrefixMatch does.
+unsigned char Fold(unsigned char c) {
+  return (c >= 'a' && c <= 'z') ? static_cast<unsigned char>(c - 32) : c;
+}
+
+// The character at i, or a terminator past the end of the view.
+unsigned char At(std::string_view s, std::size_t i) {
+  return i < s.size() ? static_cast<unsigned char>(s[i]) : 0;
+}
+
 // Every problem of a template is its own line followed by the whole
 // template, then one count.
 void ShowTemplate(ObitState& st, std::string_view text) {
@@ -34,8 +44,7 @@ void ShowTemplate(ObitState& st, std::string_view text) {
 bool StartsWithToken(std::string_view text, std::string_view token, std::size_t known) {
   if (text.size() < token.size()) return false;
   for (std::size_t i = known; i < token.size(); ++i)
-    if (text::internal::Fold(static_cast<unsigned char>(text[i])) !=
-        static_cast<unsigned char>(token[i]))
+    if (Fold(static_cast<unsigned char>(text[i])) != static_cast<unsigned char>(token[i]))
       return false;
   return true;
 }
@@ -71,7 +80,7 @@ template <std::size_t N>
 std::size_t KnownTokenLength(const std::string_view (&list)[N], const TokenGroups<N>& groups,
                              std::string_view rest) {
   if (rest.size() < 2) return 0;  // every token has two characters at least
-  const unsigned char second = text::internal::Fold(static_cast<unsigned char>(rest[1]));
+  const unsigned char second = Fold(static_cast<unsigned char>(rest[1]));
   for (unsigned k = groups.first[second]; k != 0; k = groups.next[k - 1])
     if (StartsWithToken(rest, list[k - 1], 2)) return list[k - 1].size();
   return 0;
@@ -109,13 +118,11 @@ constexpr std::array<unsigned char, 256> kShortObitTokens = [] {
 }();
 
 std::size_t ObitTokenLength(std::string_view rest) {
-  const auto at = [rest](std::size_t i) -> unsigned char {
-    return text::internal::Fold(text::internal::At(rest, i));
-  };
+  const auto at = [rest](std::size_t i) -> unsigned char { return Fold(At(rest, i)); };
   const auto isWho = [](unsigned char c) { return c == 'K' || c == 'V'; };
-  const unsigned char second = text::internal::At(rest, 1);
+  const unsigned char second = At(rest, 1);
   if (kShortObitTokens[second] != 0) return kShortObitTokens[second];
-  switch (text::internal::Fold(second)) {
+  switch (Fold(second)) {
     case 'H':
       if (at(2) == 'I') return (at(3) == 'S' || at(3) == 'M') && isWho(at(4)) ? 5 : 0;
       return at(2) == 'E' && at(3) == 'R' && at(4) == 'S' && at(5) == 'E' && at(6) == 'L' &&
@@ -136,25 +143,19 @@ std::size_t ObitTokenLength(std::string_view rest) {
 // The specifier scan steps over each known token, but a token is '$' and
 // letters, so it never steps over a '$' or a '%': a template passes when
 // every '$' in it begins a known token and its '%'s, paired in order, close
-// references to defined Substitutions. The marks are visited through bit
-// masks of 64 characters at a time, the '$'s of a block and then its '%'s.
+// references to defined Substitutions.
 template <typename TokenLength>
 bool PassesChecks(TokenLength tokenLength, std::string_view text) {
   std::size_t open = std::string_view::npos;  // the '%' of an open reference
-  for (std::size_t base = 0; base < text.size(); base += 64) {
-    const text::ByteMarks marks = text::FindByteMarks(text, base, '$', '%');
-    bool known = true;
-    for (std::uint64_t dollars = marks.first; dollars != 0; dollars &= dollars - 1)
-      known &= tokenLength(text.substr(base + std::countr_zero(dollars))) != 0;
-    if (!known) return false;
-    for (std::uint64_t percents = marks.second; percents != 0; percents &= percents - 1) {
-      const std::size_t at = base + std::countr_zero(percents);
-      if (open == std::string_view::npos) {
-        open = at;
-      } else {
-        if (!FindSubstitution(text.substr(open + 1, at - open - 1))) return false;
-        open = std::string_view::npos;
-      }
+  for (std::size_t at = text.find_first_of("$%"); at != std::string_view::npos;
+       at = text.find_first_of("$%", at + 1)) {
+    if (text[at] == '$') {
+      if (tokenLength(text.substr(at)) == 0) return false;
+    } else if (open == std::string_view::npos) {
+      open = at;
+    } else {
+      if (!FindSubstitution(text.substr(open + 1, at - open - 1))) return false;
+      open = std::string_view::npos;
     }
   }
   return open == std::string_view::npos;

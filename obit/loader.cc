@@ -316,21 +316,12 @@ void ReportFieldError(int code, std::string_view selectorText, std::string_view 
 Selector ParseSelectorLine(std::string_view text, int line) {
   // Exactly one separator ends a field, so two in a row leave an empty field
   // and a short line leaves empty fields at its end.
-  // Each field ends at the next separator: the lowest bit left in the
-  // separators of the current 64 characters, or of a later 64.
   std::size_t start = 0;
-  std::size_t base = 0;
-  std::uint64_t separators = text::FindFieldSeparators(text, 0);
-  const auto nextField = [text, &start, &base, &separators]() -> std::string_view {
+  const auto nextField = [text, &start]() -> std::string_view {
     if (start > text.size()) return {};
-    while (separators == 0 && base + 64 < text.size()) {
-      base += 64;
-      separators = text::FindFieldSeparators(text, base);
-    }
-    const std::size_t end = separators != 0
-                                ? base + static_cast<std::size_t>(std::countr_zero(separators))
-                                : text.size();
-    separators &= separators - 1;
+    std::size_t end = start;
+    while (end < text.size() && !text::IsFieldSeparator(static_cast<unsigned char>(text[end])))
+      ++end;
     const std::string_view field = text.substr(start, end - start);
     start = end + 1;
     return field;

@@ -12,12 +12,18 @@ namespace {
 
 constexpr std::uint64_t kOnes = 0x0101010101010101u;
 constexpr std::uint64_t kHighs = kOnes * 0x80;
-constexpr std::size_t kShortName = 16;  // longest name read as two words
+constexpr std::size_t kShortName = 16;        // longest name read as two words
+constexpr std::size_t kEqualsBudget = 99999;  // characters TextEquals compares
+
+// Folds a to z only, as TextEquals does.
+unsigned char Fold(unsigned char c) {
+  return (c >= 'a' && c <= 'z') ? static_cast<unsigned char>(c - 32) : c;
+}
 
 // The steps of a lookup are kept inline: a lookup is a few dozen
 // instructions, and calls between them would cost as much again.
 
-// Each byte of word folded as text::internal::Fold folds it: a to z up to A
+// Each byte of word folded as Fold folds it: a to z up to A
 // to Z, nothing else. In each byte without its top bit (at most 0x7F, so no
 // carry leaves a byte) the top bit of low + (0x80 - c) tells low >= c; a
 // lower-case letter is at least 'a', below '{', and has no top bit.
@@ -93,7 +99,7 @@ std::size_t Mix(std::uint64_t hash) {
     return {name, Mix(folded.first ^ (folded.last * 31) ^ n), folded};
   }
   std::uint64_t hash = n;
-  for (const char c : name) hash = hash * 31 + text::internal::Fold(static_cast<unsigned char>(c));
+  for (const char c : name) hash = hash * 31 + Fold(static_cast<unsigned char>(c));
   return {name, Mix(hash), {}};
 }
 
@@ -108,8 +114,8 @@ std::size_t Mix(std::uint64_t hash) {
     return FoldBytes(raw.first) == key.folded.first && FoldBytes(raw.last) == key.folded.last;
   }
   for (std::size_t i = 0; i < stored.size(); ++i) {
-    if (text::internal::Fold(static_cast<unsigned char>(stored[i])) !=
-        text::internal::Fold(static_cast<unsigned char>(key.name[i])))
+    if (Fold(static_cast<unsigned char>(stored[i])) !=
+        Fold(static_cast<unsigned char>(key.name[i])))
       return false;
   }
   return true;
@@ -218,7 +224,7 @@ Substitution* NewSubstitution(std::string_view name, Substitution* current) {
 const Substitution* FindSubstitution(std::string_view name) {
   ObitState& st = State();
   const Key wanted = KeyOf(name);
-  if (wanted.name.size() >= text::internal::kEqualsBudget) {
+  if (wanted.name.size() >= kEqualsBudget) {
     // Only a host passes a name this long; compared as written.
     for (const Substitution* s = st.SubstitutionList; s; s = s->Next)
       if (text::TextEquals(s->Name, name) == 0) return s;
