@@ -5,10 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <initializer_list>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "obit/obit.h"
 #include "text/random.h"
@@ -21,6 +23,16 @@ inline std::string Hi(std::string_view s) {
   std::string out(s);
   for (char& c : out) c = static_cast<char>(static_cast<unsigned char>(c) ^ 0x80u);
   return out;
+}
+
+// The first n values of the random sequence after SeedRandom(seed). The
+// sequence is seeded again, so the code under test draws these next.
+inline std::vector<int> Draws(std::uint32_t seed, int n) {
+  text::SeedRandom(seed);
+  std::vector<int> draws;
+  for (int i = 0; i < n; ++i) draws.push_back(text::NextRandom());
+  text::SeedRandom(seed);
+  return draws;
 }
 
 class ObitTest : public testing::Test {
