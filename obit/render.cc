@@ -199,7 +199,8 @@ const char* RenderObituary(std::string_view victim, std::string_view killer,
   BoundedWriter out(st.ObitText);
   std::size_t pos = 0;
   while (pos < source.size() && !out.Full()) {
-    const std::size_t mark = std::min(source.find_first_of("$%", pos), source.size());
+    // ObitWork ends right after source, so the C search stops there.
+    const std::size_t mark = pos + std::strcspn(source.data() + pos, "$%");
     out.Append(source.substr(pos, mark - pos));
     pos = mark < source.size() ? mark + RenderSpecifier(source.substr(mark), death, out) : mark;
   }

@@ -27,6 +27,17 @@ bool IsCSpace(char c) {
 
 char FlipTopBit(char c) { return static_cast<char>(static_cast<unsigned char>(c) ^ 0x80u); }
 
+// Writes run at to, which is never after the run's own place: flipped
+// (newlines excepted) inside a highlight, as it is outside one.
+void WriteRun(char* to, std::string_view run, bool highlighted) {
+  if (highlighted) {
+    for (std::size_t i = 0; i < run.size(); ++i)
+      to[i] = run[i] == '\n' ? run[i] : FlipTopBit(run[i]);
+  } else if (to != run.data()) {
+    std::memmove(to, run.data(), run.size());
+  }
+}
+
 }  // namespace
 
 int PrefixMatch(std::string_view prefix, std::string_view text) {
@@ -63,16 +74,18 @@ int ApplyHighlight(char* text) {
   bool on = false;
   while (read < length) {
     const std::string_view rest(text + read, length - read);
-    const bool maybeMarker = rest[0] == '<';  // spares two calls per plain character
-    if (maybeMarker && PrefixMatch("<b>", rest)) {
+    if (PrefixMatch("<b>", rest)) {
       on = true;
       read += 3;
-    } else if (maybeMarker && PrefixMatch("</b>", rest)) {
+    } else if (PrefixMatch("</b>", rest)) {
       on = false;
       read += 4;
     } else {
-      const char c = text[read++];
-      text[write++] = on && c != '\n' ? FlipTopBit(c) : c;
+      // No marker begins before the next '<': the run up to it goes as one.
+      const std::size_t run = std::min(rest.find('<', 1), rest.size());
+      WriteRun(text + write, rest.substr(0, run), on);
+      read += run;
+      write += run;
     }
   }
   text[write] = '\0';
