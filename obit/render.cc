@@ -125,7 +125,7 @@ std::size_t RenderSpecifier(std::string_view rest, const Death& d, BoundedWriter
   if (rest[0] == '$') {
     if (const std::size_t consumed = RenderDollarSpecifier(rest, d, out)) return consumed;
   }
-  // Both marks: the body word and the power word.
+  // At a '$' or a '%' alike: the body word and the power word.
   if (text::PrefixMatch("G", rest.substr(1))) {
     out.Append(BodyWord(d.bodyState));
     return 2;
