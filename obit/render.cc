@@ -164,13 +164,16 @@ std::size_t ExpandReference(std::string_view text, std::size_t pos, BoundedWrite
 void ExpandSubstitutions(std::span<char> buffer) {
   if (buffer.empty()) return;
   const std::string_view textIn(buffer.data(), TextLength(buffer));
+  // A text without a '%' that fits the room would be written back as it is.
+  const std::size_t room = std::min(kExpandBufferSize, buffer.size());
+  if (textIn.find('%') == std::string_view::npos && textIn.size() < room) return;
 
   // The result is cut at 1023 characters, or earlier when the caller's buffer
   // is smaller. The scan still runs to the end of the text and every
   // reference it replaces draws its random value, so the draws of a text do
   // not depend on the room it is expanded into.
   std::array<char, kExpandBufferSize> result;
-  BoundedWriter out(std::span<char>(result).first(std::min(result.size(), buffer.size())));
+  BoundedWriter out(std::span<char>(result).first(room));
   std::size_t pos = 0;
   while (pos < textIn.size()) {
     const std::size_t percent = std::min(textIn.find('%', pos), textIn.size());
