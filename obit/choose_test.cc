@@ -133,57 +133,52 @@ TEST_F(ChooseTest, CatchAllPlacedFirstWinsEveryDeath) {
   EXPECT_EQ("first", Choose({4, 1, 1, 51, 3, 1}));
 }
 
-TEST_F(ChooseTest, NoFittingSelectorGivesTheErrorTextAndDrawsNothing) {
-  AddSelector({3, 15, 1, 4, 4, 4}, {"rail"});
-  AddSelector(kAnything, {});
-  struct ErrorCase {
-    int killerType;
-    const char* expected;
-  };
-  constexpr ErrorCase cases[] = {
-      {2, "*** ERROR: Diagnosed suicide, but no obit match found.\n"},
-      {3, "*** ERROR: Diagnosed enemy kill, but no obit match found.\n"},
-      {4, "*** ERROR: Diagnosed environmental death, but no obit match found.\n"},
-      {1, "*** ERROR: unrecognized death.\n"},
-      {0, "*** ERROR: unrecognized death.\n"},
-      {7, "*** ERROR: unrecognized death.\n"},
-  };
-  for (const ErrorCase& c : cases) {
-    SCOPED_TRACE(c.killerType);
-    text::SeedRandom(9);
-    const int firstDraw = text::NextRandom();
-    text::SeedRandom(9);
-    EXPECT_STREQ(c.expected, ChooseObituary("Victim", "Killer", c.killerType, 1, 1, 12, 3, 1));
-    EXPECT_EQ(firstDraw, text::NextRandom());
-  }
-}
+struct ErrorCase {
+  int killerType;
+  const char* expected;
+};
 
-TEST_F(ChooseTest, EmptyTableGivesTheErrorText) {
-  EXPECT_EQ("*** ERROR: Diagnosed enemy kill, but no obit match found.\n", Choose(kRailKill));
+constexpr ErrorCase kErrorCases[] = {
+    {2, "*** ERROR: Diagnosed suicide, but no obit match found.\n"},
+    {3, "*** ERROR: Diagnosed enemy kill, but no obit match found.\n"},
+    {4, "*** ERROR: Diagnosed environmental death, but no obit match found.\n"},
+    {1, "*** ERROR: unrecognized death.\n"},
+    {0, "*** ERROR: unrecognized death.\n"},
+    {7, "*** ERROR: unrecognized death.\n"},
+};
+
+// With no selector that fits, each kind of death gets its error text and no
+// value is drawn; an empty table and a table of misfits alike.
+TEST_F(ChooseTest, NoFittingSelectorGivesTheErrorTextAndDrawsNothing) {
+  for (const bool misfits : {false, true}) {
+    if (misfits) {
+      AddSelector({3, 15, 1, 4, 4, 4}, {"rail"});
+      AddSelector(kAnything, {});  // fits, but has nothing to say
+    }
+    for (const ErrorCase& c : kErrorCases) {
+      SCOPED_TRACE(testing::Message() << (misfits ? "misfits, " : "empty table, ") << c.killerType);
+      const int firstDraw = Draws(9, 1)[0];
+      EXPECT_STREQ(c.expected, ChooseObituary("Victim", "Killer", c.killerType, 1, 1, 12, 3, 1));
+      EXPECT_EQ(firstDraw, text::NextRandom());
+    }
+  }
 }
 
 // The message is drawn first, then one value per replaced reference.
 TEST_F(ChooseTest, MessageDrawComesBeforeSubstitutionDraws) {
   AddSubstitution("w", {"0", "1", "2", "3", "4"});
   AddSelector(kAnything, {"A%w%", "B%w%", "C%w%"});
-  text::SeedRandom(77);
-  const int d0 = text::NextRandom();
-  const int d1 = text::NextRandom();
-  const int d2 = text::NextRandom();
-  text::SeedRandom(77);
-  const std::string expected = std::string(1, "ABC"[d0 % 3]) + std::string(1, "01234"[d1 % 5]);
+  const std::vector<int> d = Draws(77, 3);
+  const std::string expected = std::string(1, "ABC"[d[0] % 3]) + std::string(1, "01234"[d[1] % 5]);
   EXPECT_EQ(expected, Choose(kRailKill));
-  EXPECT_EQ(d2, text::NextRandom());
+  EXPECT_EQ(d[2], text::NextRandom());
 }
 
 TEST_F(ChooseTest, OneMessageStillDrawsOnce) {
   AddSelector(kAnything, {"only"});
-  text::SeedRandom(3);
-  text::NextRandom();
-  const int second = text::NextRandom();
-  text::SeedRandom(3);
+  const std::vector<int> d = Draws(3, 2);
   EXPECT_EQ("only", Choose(kRailKill));
-  EXPECT_EQ(second, text::NextRandom());
+  EXPECT_EQ(d[1], text::NextRandom());
 }
 
 TEST_F(ChooseTest, RendersWithTheDeathsGendersPowerAndBodyState) {

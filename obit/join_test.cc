@@ -3,6 +3,7 @@
 #include <cstring>
 #include <initializer_list>
 #include <string>
+#include <vector>
 
 #include "obit/obit.h"
 #include "obit/test_util.h"
@@ -66,15 +67,28 @@ TEST_F(JoinTest, SpecifierPasses) {
 TEST_F(JoinTest, SubstitutionsExpandFirstWithOneDrawEach) {
   AddSubstitution("greet", {"hi $N", "hello $N", "hey $HIM"});
   AddSubstitution("end", {"!", "."});
-  text::SeedRandom(11);
-  const int d0 = text::NextRandom();
-  const int d1 = text::NextRandom();
-  const int d2 = text::NextRandom();
-  text::SeedRandom(11);
+  const std::vector<int> d = Draws(11, 3);
   const char* greetings[] = {"hi Ann", "hello Ann", "hey her"};
-  const std::string expected = std::string(greetings[d0 % 3]) + (d1 % 2 ? "." : "!") + " %none%";
+  const std::string expected =
+      std::string(greetings[d[0] % 3]) + (d[1] % 2 ? "." : "!") + " %none%";
   EXPECT_EQ(expected, Render("%greet%%end% %none%", "Ann", 2));
-  EXPECT_EQ(d2, text::NextRandom());
+  EXPECT_EQ(d[2], text::NextRandom());
+}
+
+// A zero byte in the player name ends the line where the name puts it; the
+// passes after the name's see only the text before it.
+TEST_F(JoinTest, ZeroByteInTheNameEndsTheLine) {
+  using namespace std::literals;
+  AddSubstitution("w", {"rocket"});
+  const JoinCase cases[] = {
+      {"$N joined as $HIS", "Pl\0ayer"s, 2, "Pl"},
+      {"<b>$N</b> joined", "Pl\0ayer"s, 1, Hi("Pl")},
+      {"%w% for $N", "\0"s, 1, "rocket for "},
+  };
+  for (const JoinCase& c : cases) {
+    SCOPED_TRACE(c.templateText);
+    EXPECT_EQ(c.expected, Render(c.templateText, c.name, c.gender));
+  }
 }
 
 TEST_F(JoinTest, LeavesObitTextAlone) {

@@ -15,15 +15,6 @@
 namespace obit {
 namespace {
 
-// The first n values of the random sequence after SeedRandom(seed).
-std::vector<int> Draws(std::uint32_t seed, int n) {
-  text::SeedRandom(seed);
-  std::vector<int> draws;
-  for (int i = 0; i < n; ++i) draws.push_back(text::NextRandom());
-  text::SeedRandom(seed);
-  return draws;
-}
-
 class RenderTest : public ObitTest {
  protected:
   // ExpandSubstitutions on a 1024-byte copy of text.
@@ -133,6 +124,26 @@ TEST_F(RenderTest, NamesAreCopiedNotScanned) {
   for (const NameCase& c : cases) {
     SCOPED_TRACE(testing::Message() << c.victim << " / " << c.killer << " / " << c.templateText);
     EXPECT_EQ(c.expected, RenderObituary(c.victim, c.killer, c.templateText, 1, 1, 2, 2));
+  }
+}
+
+// A zero byte in a name from the host is written like any other byte and
+// so ends the obituary for every reader; highlighting stops there too.
+TEST_F(RenderTest, ZeroByteInANameEndsTheObituary) {
+  using namespace std::literals;
+  struct ZeroCase {
+    std::string_view victim, killer, templateText;
+    std::string expected;
+  };
+  const ZeroCase cases[] = {
+      {"Vic\0tim"sv, "Killer", "$V died", "Vic"},
+      {"Victim", "Kil\0ler"sv, "<b>$K</b> fragged $V", Hi("Kil")},
+      {"\0"sv, "Killer", "$V and $K", ""},
+      {"Victim", "\0"sv, "by $K", "by "},
+  };
+  for (const ZeroCase& c : cases) {
+    SCOPED_TRACE(c.templateText);
+    EXPECT_EQ(c.expected, RenderObituary(c.victim, c.killer, c.templateText, 1, 1, 1, 1));
   }
 }
 

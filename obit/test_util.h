@@ -6,12 +6,14 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <initializer_list>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "obit/loader.h"
 #include "obit/obit.h"
@@ -57,6 +59,16 @@ class ScratchFolder {
  private:
   std::string path_;
 };
+
+// The first n values of the random sequence after SeedRandom(seed). The
+// sequence is seeded again, so the code under test draws these next.
+inline std::vector<int> Draws(std::uint32_t seed, int n) {
+  text::SeedRandom(seed);
+  std::vector<int> draws;
+  for (int i = 0; i < n; ++i) draws.push_back(text::NextRandom());
+  text::SeedRandom(seed);
+  return draws;
+}
 
 class ObitTest : public testing::Test {
  protected:

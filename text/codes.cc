@@ -1,8 +1,5 @@
 #include "text/codes.h"
 
-#include <array>
-#include <iterator>
-
 #include "text/match.h"
 
 namespace text {
@@ -79,32 +76,13 @@ constexpr Letter kBodyStates[] = {
     {'*', body::kAny, "Any Body State"},
 };
 
-// The code of every first character of a field, both cases of a letter
-// alike; 0 for a character that names none. Every selector line of a
-// definition file reads five fields through these, so one look-up replaces
-// a walk of the table.
-using LetterCodes = std::array<int, 256>;
-
+// The readers look at the first character alone, case-blind.
 template <std::size_t N>
-constexpr LetterCodes CodesOf(const Letter (&table)[N]) {
-  LetterCodes codes{};
-  for (std::size_t i = N; i-- > 0;) {  // the first of two equal letters wins
-    const auto c = static_cast<unsigned char>(table[i].upper);
-    if (c >= 'a' && c <= 'z') throw "letters are written in upper case";
-    codes[c] = table[i].code;
-    if (c >= 'A' && c <= 'Z') codes[c + 32] = table[i].code;
-  }
-  return codes;
+int ParseLetter(const Letter (&table)[N], std::string_view text) {
+  for (const Letter& l : table)
+    if (PrefixMatch(std::string_view(&l.upper, 1), text.substr(0, 1))) return l.code;
+  return 0;
 }
-
-int ParseLetter(const LetterCodes& codes, std::string_view text) {
-  return text.empty() ? 0 : codes[static_cast<unsigned char>(text[0])];
-}
-
-constexpr LetterCodes kKillerTypeCodes = CodesOf(kKillerTypes);
-constexpr LetterCodes kGenderCodes = CodesOf(kGenders);
-constexpr LetterCodes kPowerCodes = CodesOf(kPowers);
-constexpr LetterCodes kBodyStateCodes = CodesOf(kBodyStates);
 
 template <std::size_t N>
 const char* NameOf(const Letter (&table)[N], int code, const char* fallback) {
@@ -113,7 +91,7 @@ const char* NameOf(const Letter (&table)[N], int code, const char* fallback) {
   return fallback;
 }
 
-// Pronoun words indexed by gender: 0 for male and every unknown code.
+// The male word serves every code but female and neuter.
 const char* Pronoun(int gender, const char* male, const char* female, const char* neuter) {
   if (gender == gender::kFemale) return female;
   if (gender == gender::kNeuter) return neuter;
@@ -122,62 +100,15 @@ const char* Pronoun(int gender, const char* male, const char* female, const char
 
 }  // namespace
 
-int ParseKillerType(std::string_view t) { return ParseLetter(kKillerTypeCodes, t); }
-int ParseGender(std::string_view t) { return ParseLetter(kGenderCodes, t); }
-int ParsePowerType(std::string_view t) { return ParseLetter(kPowerCodes, t); }
-int ParseBodyState(std::string_view t) { return ParseLetter(kBodyStateCodes, t); }
-
-namespace {
-
-// The weapon words grouped by their first (folded) letter, each group in
-// table order: only the words of the text's first letter can match it, so
-// trying that group alone finds the same first match as the whole table.
-struct WeaponGroups {
-  std::array<unsigned char, 256> first{};                 // 1 + index; 0: none
-  std::array<unsigned char, std::size(kWeapons)> next{};  // 1 + index; 0: none
-};
-
-constexpr WeaponGroups GroupWeapons() {
-  static_assert(std::size(kWeapons) < 255);
-  WeaponGroups groups;
-  for (std::size_t i = std::size(kWeapons); i-- > 0;) {
-    const unsigned char c = static_cast<unsigned char>(kWeapons[i].prefix[0]);
-    if (c < 'a' || c > 'z') throw "every weapon word begins with a lower-case letter";
-    for (const char w : kWeapons[i].prefix)
-      if (!((w >= 'a' && w <= 'z') || w == '_')) throw "weapon words are lower case and '_'";
-    groups.next[i] = groups.first[c];
-    groups.first[c] = static_cast<unsigned char>(i + 1);
-  }
-  return groups;
-}
-
-constexpr WeaponGroups kWeaponGroups = GroupWeapons();
-
-// PrefixMatch(word, text) for a word of lower-case letters and '_': such a
-// character matches itself and, for a letter, its capital, which is what
-// turning the text's capitals down gives. A text shorter than the word
-// never matches.
-bool BeginsWithWord(std::string_view text, std::string_view word) {
-  if (text.size() < word.size()) return false;
-  for (std::size_t i = 0; i < word.size(); ++i) {
-    unsigned char c = static_cast<unsigned char>(text[i]);
-    if (c >= 'A' && c <= 'Z') c = static_cast<unsigned char>(c + 32);
-    if (c != static_cast<unsigned char>(word[i])) return false;
-  }
-  return true;
-}
-
-}  // namespace
+int ParseKillerType(std::string_view t) { return ParseLetter(kKillerTypes, t); }
+int ParseGender(std::string_view t) { return ParseLetter(kGenders, t); }
+int ParsePowerType(std::string_view t) { return ParseLetter(kPowers, t); }
+int ParseBodyState(std::string_view t) { return ParseLetter(kBodyStates, t); }
 
 int ParseWeaponType(std::string_view text) {
-  // Every word is written in lower case; the text's letter is folded down.
-  unsigned char first = internal::At(text, 0);
-  if (first >= 'A' && first <= 'Z') first = static_cast<unsigned char>(first + 32);
-  for (unsigned k = kWeaponGroups.first[first]; k != 0; k = kWeaponGroups.next[k - 1]) {
-    const WeaponWord& w = kWeapons[k - 1];
-    if (BeginsWithWord(text, w.prefix)) return w.code;
-  }
-  if (first == '*') return weapon::kAny;
+  for (const WeaponWord& w : kWeapons)
+    if (PrefixMatch(w.prefix, text)) return w.code;
+  if (!text.empty() && text[0] == '*') return weapon::kAny;
   return 0;
 }
 

@@ -4,13 +4,7 @@
 #ifndef GRINDLE_TEXT_CODES_H_
 #define GRINDLE_TEXT_CODES_H_
 
-#include <cstddef>
-#include <cstdint>
 #include <string_view>
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 namespace text {
 
@@ -102,38 +96,6 @@ const char* HeWord(int gender);       // he she it
 
 // A blank, a tab or a newline; a carriage return is not a separator.
 inline int IsFieldSeparator(int c) { return c == ' ' || c == '\t' || c == '\n'; }
-
-// Where the field separators stand among the (up to) 64 characters of text
-// from base on: bit k is set when text[base + k] is one. Fields are a few
-// characters long and of every length, so a search per field mostly
-// mispredicts where it ends; a line's fields are read off these bits
-// instead.
-inline std::uint64_t FindFieldSeparators(std::string_view text, std::size_t base) {
-  std::uint64_t found = 0;
-  const char* p = text.data() + base;
-  const std::size_t n = text.size() - base < 64 ? text.size() - base : 64;
-  std::size_t k = 0;
-#if defined(__SSE2__)
-  if (n >= 16) {
-    // The flags of the 16 characters from at, shifted down by skip.
-    const auto add = [&](std::size_t at, std::size_t skip, std::size_t to) {
-      const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + at));
-      const __m128i hits = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(block, _mm_set1_epi8(' ')),
-                                                     _mm_cmpeq_epi8(block, _mm_set1_epi8('\t'))),
-                                        _mm_cmpeq_epi8(block, _mm_set1_epi8('\n')));
-      found |= std::uint64_t{static_cast<unsigned>(_mm_movemask_epi8(hits)) >> skip} << to;
-    };
-    for (; k + 16 <= n; k += 16) add(k, 0, k);
-    // The last few characters: the 16 that end the range, without the ones
-    // already seen.
-    if (k < n) add(n - 16, k - (n - 16), k);
-    return found;
-  }
-#endif
-  for (; k < n; ++k)
-    found |= std::uint64_t{IsFieldSeparator(static_cast<unsigned char>(p[k])) != 0} << k;
-  return found;
-}
 
 int IsSuicideWeapon(int weapon);      // 18 13 7 8 9 10 21
 int IsEnemyWeapon(int weapon);        // 1 to 23

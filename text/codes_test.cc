@@ -11,71 +11,57 @@
 namespace text {
 namespace {
 
-struct WeaponCase {
-  std::string_view prefix;
-  int code;
-  std::string_view name;
-};
-
-// The prefixes in the order they are tried, each with its code and name.
-constexpr WeaponCase kWeaponWords[] = {
-    {"sup", 4, "Super Shotgun"},
-    {"sh", 3, "Shotgun"},
-    {"bfg_b", 18, "BFG Blast"},
-    {"bfg_l", 16, "BFG laser"},
-    {"bfg_e", 17, "BFG effect"},
-    {"bl", 2, "Blaster"},
-    {"hy", 14, "Hyper Blaster"},
-    {"ha", 9, "Hand Grenade"},
-    {"hg_s", 10, "Hand Grenade Splash"},
-    {"hg_h", 11, "Hand Grenade Held"},
-    {"gr", 7, "Grenade Launcher"},
-    {"g_", 8, "Grenade Splash"},
-    {"ro", 12, "Rocket Launcher"},
-    {"r_", 13, "Rocket Launcher Splash"},
-    {"ra", 15, "Railgun"},
-    {"c", 6, "Chaingun"},
-    {"m", 5, "Machinegun"},
-    {"te", 19, "Telefrag"},
-    {"lav", 51, "Lava"},
-    {"las", 58, "Laser"},
-    {"ex", 57, "Exit"},
-    {"we", 20, "Any Enemy Weapon"},
-    {"wa", 53, "Water"},
-    {"sl", 52, "Slime"},
-    {"sui", 21, "Suicide"},
-    {"f", 54, "Fall"},
-    {"to", 56, "Touch"},
-    {"sq", 55, "Squish"},
-    {"e", 59, "Any Environment"},
-};
-
-TEST(WeaponTest, EveryPrefixGivesItsCodeAndName) {
-  for (const WeaponCase& w : kWeaponWords) {
-    SCOPED_TRACE(w.prefix);
-    std::string upper(w.prefix);
-    for (char& ch : upper)
-      if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 32);
-    EXPECT_EQ(w.code, ParseWeaponType(w.prefix));
-    EXPECT_EQ(w.code, ParseWeaponType(upper + "zz"));
-    EXPECT_EQ(w.name, WeaponName(w.code));
-  }
-}
-
 struct ParseCase {
   std::string_view text;
   int expected;
 };
 
 constexpr ParseCase kWeaponCases[] = {
-    {"SUPER", 4},    {"sh", 3},     {"s", 0},        {"bfg", 0},  // too short
-    {"hg", 0},       {"la", 0},     {"mega", 5},     {"exit", 57},
+    {"SUPER", 4},
+    {"sh", 3},
+    {"s", 0},
+    {"bfg", 0},  // a prefix longer than the text
+    {"hg", 0},
+    {"la", 0},
+    {"mega", 5},
+    {"exit", 57},
     {"enemy", 59},  // only the last prefix, "e", matches
-    {"world", 0},    {"*x", 80},    {"*", 80},       {"", 0},
-    {"x*", 0},       {"t", 0},      {"hand", 9},     {"HG_SPLASH", 10},
-    {"hg_held", 11}, {"chain", 6},  {"railgun", 15}, {"rocket", 12},
-    {"Weapon", 20},  {"water", 53}, {"suicide", 21}, {"squish", 55},
+    {"world", 0},
+    {"*x", 80},
+    {"*", 80},
+    {"", 0},
+    {"x*", 0},
+    {"t", 0},
     {"\xF3up", 0},  // a highlighted 's' is no 's'
+    // The words an author writes, one for every weapon, in any case.
+    {"blaster", 2},
+    {"Shotgun", 3},
+    {"super_shotgun", 4},
+    {"machinegun", 5},
+    {"CHAINGUN", 6},
+    {"grenade", 7},
+    {"g_splash", 8},
+    {"hand", 9},
+    {"HG_SPLASH", 10},
+    {"hg_held", 11},
+    {"rocket", 12},
+    {"r_splash", 13},
+    {"hyperblaster", 14},
+    {"railgun", 15},
+    {"bfg_laser", 16},
+    {"BFG_Effect", 17},
+    {"bfg_blast", 18},
+    {"telefrag", 19},
+    {"Weapon", 20},
+    {"suicide", 21},
+    {"lava", 51},
+    {"slime", 52},
+    {"water", 53},
+    {"fall", 54},
+    {"squish", 55},
+    {"touch", 56},
+    {"laser", 58},
+    {"environment", 59},
 };
 
 TEST(WeaponTest, ParseWeaponType) {
@@ -150,6 +136,15 @@ constexpr NameCase kNameCases[] = {
     {BodyStateName, "body", 4, "Any Body State"},
     {BodyStateName, "body", 0, "UNKNOWN BODY STATE"},
     {BodyStateName, "body", 5, "UNKNOWN BODY STATE"},
+    {WeaponName, "weapon", 4, "Super Shotgun"},
+    {WeaponName, "weapon", 16, "BFG laser"},
+    {WeaponName, "weapon", 18, "BFG Blast"},
+    {WeaponName, "weapon", 13, "Rocket Launcher Splash"},
+    {WeaponName, "weapon", 20, "Any Enemy Weapon"},
+    {WeaponName, "weapon", 21, "Suicide"},
+    {WeaponName, "weapon", 51, "Lava"},
+    {WeaponName, "weapon", 58, "Laser"},
+    {WeaponName, "weapon", 59, "Any Environment"},
     {WeaponName, "weapon", 80, "UNKNOWN WEAPON"},  // '*' has no name
     {WeaponName, "weapon", 1, "UNKNOWN WEAPON"},
     {WeaponName, "weapon", 22, "UNKNOWN WEAPON"},
@@ -242,27 +237,6 @@ TEST(ClassifyTest, Table) {
   for (const TestCase& c : kClassifyCases) {
     SCOPED_TRACE(testing::Message() << c.testName << " " << c.value);
     EXPECT_EQ(c.expected, c.test(c.value));
-  }
-}
-
-// Separators are flagged in every place of the 64 from base, also in the
-// last block, which overlaps the one before it, and never past the text's
-// end; characters that differ from a separator in one bit (a carriage
-// return, a highlighted blank) are none.
-TEST(ClassifyTest, FindFieldSeparatorsFlagsEachOne) {
-  const char kMix[] = {' ', '\t', '\n', '\r', static_cast<char>(' ' | 0x80), '\v'};
-  for (std::size_t size = 0; size <= 80; ++size) {
-    std::string text(size, 'a');
-    for (std::size_t i = 0; i < size; ++i)
-      if ((i * 5 + size) % 3 == 0) text[i] = kMix[(i + size) % std::size(kMix)];
-    for (std::size_t base = 0; base <= size; base += (size < 20 ? 1 : 7)) {
-      SCOPED_TRACE(testing::Message() << "size " << size << " base " << base);
-      std::uint64_t expected = 0;
-      for (std::size_t k = 0; k < 64 && base + k < size; ++k)
-        if (IsFieldSeparator(static_cast<unsigned char>(text[base + k])))
-          expected |= std::uint64_t{1} << k;
-      EXPECT_EQ(expected, FindFieldSeparators(text, base));
-    }
   }
 }
 

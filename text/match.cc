@@ -7,29 +7,73 @@
 namespace text {
 namespace {
 
-inline bool IsCSpace(char c) {
+constexpr std::size_t kPrefixBudget = 999999;
+constexpr std::size_t kEqualsBudget = 99999;
+
+// Folds a to z only: the top half of the byte range holds highlighted
+// characters and must compare only with itself.
+unsigned char Fold(unsigned char c) {
+  return (c >= 'a' && c <= 'z') ? static_cast<unsigned char>(c - 32) : c;
+}
+
+// The character at i, or the terminator past the end of the view.
+unsigned char At(std::string_view s, std::size_t i) {
+  return i < s.size() ? static_cast<unsigned char>(s[i]) : 0;
+}
+
+bool IsCSpace(char c) {
   return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+char FlipTopBit(char c) { return static_cast<char>(static_cast<unsigned char>(c) ^ 0x80u); }
+
+// Writes run at to, which is never after the run's own place: flipped
+// (newlines excepted) inside a highlight, as it is outside one.
+void WriteRun(char* to, std::string_view run, bool highlighted) {
+  if (highlighted) {
+    for (std::size_t i = 0; i < run.size(); ++i)
+      to[i] = run[i] == '\n' ? run[i] : FlipTopBit(run[i]);
+  } else if (to != run.data()) {
+    std::memmove(to, run.data(), run.size());
+  }
 }
 
 }  // namespace
 
-int ApplyHighlight(char* text) { return ApplyHighlight(text, std::strlen(text)); }
+int PrefixMatch(std::string_view prefix, std::string_view text) {
+  for (std::size_t i = 0;; ++i) {
+    const unsigned char p = At(prefix, i);
+    if (p == 0) return 1;
+    if (i >= kPrefixBudget) return 1;
+    if (Fold(p) != Fold(At(text, i))) return 0;
+  }
+}
 
-int ApplyHighlight(char* text, std::size_t length) {
+int TextEquals(std::string_view a, std::string_view b) {
+  for (std::size_t i = 0;; ++i) {
+    if (i >= kEqualsBudget) return 0;
+    const unsigned char x = At(a, i);
+    if (Fold(x) != Fold(At(b, i))) return -1;
+    if (x == 0) return 0;
+  }
+}
+
+std::string FoldedKey(std::string_view text) {
+  text = text.substr(0, std::min(text.find('\0'), kEqualsBudget));
+  std::string key(text);
+  for (char& c : key) c = static_cast<char>(Fold(static_cast<unsigned char>(c)));
+  return key;
+}
+
+int ApplyHighlight(char* text) {
   // The length is taken once: a byte of 128 between the markers becomes 0 and
   // ends the text for later readers, but the pass still covers the rest.
-  // Reads stay at or after read, writes before it, so the view stays true
-  // where it is read.
-  const std::string_view all(text, length);
-  // Only a '<' can begin a marker, and the text before the first one is
-  // outside a highlight: it stays where it is, so a text without a '<' is
-  // left exactly as it was.
-  std::size_t read = FindEitherByte(all, 0, '<', '<');
-  std::size_t write = read;
+  const std::size_t length = std::strlen(text);
+  std::size_t read = 0;
+  std::size_t write = 0;
   bool on = false;
   while (read < length) {
-    // read is at a '<'.
-    const std::string_view rest = all.substr(read);
+    const std::string_view rest(text + read, length - read);
     if (PrefixMatch("<b>", rest)) {
       on = true;
       read += 3;
@@ -37,21 +81,11 @@ int ApplyHighlight(char* text, std::size_t length) {
       on = false;
       read += 4;
     } else {
-      text[write++] = on ? static_cast<char>('<' ^ 0x80) : '<';
-      ++read;
-    }
-    // Up to the next '<' no marker can begin: the run is moved as one
-    // outside a highlight and flipped character by character inside one.
-    const std::size_t stop = FindEitherByte(all, read, '<', '<');
-    if (on) {
-      for (; read < stop; ++read) {
-        const char c = text[read];
-        text[write++] = c == '\n' ? c : static_cast<char>(static_cast<unsigned char>(c) ^ 0x80u);
-      }
-    } else {
-      MoveBytes(text + write, text + read, stop - read);
-      write += stop - read;
-      read = stop;
+      // No marker begins before the next '<': the run up to it goes as one.
+      const std::size_t run = std::min(rest.find('<', 1), rest.size());
+      WriteRun(text + write, rest.substr(0, run), on);
+      read += run;
+      write += run;
     }
   }
   text[write] = '\0';
@@ -60,17 +94,8 @@ int ApplyHighlight(char* text, std::size_t length) {
 
 void HighlightAll(char* text) {
   for (; *text != '\0'; ++text) {
-    if (*text != '\n') *text = static_cast<char>(static_cast<unsigned char>(*text) ^ 0x80u);
+    if (*text != '\n') *text = FlipTopBit(*text);
   }
-}
-
-std::string FoldedKey(std::string_view text) {
-  text = text.substr(0, std::min(text.find('\0'), internal::kEqualsBudget));
-  std::string key(text);
-  for (char& c : key) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return key;
 }
 
 bool ReadInteger(std::string_view text, int& value) {

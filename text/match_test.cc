@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <climits>
-#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -103,6 +102,43 @@ TEST(TextEqualsTest, Budget) {
   EXPECT_EQ(-1, TextEquals(x99998, x99998 + "t"));
 }
 
+// A name index keyed by FoldedKey must find exactly what a walk comparing
+// with TextEquals finds: keys are equal exactly when TextEquals says equal.
+TEST(FoldedKeyTest, EqualKeysExactlyWhenTextEqualsSaysEqual) {
+  struct KeyCase {
+    std::string a, b;
+  };
+  const std::string x99999(99999, 'x'), x99998(99998, 'x');
+  const KeyCase cases[] = {
+      {"all", "ALL"},
+      {"all", "all "},
+      {"", ""},
+      {"", "a"},
+      {"[", "{"},  // only a to z fold
+      {"^", "~"},
+      {"\xE1", "\xC1"},  // nor do bytes above 127
+      {"\xE1", "\xE1"},
+      {"\xE1", "A"},
+      // A zero byte ends a text for TextEquals.
+      {"ab\0cd"s, "AB\0xy"s},
+      {"ab\0"s, "ab"},
+      {"\0"s, ""},
+      {"a\0"s, "b\0"s},
+      // Only the first 99999 characters count.
+      {x99999 + "a", x99999 + "b"},
+      {x99999, x99999 + "tail"},
+      {x99998 + "a", x99998 + "b"},
+      {x99998, x99998 + "t"},
+  };
+  for (const KeyCase& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.a.substr(0, 8) << " (" << c.a.size() << ") / "
+                                    << c.b.substr(0, 8) << " (" << c.b.size() << ")");
+    EXPECT_EQ(TextEquals(c.a, c.b) == 0, FoldedKey(c.a) == FoldedKey(c.b));
+  }
+  EXPECT_EQ("AB\xE1Z[{", FoldedKey("Ab\xE1z[{\0tail"sv));
+  EXPECT_EQ(99999u, FoldedKey(x99999 + "tail").size());
+}
+
 struct HighlightCase {
   std::string_view input;     // no NUL: the text is zero-terminated
   std::string_view expected;  // every byte written, NULs included
@@ -144,64 +180,6 @@ TEST(ApplyHighlightTest, Table) {
     ASSERT_EQ(static_cast<int>(c.expected.size()), length);
     EXPECT_EQ(c.expected, std::string_view(buffer.data(), length));
     EXPECT_EQ('\0', buffer[length]);
-  }
-}
-
-// Searches cross the sixteen-character blocks and the last block, which
-// overlaps characters already searched: every text length, start and mark
-// place around them against a plain search.
-TEST(FindEitherByteTest, AgreesWithAPlainSearchAtEveryBoundary) {
-  for (std::size_t size = 0; size <= 40; ++size) {
-    for (std::size_t mark = 0; mark <= size; ++mark) {  // mark == size: none
-      std::string text(size, 'x');
-      if (mark < size) text[mark] = (mark % 2) ? '$' : '%';
-      for (std::size_t from = 0; from <= size; ++from) {
-        SCOPED_TRACE(testing::Message() << "size " << size << " mark " << mark << " from " << from);
-        const std::size_t expected = mark >= from ? mark : size;
-        EXPECT_EQ(expected, FindEitherByte(text, from, '$', '%'));
-      }
-    }
-  }
-}
-
-// Marks are found in every place of the 64 from base, also in the last
-// block, which overlaps the one before it, and never past the text's end
-// or before base: texts of every length up to 80 with marks at places that
-// follow no pattern.
-TEST(FindByteMarksTest, FlagsEveryMarkOfItsRange) {
-  for (std::size_t size = 0; size <= 80; ++size) {
-    std::string text(size, 'x');
-    for (std::size_t i = 0; i < size; ++i) {
-      if ((i * 7 + size) % 5 == 0) text[i] = '$';
-      if ((i * 3 + size) % 7 == 1) text[i] = '%';
-    }
-    for (std::size_t base = 0; base <= size; base += (size < 20 ? 1 : 7)) {
-      SCOPED_TRACE(testing::Message() << "size " << size << " base " << base);
-      ByteMarks expected;
-      for (std::size_t k = 0; k < 64 && base + k < size; ++k) {
-        if (text[base + k] == '$') expected.first |= std::uint64_t{1} << k;
-        if (text[base + k] == '%') expected.second |= std::uint64_t{1} << k;
-      }
-      const ByteMarks marks = FindByteMarks(text, base, '$', '%');
-      EXPECT_EQ(expected.first, marks.first);
-      EXPECT_EQ(expected.second, marks.second);
-    }
-  }
-}
-
-// Every length around the piece sizes, with the source before, on and after
-// the destination, against std::memmove.
-TEST(MoveBytesTest, MovesAsMemmoveDoes) {
-  for (std::size_t n = 0; n <= 40; ++n) {
-    for (std::size_t src = 0; src <= 8; ++src) {
-      SCOPED_TRACE(testing::Message() << "n " << n << " from " << src << " to 4");
-      std::string expected(56, '.');
-      for (std::size_t i = 0; i < expected.size(); ++i) expected[i] = static_cast<char>('A' + i);
-      std::string moved = expected;
-      std::memmove(expected.data() + 4, expected.data() + src, n);
-      MoveBytes(moved.data() + 4, moved.data() + src, n);
-      EXPECT_EQ(expected, moved);
-    }
   }
 }
 
