@@ -93,43 +93,43 @@ const std::string kEnemy = "+++ Deaths by another player +++\n";
 const std::string kSuicide = "+++ Suicide Deaths +++\n";
 const std::string kEnvironment = "+++ Environment Deaths +++\n";
 
+const SectionCase kSectionCases[] = {
+    {{"weapon=*"},  // 80 is no group of any section
+     {kEnemy, kSuicide, kEnvironment},
+     {},
+     {"Not doing UNKNOWN WEAPON for enemy death\n", "Not doing UNKNOWN WEAPON for suicide death\n",
+      "Not doing UNKNOWN WEAPON for environmental death\n"}},
+    {{"weapon=we"},  // 20 opens both player sections
+     {kEnemy, kSuicide, kEnvironment},
+     Concat({kEnemyWeapons, kSuicideWeapons}),
+     Append(Append(DoingAll(kEnemyWeapons), DoingAll(kSuicideWeapons)),
+            {"Not doing Any Enemy Weapon for environmental death\n"})},
+    {{"weapon=enemy"},  // reads as 59, Any Environment
+     {kEnemy, kSuicide, kEnvironment},
+     Concat({kEnvironmentWeapons}),
+     Append({"Not doing Any Environment for enemy death\n",
+             "Not doing Any Environment for suicide death\n"},
+            DoingAll(kEnvironmentWeapons))},
+    {{"weapon=sui"},
+     {kEnemy, kSuicide, kEnvironment},
+     {21, 21},
+     {"Doing Suicide\n", "Doing Suicide\n", "Not doing Suicide for environmental death\n"}},
+    {{"weapon=hg_h"},
+     {kEnemy, kSuicide, kEnvironment},
+     {11},
+     {"Doing Hand Grenade Held\n", "Not doing Hand Grenade Held for suicide death\n",
+      "Not doing Hand Grenade Held for environmental death\n"}},
+    {{"weapon=lava", "killertype=w"},  // no progress line for one cause
+     {kEnvironment},
+     {51},
+     {}},
+    {{"weapon=bl", "killertype=s"}, {kSuicide}, {}, {"Not doing Blaster for suicide death\n"}},
+    {{"killertype=e"}, {kEnemy}, Concat({kEnemyWeapons}), DoingAll(kEnemyWeapons)},
+};
+
 TEST_F(ReportRunTest, SectionsAndWeapons) {
-  const SectionCase kCases[] = {
-      {{"weapon=*"},  // 80 is no group of any section
-       {kEnemy, kSuicide, kEnvironment},
-       {},
-       {"Not doing UNKNOWN WEAPON for enemy death\n",
-        "Not doing UNKNOWN WEAPON for suicide death\n",
-        "Not doing UNKNOWN WEAPON for environmental death\n"}},
-      {{"weapon=we"},  // 20 opens both player sections
-       {kEnemy, kSuicide, kEnvironment},
-       Concat({kEnemyWeapons, kSuicideWeapons}),
-       Append(Append(DoingAll(kEnemyWeapons), DoingAll(kSuicideWeapons)),
-              {"Not doing Any Enemy Weapon for environmental death\n"})},
-      {{"weapon=enemy"},  // reads as 59, Any Environment
-       {kEnemy, kSuicide, kEnvironment},
-       Concat({kEnvironmentWeapons}),
-       Append({"Not doing Any Environment for enemy death\n",
-               "Not doing Any Environment for suicide death\n"},
-              DoingAll(kEnvironmentWeapons))},
-      {{"weapon=sui"},
-       {kEnemy, kSuicide, kEnvironment},
-       {21, 21},
-       {"Doing Suicide\n", "Doing Suicide\n", "Not doing Suicide for environmental death\n"}},
-      {{"weapon=hg_h"},
-       {kEnemy, kSuicide, kEnvironment},
-       {11},
-       {"Doing Hand Grenade Held\n", "Not doing Hand Grenade Held for suicide death\n",
-        "Not doing Hand Grenade Held for environmental death\n"}},
-      {{"weapon=lava", "killertype=w"},  // no progress line for one cause
-       {kEnvironment},
-       {51},
-       {}},
-      {{"weapon=bl", "killertype=s"}, {kSuicide}, {}, {"Not doing Blaster for suicide death\n"}},
-      {{"killertype=e"}, {kEnemy}, Concat({kEnemyWeapons}), DoingAll(kEnemyWeapons)},
-  };
   UseFixture("layout");
-  for (const SectionCase& c : kCases) {
+  for (const SectionCase& c : kSectionCases) {
     SCOPED_TRACE(testing::PrintToString(c.args));
     std::vector<std::string> args = c.args;
     args.insert(args.end(), {"kgen=m", "vgen=m", "power=n", "bstate=n", "repeats=1"});

@@ -89,6 +89,12 @@ class TempDirTest : public testing::Test {
     std::filesystem::remove_all(dir_);
   }
 
+  // Removes everything from the run folder, for the next case of a table.
+  void ClearFolder() {
+    for (const auto& entry : std::filesystem::directory_iterator(dir_))
+      std::filesystem::remove_all(entry.path());
+  }
+
   // Copies every file of testdata/<name>/ into the run folder.
   void UseFixture(std::string_view name) {
     for (const auto& entry : std::filesystem::directory_iterator(kTestData / name)) {
