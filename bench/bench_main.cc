@@ -1,6 +1,6 @@
-// Runs the benchmarks, then sets every measured path beside its lower bound:
-// for each benchmark "X_Baseline/args" it prints the time of "X/args"
-// divided by it, with the most that ratio may be.
+// Runs the benchmarks, then prints what users wait for against what the
+// engine is held to: one line per target, PASS or FAIL. Exits with 1 when a
+// measured target fails.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -10,76 +10,101 @@
 
 namespace {
 
-// The ratios the engine is held to; paths not named here are shown
-// without a limit. The loader is held to its limit where a server meets
-// it, reading Obits.txt (LoadObitFile); loading from memory (LoadObitText)
-// is shown beside splitting the same bytes, for where its time goes.
-struct Target {
-  const char* prefix;
-  double most;
-};
-constexpr Target kTargets[] = {
-    {"BM_LoadObitFile", 3.0},
-    {"BM_Report", 1.5},
-    {"BM_RenderObituary", 5.0},
-    {"BM_RenderJoinMessage", 5.0},
+// How a target reads its two benchmark runs.
+enum TargetKind : int {
+  kTimeRatio,     // time of measured / time of against
+  kPerLineRatio,  // time per line of measured / time per line of against
+  kAllocations,   // allocations counted in measured's timed loop
 };
 
-// Keeps the seconds per iteration of every run while the console shows it.
-class RatioReporter : public benchmark::ConsoleReporter {
+struct Target {
+  const char* what;
+  TargetKind kind;
+  const char* measured;  // benchmark run name
+  const char* against;   // "" for kAllocations
+  double most;
+};
+
+constexpr Target kTargets[] = {
+    {"default report / flushed line writes", kTimeRatio, "BM_Report", "BM_ReportLinesFlushed", 1.5},
+    {"load per line, 200000 / 10000 lines", kPerLineRatio, "BM_LoadObitText/200000",
+     "BM_LoadObitText/10000", 1.3},
+    {"load per line, 20000 / 2000 Substitutions", kPerLineRatio, "BM_LoadSubstitutions/20000",
+     "BM_LoadSubstitutions/2000", 1.3},
+    {"render obituary / snprintf", kTimeRatio, "BM_RenderObituary", "BM_RenderSnprintf", 2.0},
+    {"allocations rendering obituaries", kAllocations, "BM_RenderObituary", "", 0},
+    {"allocations rendering join lines", kAllocations, "BM_RenderJoinMessage", "", 0},
+};
+
+// What one benchmark run measured: seconds per iteration and its counters.
+struct Measured {
+  double seconds = 0;
+  std::map<std::string, double> counters;
+};
+
+// Keeps each run's median (or its single run) while the console shows it.
+class TargetReporter : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const Run& run : runs) {
-      if (run.error_occurred) continue;
-      // With repetitions the median stands for the path; a single run
-      // stands for itself.
       const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
-      if (run.run_type != Run::RT_Iteration && !median) continue;
-      const double seconds =
-          run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
-      Seconds& s = seconds_[run.run_name.str()];
-      if (median) {
-        s.median = seconds;
-      } else {
-        s.total += seconds;
-        ++s.runs;
-      }
+      if (run.error_occurred || (run.run_type != Run::RT_Iteration && !median)) continue;
+      Measured& m = runs_[run.run_name.str()];
+      m.seconds = run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
+      for (const auto& [name, counter] : run.counters) m.counters[name] = counter.value;
     }
     ConsoleReporter::ReportRuns(runs);
   }
 
-  // One line per measured path that has a baseline.
-  int PrintRatios() const {
-    int missed = 0;
-    std::printf("\n%-44s %12s %12s %8s %8s\n", "Path", "Time", "Baseline", "Ratio", "Most");
-    for (const auto& [name, base] : seconds_) {
-      const std::size_t at = name.find("_Baseline");
-      if (at == std::string::npos) continue;
-      const std::string measured = name.substr(0, at) + name.substr(at + 9);
-      const auto found = seconds_.find(measured);
-      if (found == seconds_.end()) continue;
-      const double time = found->second.Mean();
-      const double ratio = time / base.Mean();
-      double most = 0;
-      for (const Target& t : kTargets)
-        if (measured.rfind(t.prefix, 0) == 0) most = t.most;
-      const bool over = most > 0 && ratio > most;
-      missed += over;
-      std::printf("%-44s %10.3fus %10.3fus %8.2f %8s%s\n", measured.c_str(), time * 1e6,
-                  base.Mean() * 1e6, ratio,
-                  most > 0 ? std::to_string(most).substr(0, 4).c_str() : "-", over ? "  OVER" : "");
-    }
-    return missed;
+  // Prints the table; returns the number of targets that failed.
+  int PrintTargets() const {
+    int failed = 0;
+    std::printf("\n%-44s %12s %12s %8s %6s  %s\n", "Target", "Measured", "Against", "Value", "Most",
+                "Result");
+    for (const Target& t : kTargets) failed += PrintTarget(t);
+    return failed;
   }
 
  private:
-  struct Seconds {
-    double total = 0;
-    int runs = 0;
-    double median = -1;
-    double Mean() const { return median >= 0 ? median : total / runs; }
-  };
-  std::map<std::string, Seconds> seconds_;
+  const Measured* Find(const char* name) const {
+    const auto found = runs_.find(name);
+    return found == runs_.end() ? nullptr : &found->second;
+  }
+
+  static double PerLine(const Measured& m) {
+    const auto lines = m.counters.find("lines");
+    return lines == m.counters.end() || lines->second <= 0 ? 0 : m.seconds / lines->second;
+  }
+
+  // One line of the table; 1 when the target failed.
+  int PrintTarget(const Target& t) const {
+    const Measured* m = Find(t.measured);
+    const Measured* a = t.kind == kAllocations ? m : Find(t.against);
+    if (m == nullptr || a == nullptr) {
+      std::printf("%-44s %12s %12s %8s %6.1f  not run\n", t.what, "-", "-", "-", t.most);
+      return 0;
+    }
+    double shown = 0, base = 0, value = 0;
+    if (t.kind == kAllocations) {
+      const auto count = m->counters.find("allocations");
+      value = count == m->counters.end() ? -1 : count->second;
+    } else {
+      shown = t.kind == kTimeRatio ? m->seconds : PerLine(*m);
+      base = t.kind == kTimeRatio ? a->seconds : PerLine(*a);
+      value = base > 0 ? shown / base : -1;
+    }
+    const bool pass = value >= 0 && value <= t.most;
+    if (t.kind == kAllocations) {
+      std::printf("%-44s %12.0f %12s %8.0f %6.0f  %s\n", t.what, value, "-", value, t.most,
+                  pass ? "PASS" : "FAIL");
+    } else {
+      std::printf("%-44s %10.3fus %10.3fus %8.2f %6.1f  %s\n", t.what, shown * 1e6, base * 1e6,
+                  value, t.most, pass ? "PASS" : "FAIL");
+    }
+    return pass ? 0 : 1;
+  }
+
+  std::map<std::string, Measured> runs_;
 };
 
 }  // namespace
@@ -87,9 +112,8 @@ class RatioReporter : public benchmark::ConsoleReporter {
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  RatioReporter reporter;
+  TargetReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
-  reporter.PrintRatios();
-  return 0;
+  return reporter.PrintTargets() == 0 ? 0 : 1;
 }

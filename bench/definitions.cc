@@ -4,10 +4,12 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <stdexcept>
 
+#include "obit/loader.h"  // the in-memory loader entry; the only include of it here
 #include "obit/obit.h"
 
 namespace bench {
@@ -205,29 +207,16 @@ int SelectorsFor(int lines) {
   return i;
 }
 
-std::string MakeChoiceDefinitions(int selectors) {
-  // Each selector misses the death in one field; the reasons repeat in
-  // this mix, so the walk sees the cheap and the costly misses alike.
-  constexpr const char* kMisses[] = {
-      ": Self rocket * * * *",     ": World lava * * * *",        ": Self * * * * *",
-      ": World env * * * *",       ": Enemy blaster * * * *",     ": Enemy railgun * * * *",
-      ": Enemy weapon * * * *",    ": Enemy rocket Normal * * *", ": Enemy rocket * Female * *",
-      ": Enemy rocket * * * Mega",
-  };
-  std::string out = Preamble();
-  for (int i = 0; i + 1 < selectors; ++i) {
-    out += Pick(kMisses, i);
-    out += '\n';
-    out += Pick(kMessages, i);
-    out += '\n';
-    out += Pick(kMessages, i + 5);
-    out += "\n\n";
+std::string MakeSubstitutionDefinitions(int substitutions) {
+  std::string out = ":Substitutions\n";
+  for (int i = 0; i < substitutions; ++i) {
+    const std::string n = std::to_string(i);
+    out += "[word" + n + "]\nfirst word " + n + "\nsecond word " + n + "\n\n";
   }
-  out +=
-      ": Enemy rocket * * * *\n"
-      "$V caught $K's $Qrocket with $HISV %limb%\n"
-      "<b>$K</b> %splat% $V all over %place%\n"
-      "$V should have stayed away from $K; now $SHEV is $G\n";
+  for (int i = 0; i < substitutions; ++i) {
+    if (i % kReferencesPerSelector == 0) out += "\n: Enemy * * * * *\n";
+    out += "$V met %word" + std::to_string(i) + "% of $K\n";
+  }
   return out;
 }
 
@@ -237,6 +226,17 @@ std::string MakeSmallDefinitions() {
   out += "$V was $G by $K\n";
   return out;
 }
+
+namespace {
+
+void WriteFile(const std::string& path, std::string_view contents) {
+  std::FILE* f = std::fopen(path.c_str(), "wb");
+  if (!f) throw std::runtime_error("cannot write " + path);
+  std::fwrite(contents.data(), 1, contents.size(), f);
+  std::fclose(f);
+}
+
+}  // namespace
 
 ScratchDir::ScratchDir() {
   std::string pattern = (std::filesystem::temp_directory_path() / "grindle-bench-XXXXXX").string();
@@ -251,13 +251,6 @@ ScratchDir::~ScratchDir() {
 
 void ScratchDir::Write(std::string_view name, std::string_view contents) const {
   WriteFile(prefix_ + std::string(name), contents);
-}
-
-void WriteFile(const std::string& path, std::string_view contents) {
-  std::FILE* f = std::fopen(path.c_str(), "wb");
-  if (!f) throw std::runtime_error("cannot write " + path);
-  std::fwrite(contents.data(), 1, contents.size(), f);
-  std::fclose(f);
 }
 
 QuietStdout::QuietStdout() {
@@ -278,11 +271,15 @@ QuietStdout::~QuietStdout() {
   }
 }
 
-void StartEngine(const std::string& prefix, std::FILE* logFile) {
-  obit::ObitState& st = obit::State();
-  st.LogFile = logFile;
-  st.DataDirPrefix = prefix;
-  obit::InitObitState();
+int CountLines(std::string_view text) {
+  return static_cast<int>(std::count(text.begin(), text.end(), '\n'));
 }
+
+void ResetEngine(int maxSelectors) {
+  obit::State() = obit::ObitState{};
+  obit::State().MaxSelectors = maxSelectors;
+}
+
+void LoadFromMemory(std::string_view definitions) { obit::LoadObitText(definitions); }
 
 }  // namespace bench

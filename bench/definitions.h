@@ -22,10 +22,13 @@ std::string MakeDefinitions(int lines);
 // The number of selectors MakeDefinitions(lines) holds.
 int SelectorsFor(int lines);
 
-// A definition file of `selectors` selectors, of which only the last fits
-// an enemy rocket kill (killer male, victim female, Quad, gib); every other
-// one fails on one of its six fields, most often killer type or weapon.
-std::string MakeChoiceDefinitions(int selectors);
+// How many templates of MakeSubstitutionDefinitions share one selector.
+inline constexpr int kReferencesPerSelector = 10;
+
+// A definition file of `substitutions` Substitutions of two entries each,
+// then selectors of kReferencesPerSelector templates, each template
+// referring to one Substitution, every Substitution referred to once.
+std::string MakeSubstitutionDefinitions(int substitutions);
 
 // The Substitutions and join and leave templates of MakeDefinitions alone,
 // with one selector for every death: what rendering benchmarks look up.
@@ -63,12 +66,16 @@ class QuietStdout {
   int saved_ = -1;
 };
 
-// Writes contents into the file at path; throws when it cannot.
-void WriteFile(const std::string& path, std::string_view contents);
+// The number of line feeds in text.
+int CountLines(std::string_view text);
 
-// Starts the engine as a server does, from the files in prefix, with
-// LogFile as its log: InitObitState reads the settings there.
-void StartEngine(const std::string& prefix, std::FILE* logFile);
+// A fresh engine state with room for maxSelectors selectors and no log, as
+// the in-memory loader expects it.
+void ResetEngine(int maxSelectors);
+
+// Loads definitions from memory into the engine (the loader's in-memory
+// entry, which tests and fuzzers use too); prints its summary line.
+void LoadFromMemory(std::string_view definitions);
 
 }  // namespace bench
 

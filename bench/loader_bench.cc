@@ -1,101 +1,46 @@
 // Loading a definition file, as a server does at every start and an author
-// at every run: from the file (LoadObitFile) and from memory (LoadObitText).
-// The lower bound of each is reading the same bytes in the same 255-character
-// pieces and doing nothing else ("_Baseline").
+// at every run. Loading must stay linear in the file: the time per line of a
+// large file is held against that of a small one, for a file of every kind
+// of line and for one of many Substitutions, each referred to by a template.
+// Loading from memory leaves the disk out of both.
 #include <benchmark/benchmark.h>
 
 #include <string>
 
 #include "bench/definitions.h"
-#include "obit/loader.h"
 #include "obit/obit.h"
-#include "text/lines.h"
 
 namespace {
 
-// A scratch folder holding a generated Obits.txt of the given size and a
-// Varnook.ini with room for all of its selectors.
-struct LoadFixture {
-  explicit LoadFixture(int lines) : definitions(bench::MakeDefinitions(lines)) {
-    dir.Write("Obits.txt", definitions);
-    dir.Write("Varnook.ini", "# room for every selector of the generated file\nMaxSelectors=" +
-                                 std::to_string(bench::SelectorsFor(lines) + 1) + "\n");
-  }
-
-  // A fresh engine, as after InitObitState at a server's start.
-  void Start() { bench::StartEngine(dir.Prefix(), nullptr); }
-
-  // The file must load whole and without a problem, or the timing means
-  // nothing.
-  bool LoadedWhole(int lines) const {
-    return obit::State().ErrorCount == 0 &&
-           static_cast<int>(obit::State().Selectors.size()) == bench::SelectorsFor(lines);
-  }
-
-  bench::ScratchDir dir;
-  std::string definitions;
-};
-
-void SetCounters(benchmark::State& state, const std::string& definitions) {
-  state.SetBytesProcessed(state.iterations() * static_cast<long long>(definitions.size()));
-  state.counters["file_bytes"] = static_cast<double>(definitions.size());
-}
-
-void BM_LoadObitFile(benchmark::State& state) {
-  const int lines = static_cast<int>(state.range(0));
-  LoadFixture fixture(lines);
-  bench::QuietStdout quiet;  // banner and summary
+// Times loads of definitions into a fresh engine with room for `selectors`;
+// the file must load whole and without a problem, or the timing means nothing.
+void TimeLoads(benchmark::State& state, const std::string& definitions, int selectors) {
+  bench::QuietStdout quiet;  // the loader's summary line
   for (auto _ : state) {
     state.PauseTiming();
-    fixture.Start();  // frees the last load's tables
+    bench::ResetEngine(selectors + 1);  // frees the last load's tables
     state.ResumeTiming();
-    obit::LoadObitFile();
+    bench::LoadFromMemory(definitions);
   }
-  if (!fixture.LoadedWhole(lines)) state.SkipWithError("the generated file did not load whole");
-  SetCounters(state, fixture.definitions);
+  if (obit::State().ErrorCount != 0 ||
+      static_cast<int>(obit::State().Selectors.size()) != selectors)
+    state.SkipWithError("the generated file did not load whole");
+  state.counters["lines"] = bench::CountLines(definitions);
+  state.SetBytesProcessed(state.iterations() * static_cast<long long>(definitions.size()));
 }
-BENCHMARK(BM_LoadObitFile)->Arg(10000)->Arg(200000)->Unit(benchmark::kMillisecond);
-
-void BM_LoadObitFile_Baseline(benchmark::State& state) {
-  const int lines = static_cast<int>(state.range(0));
-  LoadFixture fixture(lines);
-  const std::string path = fixture.dir.Prefix() + "Obits.txt";
-  for (auto _ : state) {
-    std::string contents;
-    text::ReadWholeFile(path.c_str(), contents);
-    text::LineReader reader(contents);
-    std::string_view line;
-    while (reader.Next(line)) benchmark::DoNotOptimize(line);
-  }
-  SetCounters(state, fixture.definitions);
-}
-BENCHMARK(BM_LoadObitFile_Baseline)->Arg(10000)->Arg(200000)->Unit(benchmark::kMillisecond);
 
 void BM_LoadObitText(benchmark::State& state) {
   const int lines = static_cast<int>(state.range(0));
-  LoadFixture fixture(lines);
-  bench::QuietStdout quiet;  // summary
-  for (auto _ : state) {
-    state.PauseTiming();
-    fixture.Start();
-    state.ResumeTiming();
-    obit::LoadObitText(fixture.definitions);
-  }
-  if (!fixture.LoadedWhole(lines)) state.SkipWithError("the generated file did not load whole");
-  SetCounters(state, fixture.definitions);
+  TimeLoads(state, bench::MakeDefinitions(lines), bench::SelectorsFor(lines));
 }
 BENCHMARK(BM_LoadObitText)->Arg(10000)->Arg(200000)->Unit(benchmark::kMillisecond);
 
-void BM_LoadObitText_Baseline(benchmark::State& state) {
-  const int lines = static_cast<int>(state.range(0));
-  LoadFixture fixture(lines);
-  for (auto _ : state) {
-    text::LineReader reader(fixture.definitions);
-    std::string_view line;
-    while (reader.Next(line)) benchmark::DoNotOptimize(line);
-  }
-  SetCounters(state, fixture.definitions);
+void BM_LoadSubstitutions(benchmark::State& state) {
+  const int substitutions = static_cast<int>(state.range(0));
+  const int selectors =
+      (substitutions + bench::kReferencesPerSelector - 1) / bench::kReferencesPerSelector;
+  TimeLoads(state, bench::MakeSubstitutionDefinitions(substitutions), selectors);
 }
-BENCHMARK(BM_LoadObitText_Baseline)->Arg(10000)->Arg(200000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadSubstitutions)->Arg(2000)->Arg(20000)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -1,155 +1,90 @@
-// Rendering an obituary, choosing one among many selectors, and rendering a
-// join line: the work of every death and every join on a server. Each one is
-// paired with its lower bound, copying the finished text ("_Baseline").
+// Rendering an obituary and a join line: the work of every death and every
+// join on a server. An obituary is held against formatting the same line
+// with snprintf, the way a server builds such a line without the engine;
+// neither rendering may allocate.
 #include <benchmark/benchmark.h>
 
 #include <array>
+#include <cstdio>
 #include <cstring>
 #include <string>
 
+#include "bench/allocations.h"
 #include "bench/definitions.h"
-#include "obit/loader.h"
 #include "obit/obit.h"
 #include "text/random.h"
 
 namespace {
 
-// Loads a definition file from memory into a fresh engine, with no log.
-void LoadEngine(const std::string& definitions, int maxSelectors) {
+// A fresh engine with the generated Substitutions and join templates.
+void LoadSmallEngine() {
   bench::QuietStdout quiet;  // the loader's summary line
-  obit::State() = obit::ObitState{};
-  obit::State().MaxSelectors = maxSelectors;
-  obit::LoadObitText(definitions);
+  bench::ResetEngine(1000);
+  bench::LoadFromMemory(bench::MakeSmallDefinitions());
+  text::SeedRandom(1);
 }
 
-struct RenderCase {
-  const char* name;
-  const char* templateText;
-};
+// What an author writes: names, pronouns, the body and power words and
+// three Substitutions. kPieces are its specifiers and references in order,
+// and kFormat the same line with one %s for each of them.
+constexpr const char* kObituary =
+    "$K %splat% $V all over %place%; $HISV %limb% flew off as $SHEK laughed, $G by a $Qrocket";
+constexpr const char* kPieces[] = {"$K",     "%splat%", "$V", "%place%", "$HISV",
+                                   "%limb%", "$SHEK",   "$G", "$Q"};
+constexpr const char* kFormat =
+    "%s %s %s all over %s; %s %s flew off as %s laughed, %s by a %srocket";
 
-// What authors write: names only; names, pronouns, body and power words,
-// substitutions and markup; and a long line of plain text.
-constexpr RenderCase kRenderCases[] = {
-    {"names", "$V was blasted by $K"},
-    {"full",
-     "<b>$K</b> %splat% $V all over %place%, and $HISV %limb% went with $HIMV; $SHEK laughed "
-     "as $V was $G by a $Qrocket -- %taunt%"},
-    {"long",
-     "$V learned the hard way that standing in the middle of the big open courtyard while "
-     "$K was holding the railgun on the balcony above was not the brightest idea of the "
-     "evening, and the whole server saw it happen"},
-};
+// The death every obituary benchmark renders: killer male, victim female,
+// Quad, gibbed.
+const char* Render(const char* templateText) {
+  return obit::RenderObituary("Victim", "Killer", templateText, 1, 2, 2, 2);
+}
 
-// The lower bound of a rendering: the finished text copied into a buffer of
-// the obituary's size, terminator included.
-void CopyFinishedText(benchmark::State& state, const std::string& finished) {
-  std::array<char, obit::kJoinBufferSize> buffer{};  // room for either kind
-  for (auto _ : state) {
-    std::memcpy(buffer.data(), finished.data(), finished.size() + 1);
-    benchmark::DoNotOptimize(buffer.data());
-    benchmark::ClobberMemory();
-  }
-  state.SetBytesProcessed(state.iterations() * static_cast<long long>(finished.size()));
+// Sets the allocation count of the timed loop that ran between two counts.
+void SetAllocations(benchmark::State& state, std::size_t before) {
+  state.counters["allocations"] = static_cast<double>(bench::AllocationCount() - before);
 }
 
 void BM_RenderObituary(benchmark::State& state) {
-  const RenderCase& c = kRenderCases[state.range(0)];
-  LoadEngine(bench::MakeSmallDefinitions(), 1000);
-  text::SeedRandom(1);
-  std::size_t bytes = 0;
-  for (auto _ : state) {
-    const char* text = obit::RenderObituary("Victim", "Killer", c.templateText, 1, 2, 2, 2);
-    benchmark::DoNotOptimize(text);
-    bytes += std::strlen(text);
-  }
-  state.SetLabel(c.name);
-  state.SetBytesProcessed(static_cast<long long>(bytes));
+  LoadSmallEngine();
+  const std::size_t before = bench::AllocationCount();
+  for (auto _ : state) benchmark::DoNotOptimize(Render(kObituary));
+  SetAllocations(state, before);
 }
-BENCHMARK(BM_RenderObituary)->DenseRange(0, std::size(kRenderCases) - 1);
+BENCHMARK(BM_RenderObituary);
 
-void BM_RenderObituary_Baseline(benchmark::State& state) {
-  const RenderCase& c = kRenderCases[state.range(0)];
-  LoadEngine(bench::MakeSmallDefinitions(), 1000);
-  text::SeedRandom(1);
-  const std::string finished = obit::RenderObituary("Victim", "Killer", c.templateText, 1, 2, 2, 2);
-  state.SetLabel(c.name);
-  CopyFinishedText(state, finished);
-}
-BENCHMARK(BM_RenderObituary_Baseline)->DenseRange(0, std::size(kRenderCases) - 1);
-
-// The death that only the last of the selectors fits.
-const char* ChooseLast() { return obit::ChooseObituary("Victim", "Killer", 3, 1, 2, 12, 2, 2); }
-
-void BM_ChooseObituary(benchmark::State& state) {
-  const int selectors = static_cast<int>(state.range(0));
-  LoadEngine(bench::MakeChoiceDefinitions(selectors), selectors + 1);
-  if (static_cast<int>(obit::State().Selectors.size()) != selectors ||
-      obit::State().ErrorCount != 0) {
-    state.SkipWithError("the choice definitions did not load whole");
-    return;
-  }
-  text::SeedRandom(1);
-  for (auto _ : state) benchmark::DoNotOptimize(ChooseLast());
-}
-BENCHMARK(BM_ChooseObituary)->Arg(1000);
-
-// The lower bound of a choice: the same walk over the same table with the
-// six tests written out in place, then copying the finished text.
-void BM_ChooseObituary_Baseline(benchmark::State& state) {
-  const int selectors = static_cast<int>(state.range(0));
-  LoadEngine(bench::MakeChoiceDefinitions(selectors), selectors + 1);
-  text::SeedRandom(1);
-  const std::string finished = ChooseLast();
+void BM_RenderSnprintf(benchmark::State& state) {
+  LoadSmallEngine();
+  std::array<std::string, std::size(kPieces)> v;  // what the engine makes of each piece
+  for (std::size_t i = 0; i < v.size(); ++i) v[i] = Render(kPieces[i]);
   std::array<char, obit::kObitBufferSize> buffer{};
-  const std::vector<obit::Selector>& table = obit::State().Selectors;
   for (auto _ : state) {
-    const obit::Selector* winner = nullptr;
-    for (const obit::Selector& s : table) {
-      if (s.MessageCount() != 0 && (s.KillerType == 0 || s.KillerType == 1 || s.KillerType == 3) &&
-          (s.WeaponType == 0 || s.WeaponType == 80 || s.WeaponType == 12) &&
-          (s.PowerType == 0 || s.PowerType == 1 || s.PowerType == 2) &&
-          (s.KillerGender == 0 || s.KillerGender == 4 || s.KillerGender == 1) &&
-          (s.VictimGender == 0 || s.VictimGender == 4 || s.VictimGender == 2) &&
-          (s.BodyState == 0 || s.BodyState == 4 || s.BodyState <= 2)) {
-        winner = &s;
-        break;
-      }
-    }
-    benchmark::DoNotOptimize(winner);
-    std::memcpy(buffer.data(), finished.data(), finished.size() + 1);
+    std::snprintf(buffer.data(), buffer.size(), kFormat, v[0].c_str(), v[1].c_str(), v[2].c_str(),
+                  v[3].c_str(), v[4].c_str(), v[5].c_str(), v[6].c_str(), v[7].c_str(),
+                  v[8].c_str());
     benchmark::DoNotOptimize(buffer.data());
     benchmark::ClobberMemory();
   }
 }
-BENCHMARK(BM_ChooseObituary_Baseline)->Arg(1000);
+BENCHMARK(BM_RenderSnprintf);
 
 // The join line as the report renders it: a stored template copied into the
 // template buffer, rendered for "Player".
 constexpr const char* kJoinTemplate = "<b>$N</b> joined, %taunt%; $SHE cracks $HIS knuckles";
 
 void BM_RenderJoinMessage(benchmark::State& state) {
-  LoadEngine(bench::MakeSmallDefinitions(), 1000);
-  text::SeedRandom(1);
+  LoadSmallEngine();
   obit::JoinBuffer templateBuffer{};
   obit::JoinBuffer output{};
   const std::size_t length = std::strlen(kJoinTemplate);
+  const std::size_t before = bench::AllocationCount();
   for (auto _ : state) {
     std::memcpy(templateBuffer.data(), kJoinTemplate, length + 1);
     obit::RenderJoinMessage(templateBuffer, output, "Player", 1);
     benchmark::DoNotOptimize(output.data());
   }
+  SetAllocations(state, before);
 }
 BENCHMARK(BM_RenderJoinMessage);
-
-void BM_RenderJoinMessage_Baseline(benchmark::State& state) {
-  LoadEngine(bench::MakeSmallDefinitions(), 1000);
-  text::SeedRandom(1);
-  obit::JoinBuffer templateBuffer{};
-  obit::JoinBuffer output{};
-  std::strcpy(templateBuffer.data(), kJoinTemplate);
-  obit::RenderJoinMessage(templateBuffer, output, "Player", 1);
-  CopyFinishedText(state, output.data());
-}
-BENCHMARK(BM_RenderJoinMessage_Baseline);
 
 }  // namespace

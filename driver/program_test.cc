@@ -50,8 +50,7 @@ class ProgramTest : public TempDirTest {};
 TEST_F(ProgramTest, GoldenRuns) {
   for (const ProgramCase& c : kProgramCases) {
     SCOPED_TRACE(c.name);
-    for (const auto& entry : std::filesystem::directory_iterator(dir_))
-      std::filesystem::remove_all(entry.path());
+    ClearFolder();
     if (*c.fixture) UseFixture(c.fixture);
     const std::string command =
         std::string("'") + GRINDLE_PROGRAM + "'" + Quoted(c.args) + " >stdout.txt 2>stderr.txt";

@@ -93,43 +93,43 @@ const std::string kEnemy = "+++ Deaths by another player +++\n";
 const std::string kSuicide = "+++ Suicide Deaths +++\n";
 const std::string kEnvironment = "+++ Environment Deaths +++\n";
 
+const SectionCase kSectionCases[] = {
+    {{"weapon=*"},  // 80 is no group of any section
+     {kEnemy, kSuicide, kEnvironment},
+     {},
+     {"Not doing UNKNOWN WEAPON for enemy death\n", "Not doing UNKNOWN WEAPON for suicide death\n",
+      "Not doing UNKNOWN WEAPON for environmental death\n"}},
+    {{"weapon=we"},  // 20 opens both player sections
+     {kEnemy, kSuicide, kEnvironment},
+     Concat({kEnemyWeapons, kSuicideWeapons}),
+     Append(Append(DoingAll(kEnemyWeapons), DoingAll(kSuicideWeapons)),
+            {"Not doing Any Enemy Weapon for environmental death\n"})},
+    {{"weapon=enemy"},  // reads as 59, Any Environment
+     {kEnemy, kSuicide, kEnvironment},
+     Concat({kEnvironmentWeapons}),
+     Append({"Not doing Any Environment for enemy death\n",
+             "Not doing Any Environment for suicide death\n"},
+            DoingAll(kEnvironmentWeapons))},
+    {{"weapon=sui"},
+     {kEnemy, kSuicide, kEnvironment},
+     {21, 21},
+     {"Doing Suicide\n", "Doing Suicide\n", "Not doing Suicide for environmental death\n"}},
+    {{"weapon=hg_h"},
+     {kEnemy, kSuicide, kEnvironment},
+     {11},
+     {"Doing Hand Grenade Held\n", "Not doing Hand Grenade Held for suicide death\n",
+      "Not doing Hand Grenade Held for environmental death\n"}},
+    {{"weapon=lava", "killertype=w"},  // no progress line for one cause
+     {kEnvironment},
+     {51},
+     {}},
+    {{"weapon=bl", "killertype=s"}, {kSuicide}, {}, {"Not doing Blaster for suicide death\n"}},
+    {{"killertype=e"}, {kEnemy}, Concat({kEnemyWeapons}), DoingAll(kEnemyWeapons)},
+};
+
 TEST_F(ReportRunTest, SectionsAndWeapons) {
-  const SectionCase kCases[] = {
-      {{"weapon=*"},  // 80 is no group of any section
-       {kEnemy, kSuicide, kEnvironment},
-       {},
-       {"Not doing UNKNOWN WEAPON for enemy death\n",
-        "Not doing UNKNOWN WEAPON for suicide death\n",
-        "Not doing UNKNOWN WEAPON for environmental death\n"}},
-      {{"weapon=we"},  // 20 opens both player sections
-       {kEnemy, kSuicide, kEnvironment},
-       Concat({kEnemyWeapons, kSuicideWeapons}),
-       Append(Append(DoingAll(kEnemyWeapons), DoingAll(kSuicideWeapons)),
-              {"Not doing Any Enemy Weapon for environmental death\n"})},
-      {{"weapon=enemy"},  // reads as 59, Any Environment
-       {kEnemy, kSuicide, kEnvironment},
-       Concat({kEnvironmentWeapons}),
-       Append({"Not doing Any Environment for enemy death\n",
-               "Not doing Any Environment for suicide death\n"},
-              DoingAll(kEnvironmentWeapons))},
-      {{"weapon=sui"},
-       {kEnemy, kSuicide, kEnvironment},
-       {21, 21},
-       {"Doing Suicide\n", "Doing Suicide\n", "Not doing Suicide for environmental death\n"}},
-      {{"weapon=hg_h"},
-       {kEnemy, kSuicide, kEnvironment},
-       {11},
-       {"Doing Hand Grenade Held\n", "Not doing Hand Grenade Held for suicide death\n",
-        "Not doing Hand Grenade Held for environmental death\n"}},
-      {{"weapon=lava", "killertype=w"},  // no progress line for one cause
-       {kEnvironment},
-       {51},
-       {}},
-      {{"weapon=bl", "killertype=s"}, {kSuicide}, {}, {"Not doing Blaster for suicide death\n"}},
-      {{"killertype=e"}, {kEnemy}, Concat({kEnemyWeapons}), DoingAll(kEnemyWeapons)},
-  };
   UseFixture("layout");
-  for (const SectionCase& c : kCases) {
+  for (const SectionCase& c : kSectionCases) {
     SCOPED_TRACE(testing::PrintToString(c.args));
     std::vector<std::string> args = c.args;
     args.insert(args.end(), {"kgen=m", "vgen=m", "power=n", "bstate=n", "repeats=1"});
@@ -170,21 +170,50 @@ TEST_F(ReportRunTest, SectionsPassTheirOwnKillerType) {
       ReportBody().substr(ReportBody().find("\n\n+++ Deaths")));
 }
 
-// One environment cause with killer type 4: every situation is the lava
-// selector's (which needs both), and every header level is enumerated.
-TEST_F(ReportRunTest, OneEnvironmentCause) {
+// How many report lines begin with each prefix, for a run's selection.
+struct LineCountCase {
+  std::vector<std::string> args;
+  std::vector<std::pair<std::string, std::size_t>> counts;  // prefix, lines
+};
+
+TEST_F(ReportRunTest, LineCounts) {
+  const LineCountCase kCases[] = {
+      // One environment cause with killer type 4: every situation is the
+      // lava selector's (which needs both), and every level is enumerated.
+      {{"weapon=lava", "killertype=w"},
+       {{"       Victim (", 54},
+        {"       ...\n", 54},
+        {"    -->BodyState: ", 54},
+        {"   -->Power: ", 18},
+        {"  *-->VictimGender: ", 9},
+        {" *-->KillerGender: ", 3},
+        {"       *** ERROR", 0}}},
+      // No draws: every header, no sample.
+      {{"repeats=0", "weapon=r_"},
+       {{"=== Weapon: ", 2}, {"    -->BodyState: ", 108}, {"       ", 0}}},
+      // One draw never folds.
+      {{"repeats=1", "weapon=bl", "killertype=e"}, {{"       Killer (", 54}, {"       ...", 0}}},
+  };
+  UseFixture("layout");
+  for (const LineCountCase& c : kCases) {
+    SCOPED_TRACE(testing::PrintToString(c.args));
+    RunResult r = Run(c.args);
+    EXPECT_EQ(kExitRun, r.status);
+    const std::string body = ReportBody();
+    for (const auto& [prefix, lines] : c.counts) {
+      SCOPED_TRACE(prefix);
+      EXPECT_EQ(lines, LinesStartingWith(body, prefix).size());
+    }
+  }
+}
+
+// The last victim block of one environment cause, with every power and
+// body state.
+TEST_F(ReportRunTest, OneEnvironmentCauseEndsWithEveryPowerAndBodyState) {
   UseFixture("layout");
   RunResult r = Run({"weapon=lava", "killertype=w"});
   EXPECT_TRUE(ProgressLines(r.out).empty());
   const std::string body = ReportBody();
-  EXPECT_EQ(54u, LinesStartingWith(body, "       Victim (").size());
-  EXPECT_EQ(54u, LinesStartingWith(body, "       ...\n").size());
-  EXPECT_EQ(54u, LinesStartingWith(body, "    -->BodyState: ").size());
-  EXPECT_EQ(18u, LinesStartingWith(body, "   -->Power: ").size());
-  EXPECT_EQ(9u, LinesStartingWith(body, "  *-->VictimGender: ").size());
-  EXPECT_EQ(3u, LinesStartingWith(body, " *-->KillerGender: ").size());
-  EXPECT_EQ(std::string::npos, body.find("ERROR"));
-  // The last victim block, with every power and body state.
   EXPECT_TRUE(
       body.ends_with("  *-->VictimGender: neuter (3)\n"
                      "   -->Power: Quad (2)\n"
@@ -210,7 +239,7 @@ TEST_F(ReportRunTest, OneEnvironmentCause) {
       << body.substr(body.size() > 800 ? body.size() - 800 : 0);
 }
 
-TEST_F(ReportRunTest, NoDrawsWritesEveryHeaderAndNoSample) {
+TEST_F(ReportRunTest, NoDrawsWritesEveryHeader) {
   UseFixture("layout");
   Run({"repeats=0", "weapon=r_"});
   const std::string body = ReportBody();
@@ -227,18 +256,7 @@ TEST_F(ReportRunTest, NoDrawsWritesEveryHeaderAndNoSample) {
                        "    -->BodyState: Gib (2)\n"
                        "    -->BodyState: Megagib (3)\n"
                        "   -->Power: Normal (3)\n"));
-  EXPECT_EQ(2u, LinesStartingWith(body, "=== Weapon: ").size());
-  EXPECT_EQ(108u, LinesStartingWith(body, "    -->BodyState: ").size());
-  EXPECT_TRUE(LinesStartingWith(body, "       ").empty());
   EXPECT_TRUE(body.ends_with("\n\n+++ Environment Deaths +++\n\n"));
-}
-
-TEST_F(ReportRunTest, OneDrawNeverFolds) {
-  UseFixture("layout");
-  Run({"repeats=1", "weapon=bl", "killertype=e"});
-  const std::string body = ReportBody();
-  EXPECT_EQ(54u, LinesStartingWith(body, "       Killer (").size());
-  EXPECT_TRUE(LinesStartingWith(body, "       ...").empty());
 }
 
 TEST_F(ReportRunTest, NoDefinitionFile) {
@@ -256,40 +274,66 @@ TEST_F(ReportRunTest, NoDefinitionFile) {
       Report().value_or("(no report)"));
 }
 
+// What one weapon block of a report holds.
+struct WeaponBlock {
+  std::string header;
+  int killers = 0, victims = 0, powers = 0, situations = 0, lines = 0, errors = 0;
+};
+
+// The weapon blocks of a report body, lines counted by their level.
+std::vector<WeaponBlock> WeaponBlocks(std::string_view body) {
+  std::vector<WeaponBlock> blocks;
+  for (const std::string& line : SplitLines(body)) {
+    if (line.starts_with("=== Weapon: ")) blocks.push_back({line});
+    if (blocks.empty()) continue;
+    WeaponBlock& b = blocks.back();
+    b.killers += line.starts_with(" *-->KillerGender: ");
+    b.victims += line.starts_with("  *-->VictimGender: ");
+    b.powers += line.starts_with("   -->Power: ");
+    b.situations += line.starts_with("    -->BodyState: ");
+    b.lines += line.starts_with("       ");
+    b.errors += line.starts_with("       *** ERROR");
+  }
+  return blocks;
+}
+
+const std::vector<int> kAllWeapons = Concat({kEnemyWeapons, kSuicideWeapons, kEnvironmentWeapons});
+
 // With every selection at its default: 34 weapon blocks (19 + 7 + 8), each
 // with 3 killer genders, 9 victim genders, 18 powers and 54 situations.
 TEST_F(ReportRunTest, DefaultRunEnumeratesEverything) {
   UseFixture("layout");
   RunResult r = Run({});
   EXPECT_EQ(kExitRun, r.status);
-  const std::vector<int> weapons = Concat({kEnemyWeapons, kSuicideWeapons, kEnvironmentWeapons});
-  EXPECT_EQ(DoingAll(weapons), ProgressLines(r.out));
-
-  struct Block {
-    std::string header;
-    int killers = 0, victims = 0, powers = 0, situations = 0, lines = 0;
-  };
-  std::vector<Block> blocks;
-  for (const std::string& line : SplitLines(ReportBody())) {
-    if (line.starts_with("=== Weapon: ")) blocks.push_back({line});
-    if (blocks.empty()) continue;
-    Block& b = blocks.back();
-    b.killers += line.starts_with(" *-->KillerGender: ");
-    b.victims += line.starts_with("  *-->VictimGender: ");
-    b.powers += line.starts_with("   -->Power: ");
-    b.situations += line.starts_with("    -->BodyState: ");
-    b.lines += line.starts_with("       ");
-  }
+  EXPECT_EQ(DoingAll(kAllWeapons), ProgressLines(r.out));
+  const std::vector<WeaponBlock> blocks = WeaponBlocks(ReportBody());
   ASSERT_EQ(34u, blocks.size());
   for (std::size_t i = 0; i < blocks.size(); ++i) {
     SCOPED_TRACE(blocks[i].header);
-    EXPECT_EQ(WeaponHeader(weapons[i]), blocks[i].header);
+    EXPECT_EQ(WeaponHeader(kAllWeapons[i]), blocks[i].header);
     EXPECT_EQ(3, blocks[i].killers);
     EXPECT_EQ(9, blocks[i].victims);
     EXPECT_EQ(18, blocks[i].powers);
     EXPECT_EQ(54, blocks[i].situations);
     // One template or one error text per situation: the text, then "...".
     EXPECT_EQ(108, blocks[i].lines);
+  }
+}
+
+// The shipped examples load without a problem, and their default run finds
+// an obituary for every situation of every weapon block.
+TEST_F(ReportRunTest, ShippedExamplesLoadAndCoverEveryDeath) {
+  UseExamples();
+  RunResult r = Run({});
+  EXPECT_EQ(kExitRun, r.status);
+  EXPECT_EQ(0, obit::State().ErrorCount);
+  EXPECT_TRUE(Report().value_or("").starts_with(kReportHeader)) << "logged before the report";
+  const std::vector<WeaponBlock> blocks = WeaponBlocks(ReportBody());
+  ASSERT_EQ(34u, blocks.size());
+  for (const WeaponBlock& b : blocks) {
+    SCOPED_TRACE(b.header);
+    EXPECT_EQ(54, b.situations);
+    EXPECT_EQ(0, b.errors);
   }
 }
 
@@ -319,13 +363,17 @@ class ReportSectionTest : public testing::Test {
     return out;
   }
 
-  // The first seed from which n draws modulo m give the indexes wanted.
-  static std::uint32_t SeedGiving(std::vector<int> wanted, int m) {
+  // Seeds the random sequence with the first seed from which the next draws
+  // modulo m give the indexes wanted.
+  static void SeedToDraw(std::vector<int> wanted, int m) {
     for (std::uint32_t seed = 1;; ++seed) {
       text::SeedRandom(seed);
       bool fits = true;
       for (int w : wanted) fits = fits && text::NextRandom() % m == w;
-      if (fits) return seed;
+      if (fits) {
+        text::SeedRandom(seed);
+        return;
+      }
     }
   }
 
@@ -335,12 +383,9 @@ class ReportSectionTest : public testing::Test {
 // The marker line stands once, where the first repeat was drawn; a new text
 // after it is still written.
 TEST_F(ReportSectionTest, RepeatsFoldIntoOneMarker) {
-  obit::Selector any;  // every field 0: fits every death
-  static constexpr std::string_view kMessages[] = {"A", "B"};
-  any.Messages.assign(std::begin(kMessages), std::end(kMessages));
-  obit::State().Selectors.push_back(any);
+  LoadDefinitions(": * * * * * *\nA\nB\n", log_);  // fits every death
   Selection().repeats = 4;
-  text::SeedRandom(SeedGiving({0, 0, 1, 0}, 2));
+  SeedToDraw({0, 0, 1, 0}, 2);
   RunSituation(2, 3, 1, 1, 3, 1);
   EXPECT_EQ(
       "    -->BodyState: Normal (1)\n"
@@ -371,14 +416,9 @@ TEST_F(ReportSectionTest, NegativeRepeatsDrawNothing) {
 // Join templates are drawn by the next random value modulo their count; the
 // leave section draws from its own table.
 TEST_F(ReportSectionTest, SamplesDrawFromTheirOwnTable) {
-  obit::ObitState& st = obit::State();
-  st.ConnectMessages = {"first", "second", "third"};
-  st.ConnectCount = 3;
-  st.DisconnectMessages = {"gone"};
-  st.DisconnectCount = 1;
+  LoadDefinitions(":Connect\nfirst\nsecond\nthird\n:Disconnect\ngone\n", log_);
   Selection().repeats = 4;
-  const std::uint32_t seed = SeedGiving({2, 0, 0, 1}, 3);
-  text::SeedRandom(seed);
+  SeedToDraw({2, 0, 0, 1}, 3);
   ReportJoinMessages();
   ReportLeaveMessages();
   EXPECT_EQ(
@@ -406,6 +446,36 @@ TEST_F(ReportSectionTest, FallbackWithoutTemplates) {
         "\n\n+++ Disconnect Messages +++\n\n"
         "Player entered the game\n\n",
         Log());
+  }
+}
+
+// Every section writes through the engine's log; without one (no report
+// open) the same calls write nothing and draw on harmlessly.
+TEST_F(ReportSectionTest, WithAndWithoutALog) {
+  struct Case {
+    bool log;
+    std::string expected;
+  };
+  const Case kCases[] = {
+      {false, ""},  // first: the log is still empty when the second case reads it
+      {true,
+       "\n\n+++ Connect Messages +++\n\n"
+       "Player came\n"
+       "\n\n+++ Disconnect Messages +++\n\n"
+       "Player went\n"
+       "    -->BodyState: Normal (1)\n"
+       "       Victim fell\n"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.log);
+    LoadDefinitions(":Connect\n$N came\n:Disconnect\n$N went\n: * * * * * *\n$V fell\n",
+                    c.log ? log_ : nullptr);
+    Selection().repeats = 1;
+    ReportJoinMessages();
+    ReportLeaveMessages();
+    RunSituation(2, 3, 1, 1, 3, 1);
+    EXPECT_EQ(c.expected, Log());
+    obit::State().LogFile = log_;  // for TearDown
   }
 }
 

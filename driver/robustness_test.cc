@@ -63,8 +63,7 @@ TEST_F(RobustnessTest, UnreadableDataFilesAreMissingFiles) {
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
-    for (const auto& entry : std::filesystem::directory_iterator(dir_))
-      std::filesystem::remove_all(entry.path());
+    ClearFolder();
     Write("Varnook.ini", "MaxObitMessages=12\n");
     Write("Obits.txt", ":Connect\n$N is here\n");
     if (*c.folder) {

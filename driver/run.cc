@@ -170,24 +170,11 @@ bool OpenReport() {
   return true;
 }
 
-int RunTests(int argc, char** argv) {
-  text::SeedRandom(static_cast<std::uint32_t>(std::time(nullptr)));
-  Selection() = TestSelection{};
-  ArgumentFlags flags;
-  if (argc <= 0) {
-    PrintUsage();
-    return kExitUsage;
-  }
-  for (int i = 1; i < argc; ++i) ApplyArgument(argv[i], flags);
-  if (flags.error) {
-    PrintUsage();
-    return kExitUsage;
-  }
+namespace {
 
-  // Without a report there is nowhere to write the run, and the engine was
-  // never started: end here, with a status of its own.
-  if (!OpenReport()) return kExitReportOpen;
-
+// Writes the report after the header, closes it and prints the closing
+// line; returns the exit status.
+int WriteReport(const ArgumentFlags& flags) {
   // SeenTexts grows as a situation finds new texts (at most one per draw),
   // so a huge repeats value costs memory only for texts actually drawn.
   SeenTexts().clear();
@@ -211,6 +198,28 @@ int RunTests(int argc, char** argv) {
   }
   if (!flags.none) Say("*** Look in Quorblat.txt for test results\n");
   return kExitRun;
+}
+
+}  // namespace
+
+int RunTests(int argc, char** argv) {
+  text::SeedRandom(static_cast<std::uint32_t>(std::time(nullptr)));
+  Selection() = TestSelection{};
+  ArgumentFlags flags;
+  if (argc <= 0) {
+    PrintUsage();
+    return kExitUsage;
+  }
+  for (int i = 1; i < argc; ++i) ApplyArgument(argv[i], flags);
+  if (flags.error) {
+    PrintUsage();
+    return kExitUsage;
+  }
+
+  // Without a report there is nowhere to write the run, and the engine was
+  // never started: end here, with a status of its own.
+  if (!OpenReport()) return kExitReportOpen;
+  return WriteReport(flags);
 }
 
 }  // namespace driver

@@ -17,10 +17,15 @@
 #include <vector>
 
 #include "driver/driver.h"
+#include "obit/loader.h"  // LoadObitText, the in-memory loader entry
+#include "obit/obit.h"
 
 namespace driver {
 
 inline const std::filesystem::path kTestData = DRIVER_TESTDATA_DIR;
+
+// The shipped example files, beside the source tree's driver/.
+inline const std::filesystem::path kExamples = kTestData.parent_path().parent_path() / "examples";
 
 inline constexpr std::string_view kReportHeader = "\n\n\nOBITUARY TEST RESULTS\n\n\n";
 
@@ -54,6 +59,16 @@ inline std::vector<std::string> LinesStartingWith(std::string_view text, std::st
   return found;
 }
 
+// Loads definitions from memory into a fresh engine state, its log going to
+// log; the loader's summary line on standard output is swallowed.
+inline void LoadDefinitions(std::string_view definitions, std::FILE* log) {
+  obit::State() = obit::ObitState{};
+  obit::State().LogFile = log;
+  testing::internal::CaptureStdout();
+  obit::LoadObitText(definitions);
+  testing::internal::GetCapturedStdout();
+}
+
 struct RunResult {
   int status = -1;
   std::string out;  // standard output
@@ -74,6 +89,12 @@ class TempDirTest : public testing::Test {
     std::filesystem::remove_all(dir_);
   }
 
+  // Removes everything from the run folder, for the next case of a table.
+  void ClearFolder() {
+    for (const auto& entry : std::filesystem::directory_iterator(dir_))
+      std::filesystem::remove_all(entry.path());
+  }
+
   // Copies every file of testdata/<name>/ into the run folder.
   void UseFixture(std::string_view name) {
     for (const auto& entry : std::filesystem::directory_iterator(kTestData / name)) {
@@ -92,6 +113,12 @@ class TempDirTest : public testing::Test {
     result.status = RunTests(static_cast<int>(args.size()), argv.data());
     result.out = testing::internal::GetCapturedStdout();
     return result;
+  }
+
+  // Copies the shipped example files into the run folder.
+  void UseExamples() {
+    for (const char* name : {"Varnook.ini", "Obits.txt"})
+      std::filesystem::copy_file(kExamples / name, dir_ / name);
   }
 
   std::optional<std::string> Report() { return ReadFile(dir_ / "Quorblat.txt"); }

@@ -1,0 +1,16 @@
+// Counts every allocation of the benchmark program: this program replaces
+// the global operator new, so that a path that should allocate nothing is
+// seen to.
+#ifndef GRINDLE_BENCH_ALLOCATIONS_H_
+#define GRINDLE_BENCH_ALLOCATIONS_H_
+
+#include <cstddef>
+
+namespace bench {
+
+// Calls of operator new (every form) since the program started.
+std::size_t AllocationCount();
+
+}  // namespace bench
+
+#endif  // GRINDLE_BENCH_ALLOCATIONS_H_
