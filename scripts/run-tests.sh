@@ -14,3 +14,4 @@ done
 if command -v clang++ >/dev/null; then
   "$top/fuzz/run.sh" 10
 fi
+"$top/scripts/test-hosts.sh"
