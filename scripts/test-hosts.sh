@@ -9,9 +9,29 @@ top=$(cd "$(dirname "$0")/.." && pwd)
 work="$top/build-hosts"
 rm -rf "$work/prefix" "$work/run"
 
+fail() {
+  echo "test-hosts: $*" >&2
+  exit 1
+}
+
+# expect FILE PATTERN COUNT: exactly COUNT lines of FILE match PATTERN.
+expect() {
+  found=$(grep -c -e "$2" "$1" || true)
+  [ "$found" -eq "$3" ] || fail "$1: $found lines match '$2', expected $3"
+}
+
 cmake -S "$top" -B "$work/engine" -DBUILD_TESTING=OFF -DGRINDLE_WERROR=ON >/dev/null
 cmake --build "$work/engine" -j2 >/dev/null
 cmake --install "$work/engine" --prefix "$work/prefix" >/dev/null
+
+# A host links what it is given: no installed library may replace the
+# global allocator (the tests' counting one lives in obit/testing/).
+for lib in "$work"/prefix/lib*/lib*.a "$work"/prefix/lib*/*/lib*.a; do
+  [ -e "$lib" ] || continue
+  if nm -C "$lib" | grep -q ' T operator \(new\|delete\)'; then
+    fail "$lib defines operator new or delete"
+  fi
+done
 
 cmake -S "$top/examples/host" -B "$work/host-cpp" -DCMAKE_PREFIX_PATH="$work/prefix" \
   -DCMAKE_FIND_USE_PACKAGE_REGISTRY=OFF -DCMAKE_CXX_FLAGS="-Wall -Wextra -Werror" >/dev/null
@@ -25,17 +45,6 @@ gcc -std=c99 -Wall -Wextra -Werror "$top/examples/host/host.c" $flags -o "$work/
 mkdir -p "$work/run/data" "$work/run/broken"
 cp "$top/examples/Obits.txt" "$top/examples/Varnook.ini" "$work/run/data/"
 printf 'stray line\n:Nonsense\n:Disconnect\n$N left\n:End\n' >"$work/run/broken/Obits.txt"
-
-fail() {
-  echo "test-hosts: $*" >&2
-  exit 1
-}
-
-# expect FILE PATTERN COUNT: exactly COUNT lines of FILE match PATTERN.
-expect() {
-  found=$(grep -c -e "$2" "$1" || true)
-  [ "$found" -eq "$3" ] || fail "$1: $found lines match '$2', expected $3"
-}
 
 cd "$work/run"
 for folder in data broken nowhere; do
@@ -58,5 +67,7 @@ expect broken.c.out '^leave: Ann left$' 2
 expect nowhere.c.out '^loaded: no definition file$' 1
 expect nowhere.c.out '^join: Ann entered the game$' 2
 expect nowhere.c.out '^obituary: \*\*\* ERROR' 8
-expect nowhere.c.err 'Obits.txt' 2
+# The engine's own lines go where the hosts send them: stderr.
+expect data.c.out '^\*\*\* Varnook' 0
+grep -q 'Obits.txt' nowhere.c.err || fail "nowhere.c.err does not name the missing file"
 echo "test-hosts: both hosts built and ran against $work/prefix"
