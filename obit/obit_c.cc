@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "gender/model.h"
 #include "obit/obit.h"
@@ -136,10 +136,13 @@ int LoadStatus() {
 std::string_view NameOf(const char* name) { return name ? std::string_view(name) : ""; }
 
 // A template of the list at random, as grindle draws it, or the fallback.
-std::string_view PickTemplate(const std::vector<std::string_view>& templates, int count) {
-  count = std::min(count, static_cast<int>(templates.size()));
+// Any list of texts will do: how the state keeps its templates is its own
+// business.
+template <typename TextList>
+std::string_view PickTemplate(const TextList& templates, int count) {
+  count = std::min(count, static_cast<int>(std::size(templates)));
   if (count <= 0) return kFallbackJoin;
-  return templates[text::NextRandom() % count];
+  return std::string_view(templates[text::NextRandom() % count]);
 }
 
 // Renders the template into the caller's buffer of size bytes, cut to fit.
