@@ -14,6 +14,7 @@ done
 if command -v clang++ >/dev/null; then
   "$top/fuzz/run.sh" 10
 fi
+"$top/scripts/test-hosts.sh"
 # Where MinGW-w64 and Wine are installed, the Windows programs are built too
 # and must behave as the Linux ones.
 if command -v x86_64-w64-mingw32-g++ >/dev/null && [ -x /usr/lib/wine/wine64 ]; then

@@ -1,0 +1,136 @@
+// A game server's side of the obituary engine, in C++: load a folder,
+// announce a few deaths, joins and leaves, then reload the files as a server
+// does when its operator edits them. It makes the same calls, in the same
+// order, as host.c, so with the same seed both print the same lines.
+//
+//   host_cpp data [seed]
+//
+// The engine's problems come through ShowProblem; its banner and summary go
+// to stderr, the log to obituaries.log.
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "gender/model.h"
+#include "obit/obit.h"
+#include "text/codes.h"
+#include "text/random.h"
+
+namespace {
+
+namespace killer = text::killer;
+namespace gen = text::gender;
+namespace weapon = text::weapon;
+namespace power = text::power;
+namespace body = text::body;
+
+struct Death {
+  const char* victim;
+  const char* killer;
+  int killerType, killerGender, victimGender, weapon, power, bodyState;
+};
+
+constexpr Death kDeaths[] = {
+    {"Ann", "Bob", killer::kEnemy, gen::kMale, gen::kFemale, weapon::kRailgun, power::kNormal,
+     body::kNormal},
+    {"Bob", "Ann", killer::kEnemy, gen::kFemale, gen::kMale, weapon::kRocketLauncher, power::kQuad,
+     body::kMegagib},
+    {"Cid", "Cid", killer::kSelf, gen::kNeuter, gen::kNeuter, weapon::kGrenadeSplash,
+     power::kNormal, body::kGib},
+    {"Ann", "", killer::kEnvironment, gen::kMale, gen::kFemale, weapon::kLava, power::kNormal,
+     body::kNormal},
+};
+
+// What the engine shows too when the definition file has no such lines.
+constexpr std::string_view kFallbackJoin = "$N entered the game\n";
+
+void ShowProblem(const obit::Problem& problem, void* context) {
+  ++*static_cast<int*>(context);
+  std::printf("%s %.*s:%d: %.*s\n", problem.IsWarning ? "warning" : "problem",
+              static_cast<int>(problem.File.size()), problem.File.data(), problem.Line,
+              static_cast<int>(problem.Message.size()), problem.Message.data());
+}
+
+// Prints a line under a label, without the newline that some lines end in.
+void PrintLine(const char* label, std::string_view line) {
+  if (!line.empty() && line.back() == '\n') line.remove_suffix(1);
+  std::printf("%s: %.*s\n", label, static_cast<int>(line.size()), line.data());
+}
+
+// Prints a text of several lines, each ending in a newline.
+void PrintLines(std::string_view text) {
+  std::printf("%.*s%s", static_cast<int>(text.size()), text.data(),
+              !text.empty() && text.back() == '\n' ? "" : "\n");
+}
+
+// -1 in ConnectCount: the definition file could not be read.
+void PrintStatus(const char* what, bool read) {
+  if (!read)
+    std::printf("%s: no definition file\n", what);
+  else
+    std::printf("%s: %d problems\n", what, obit::State().ErrorCount);
+}
+
+// One of the templates at random, rendered for a player.
+std::string RenderLine(const std::vector<std::string_view>& templates, int count,
+                       std::string_view name, int gender) {
+  count = std::min(count, static_cast<int>(templates.size()));
+  const std::string_view chosen = count > 0 ? templates[text::NextRandom() % count] : kFallbackJoin;
+  obit::JoinBuffer templateBuffer{};  // work space: never render a stored one
+  obit::JoinBuffer line{};
+  std::copy_n(chosen.data(), std::min(chosen.size(), templateBuffer.size() - 1),
+              templateBuffer.data());
+  obit::RenderJoinMessage(templateBuffer, line, name, gender);
+  return line.data();
+}
+
+void Announce() {
+  for (const Death& d : kDeaths)
+    PrintLine("obituary", obit::ChooseObituary(d.victim, d.killer, d.killerType, d.killerGender,
+                                               d.victimGender, d.weapon, d.power, d.bodyState));
+  const obit::ObitState& st = obit::State();
+  PrintLine("join", RenderLine(st.ConnectMessages, st.ConnectCount, "Ann",
+                               gender::GenderOfModel("crakhor")));
+  PrintLine("join",
+            RenderLine(st.ConnectMessages, st.ConnectCount, "Bob", gender::GenderOfModel("male")));
+  PrintLine("leave", RenderLine(st.DisconnectMessages, st.DisconnectCount, "Ann",
+                                gender::GenderOfModel("crakhor")));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::string folder = argc > 1 ? argv[1] : "data";
+  int problems = 0;
+  std::FILE* log = std::fopen("obituaries.log", "w");
+  if (!log) {
+    std::perror("obituaries.log");
+    return 1;
+  }
+  obit::SetObitOutput(stderr);
+  obit::SetProblemHandler(ShowProblem, &problems);
+  text::SeedRandom(argc > 2 ? std::strtoul(argv[2], nullptr, 10) : std::time(nullptr));
+
+  obit::ObitState& st = obit::State();
+  st.LogFile = log;
+  st.DataDirPrefix = folder + "/";  // put in front of each file name as it is
+  obit::InitObitState();
+  obit::LoadObitFile();
+  PrintStatus("loaded", st.ConnectCount >= 0);
+  std::printf("welcome for %d seconds: ", st.WelcomeSeconds);
+  PrintLines(st.WelcomeText);
+  Announce();
+  obit::ReportObituary("Ann", "Bob", killer::kEnemy, gen::kMale, gen::kFemale, weapon::kRailgun,
+                       power::kNormal, body::kNormal);
+
+  PrintStatus("reloaded", obit::ReloadObitFiles());
+  Announce();
+  std::printf("%d problems reported to the handler\n", problems);
+  std::fclose(log);
+  return 0;
+}

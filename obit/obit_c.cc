@@ -1,0 +1,228 @@
+#include "obit/obit_c.h"
+
+#include <algorithm>
+#include <cstring>
+#include <iterator>
+#include <string>
+#include <string_view>
+
+#include "gender/model.h"
+#include "obit/obit.h"
+#include "text/codes.h"
+#include "text/random.h"
+
+namespace obit {
+namespace {
+
+// The C names are a copy of the C++ codes: a change on either side must
+// show here, not as a wrong obituary in a host.
+static_assert(OBIT_KILLER_ANY == text::killer::kAny && OBIT_KILLER_SELF == text::killer::kSelf &&
+              OBIT_KILLER_ENEMY == text::killer::kEnemy &&
+              OBIT_KILLER_ENVIRONMENT == text::killer::kEnvironment);
+static_assert(OBIT_GENDER_MALE == text::gender::kMale &&
+              OBIT_GENDER_FEMALE == text::gender::kFemale &&
+              OBIT_GENDER_NEUTER == text::gender::kNeuter && OBIT_GENDER_ANY == text::gender::kAny);
+static_assert(OBIT_POWER_ANY == text::power::kAny && OBIT_POWER_QUAD == text::power::kQuad &&
+              OBIT_POWER_NORMAL == text::power::kNormal);
+static_assert(OBIT_BODY_NORMAL == text::body::kNormal && OBIT_BODY_GIB == text::body::kGib &&
+              OBIT_BODY_MEGAGIB == text::body::kMegagib && OBIT_BODY_ANY == text::body::kAny);
+
+struct CodePair {
+  int c;
+  int cpp;
+};
+
+constexpr CodePair kWeaponCodes[] = {
+    {OBIT_WEAPON_BLASTER, text::weapon::kBlaster},
+    {OBIT_WEAPON_SHOTGUN, text::weapon::kShotgun},
+    {OBIT_WEAPON_SUPER_SHOTGUN, text::weapon::kSuperShotgun},
+    {OBIT_WEAPON_MACHINEGUN, text::weapon::kMachinegun},
+    {OBIT_WEAPON_CHAINGUN, text::weapon::kChaingun},
+    {OBIT_WEAPON_GRENADE_LAUNCHER, text::weapon::kGrenadeLauncher},
+    {OBIT_WEAPON_GRENADE_SPLASH, text::weapon::kGrenadeSplash},
+    {OBIT_WEAPON_HAND_GRENADE, text::weapon::kHandGrenade},
+    {OBIT_WEAPON_HAND_GRENADE_SPLASH, text::weapon::kHandGrenadeSplash},
+    {OBIT_WEAPON_HAND_GRENADE_HELD, text::weapon::kHandGrenadeHeld},
+    {OBIT_WEAPON_ROCKET_LAUNCHER, text::weapon::kRocketLauncher},
+    {OBIT_WEAPON_ROCKET_SPLASH, text::weapon::kRocketSplash},
+    {OBIT_WEAPON_HYPERBLASTER, text::weapon::kHyperBlaster},
+    {OBIT_WEAPON_RAILGUN, text::weapon::kRailgun},
+    {OBIT_WEAPON_BFG_LASER, text::weapon::kBfgLaser},
+    {OBIT_WEAPON_BFG_EFFECT, text::weapon::kBfgEffect},
+    {OBIT_WEAPON_BFG_BLAST, text::weapon::kBfgBlast},
+    {OBIT_WEAPON_TELEFRAG, text::weapon::kTelefrag},
+    {OBIT_WEAPON_ANY_ENEMY, text::weapon::kAnyEnemy},
+    {OBIT_WEAPON_SUICIDE, text::weapon::kSuicide},
+    {OBIT_WEAPON_LAVA, text::weapon::kLava},
+    {OBIT_WEAPON_SLIME, text::weapon::kSlime},
+    {OBIT_WEAPON_WATER, text::weapon::kWater},
+    {OBIT_WEAPON_FALL, text::weapon::kFall},
+    {OBIT_WEAPON_SQUISH, text::weapon::kSquish},
+    {OBIT_WEAPON_TOUCH, text::weapon::kTouch},
+    {OBIT_WEAPON_EXIT, text::weapon::kExit},
+    {OBIT_WEAPON_LASER, text::weapon::kLaser},
+    {OBIT_WEAPON_ANY_ENVIRONMENT, text::weapon::kAnyEnvironment},
+    {OBIT_WEAPON_ANY, text::weapon::kAny},
+};
+static_assert(std::all_of(std::begin(kWeaponCodes), std::end(kWeaponCodes),
+                          [](const CodePair& p) { return p.c == p.cpp; }));
+
+constexpr CodePair kProblemCodes[] = {
+    {OBIT_PROBLEM_DEFINITION_FILE_MISSING, kDefinitionFileMissing},
+    {OBIT_PROBLEM_SETTINGS_FILE_MISSING, kSettingsFileMissing},
+    {OBIT_PROBLEM_SETTING_BELOW_MINIMUM, kSettingBelowMinimum},
+    {OBIT_PROBLEM_WELCOME_WITHOUT_SECONDS, kWelcomeWithoutSeconds},
+    {OBIT_PROBLEM_UNKNOWN_COMMAND_LINE, kUnknownCommandLine},
+    {OBIT_PROBLEM_STRAY_LINE, kStrayLine},
+    {OBIT_PROBLEM_SELECTOR_FIELD, kSelectorField},
+    {OBIT_PROBLEM_UNKNOWN_SUBSTITUTION, kUnknownSubstitution},
+    {OBIT_PROBLEM_TOO_MANY_MESSAGES, kTooManyMessages},
+    {OBIT_PROBLEM_TOO_MANY_JOIN_MESSAGES, kTooManyJoinMessages},
+    {OBIT_PROBLEM_WELCOME_TOO_LONG, kWelcomeTooLong},
+    {OBIT_PROBLEM_ENTRY_WITHOUT_SUBSTITUTION, kEntryWithoutSubstitution},
+    {OBIT_PROBLEM_TOO_MANY_ENTRIES, kTooManyEntries},
+    {OBIT_PROBLEM_TOO_MANY_SELECTORS, kTooManySelectors},
+    {OBIT_PROBLEM_UNKNOWN_SPECIFIER, kUnknownSpecifier},
+    {OBIT_PROBLEM_UNDEFINED_SUBSTITUTION, kUndefinedSubstitution},
+    {OBIT_PROBLEM_UNCLOSED_SUBSTITUTION, kUnclosedSubstitution},
+};
+static_assert(std::all_of(std::begin(kProblemCodes), std::end(kProblemCodes),
+                          [](const CodePair& p) { return p.c == p.cpp; }));
+
+// What grindle shows, too, when a definition file gave no join or leave
+// templates: one line for both, so a host never announces nothing.
+constexpr std::string_view kFallbackJoin = "$N entered the game\n";
+
+struct CHandler {
+  obit_problem_handler handler = nullptr;
+  void* context = nullptr;
+};
+
+CHandler& Handler() {
+  static CHandler handler;
+  return handler;
+}
+
+// The C handler sees zero-terminated copies of the views; problems come
+// only while loading, so the copies cost nothing when it counts.
+void PassProblemOn(const Problem& problem, void* /*context*/) {
+  const CHandler& target = Handler();
+  if (!target.handler) return;
+  const std::string file(problem.File), message(problem.Message), text(problem.Text);
+  const obit_problem copy{static_cast<int>(problem.Code),
+                          problem.IsWarning ? 1 : 0,
+                          file.c_str(),
+                          problem.Line,
+                          message.c_str(),
+                          text.c_str()};
+  target.handler(&copy, target.context);
+}
+
+// The folder as the engine wants it: a prefix put in front of each file
+// name as it is, so a folder without its closing slash gets one.
+std::string FolderPrefix(const char* folder) {
+  std::string prefix = folder ? folder : "";
+  if (!prefix.empty() && prefix.back() != '/') prefix += '/';
+  return prefix;
+}
+
+// -1 in ConnectCount is the engine's mark of a definition file it could not
+// read.
+int LoadStatus() {
+  const ObitState& st = State();
+  return st.ConnectCount < 0 ? OBIT_DEFINITIONS_MISSING : st.ErrorCount;
+}
+
+std::string_view NameOf(const char* name) { return name ? std::string_view(name) : ""; }
+
+// A template of the list at random, as grindle draws it, or the fallback.
+// Any list of texts will do: how the state keeps its templates is its own
+// business.
+template <typename TextList>
+std::string_view PickTemplate(const TextList& templates, int count) {
+  count = std::min(count, static_cast<int>(std::size(templates)));
+  if (count <= 0) return kFallbackJoin;
+  return std::string_view(templates[text::NextRandom() % count]);
+}
+
+// Renders the template into the caller's buffer of size bytes, cut to fit.
+std::size_t RenderLine(std::string_view templateText, char* out, std::size_t size, const char* name,
+                       int gender) {
+  JoinBuffer templateBuffer{};
+  JoinBuffer line{};
+  const std::size_t n = std::min(templateText.size(), templateBuffer.size() - 1);
+  std::memcpy(templateBuffer.data(), templateText.data(), n);
+  RenderJoinMessage(templateBuffer, line, NameOf(name), gender);
+  line.back() = '\0';
+  const std::size_t length = std::strlen(line.data());
+  if (out && size > 0) {
+    const std::size_t kept = std::min(length, size - 1);
+    std::memcpy(out, line.data(), kept);
+    out[kept] = '\0';
+  }
+  return length;
+}
+
+}  // namespace
+}  // namespace obit
+
+extern "C" {
+
+int obit_load(const char* folder, FILE* log) noexcept {
+  obit::ObitState& st = obit::State();
+  st.LogFile = log;
+  st.DataDirPrefix = obit::FolderPrefix(folder);
+  obit::InitObitState();
+  obit::LoadObitFile();
+  return obit::LoadStatus();
+}
+
+int obit_reload(void) noexcept {
+  if (!obit::ReloadObitFiles()) return OBIT_DEFINITIONS_MISSING;
+  return obit::LoadStatus();
+}
+
+void obit_seed(unsigned int seed) noexcept { text::SeedRandom(seed); }
+
+const char* obit_choose(const char* victim, const char* killer, int killer_type, int killer_gender,
+                        int victim_gender, int weapon, int power, int body_state) noexcept {
+  return obit::ChooseObituary(obit::NameOf(victim), obit::NameOf(killer), killer_type,
+                              killer_gender, victim_gender, weapon, power, body_state);
+}
+
+int obit_report(const char* victim, const char* killer, int killer_type, int killer_gender,
+                int victim_gender, int weapon, int power, int body_state) noexcept {
+  return obit::ReportObituary(obit::NameOf(victim), obit::NameOf(killer), killer_type,
+                              killer_gender, victim_gender, weapon, power, body_state);
+}
+
+size_t obit_join(char* out, size_t size, const char* name, int gender) noexcept {
+  const obit::ObitState& st = obit::State();
+  return obit::RenderLine(obit::PickTemplate(st.ConnectMessages, st.ConnectCount), out, size, name,
+                          gender);
+}
+
+size_t obit_leave(char* out, size_t size, const char* name, int gender) noexcept {
+  const obit::ObitState& st = obit::State();
+  return obit::RenderLine(obit::PickTemplate(st.DisconnectMessages, st.DisconnectCount), out, size,
+                          name, gender);
+}
+
+const char* obit_welcome_text(void) noexcept { return obit::State().WelcomeText.c_str(); }
+
+int obit_welcome_seconds(void) noexcept { return obit::State().WelcomeSeconds; }
+
+void obit_set_problem_handler(obit_problem_handler handler, void* context) noexcept {
+  obit::Handler() = {handler, context};
+  obit::SetProblemHandler(handler ? obit::PassProblemOn : nullptr, nullptr);
+}
+
+void obit_set_output(FILE* stream) noexcept { obit::SetObitOutput(stream); }
+
+int obit_load_models(const char* path) noexcept { return gender::LoadModelTable(path); }
+
+int obit_model_gender(const char* model) noexcept {
+  return model ? gender::GenderOfModel(model) : OBIT_GENDER_UNKNOWN;
+}
+
+}  // extern "C"

@@ -1,0 +1,226 @@
+/* The obituary engine for hosts written in C (C99 or later), or for any
+ * language that calls C. It wraps the C++ interface of obit/obit.h and the
+ * model gender table of gender/model.h; link with
+ * `pkg-config --cflags --libs grindle`. See docs/embedding.md.
+ *
+ * The engine is single-threaded and not reentrant: call every function from
+ * one thread (the game's), never from a handler while a load is running.
+ *
+ * Lifetimes:
+ *  - A rendered obituary (obit_choose) lives in one engine buffer until the
+ *    next rendering of an obituary; copy it if you keep it.
+ *  - Everything loaded (templates, the welcome text) lives until the next
+ *    obit_load, or the next obit_reload that succeeds.
+ *  - Join and leave lines are written into the caller's buffer.
+ *  - The texts of an obit_problem live only for the handler's call.
+ */
+#ifndef GRINDLE_OBIT_OBIT_C_H_
+#define GRINDLE_OBIT_OBIT_C_H_
+
+#include <stddef.h>
+#include <stdio.h>
+
+#ifdef __cplusplus
+/* Nothing the engine throws ever reaches a C caller: running out of memory
+ * outside the loader ends the process instead. */
+#define OBIT_C_NOTHROW noexcept
+extern "C" {
+#else
+#define OBIT_C_NOTHROW
+#endif
+
+/* ---- The codes of a death ------------------------------------------------
+ * A death is six codes, always passed in this order: killer type, killer
+ * gender, victim gender, weapon, power, body state. A code the engine does
+ * not know matches selectors as if it were "any". */
+
+enum {
+  OBIT_KILLER_ANY = 1,
+  OBIT_KILLER_SELF = 2,
+  OBIT_KILLER_ENEMY = 3,
+  OBIT_KILLER_ENVIRONMENT = 4
+};
+
+/* For the killer, the victim, a joining player and a player model. */
+enum {
+  OBIT_GENDER_UNKNOWN = 0, /* obit_model_gender of an unknown model */
+  OBIT_GENDER_MALE = 1,
+  OBIT_GENDER_FEMALE = 2,
+  OBIT_GENDER_NEUTER = 3,
+  OBIT_GENDER_ANY = 4
+};
+
+enum { OBIT_POWER_ANY = 1, OBIT_POWER_QUAD = 2, OBIT_POWER_NORMAL = 3 };
+
+/* 1 to 3 are ordered: a higher code is a more destroyed body. */
+enum { OBIT_BODY_NORMAL = 1, OBIT_BODY_GIB = 2, OBIT_BODY_MEGAGIB = 3, OBIT_BODY_ANY = 4 };
+
+enum {
+  OBIT_WEAPON_BLASTER = 2,
+  OBIT_WEAPON_SHOTGUN = 3,
+  OBIT_WEAPON_SUPER_SHOTGUN = 4,
+  OBIT_WEAPON_MACHINEGUN = 5,
+  OBIT_WEAPON_CHAINGUN = 6,
+  OBIT_WEAPON_GRENADE_LAUNCHER = 7,
+  OBIT_WEAPON_GRENADE_SPLASH = 8,
+  OBIT_WEAPON_HAND_GRENADE = 9,
+  OBIT_WEAPON_HAND_GRENADE_SPLASH = 10,
+  OBIT_WEAPON_HAND_GRENADE_HELD = 11,
+  OBIT_WEAPON_ROCKET_LAUNCHER = 12,
+  OBIT_WEAPON_ROCKET_SPLASH = 13,
+  OBIT_WEAPON_HYPERBLASTER = 14,
+  OBIT_WEAPON_RAILGUN = 15,
+  OBIT_WEAPON_BFG_LASER = 16,
+  OBIT_WEAPON_BFG_EFFECT = 17,
+  OBIT_WEAPON_BFG_BLAST = 18,
+  OBIT_WEAPON_TELEFRAG = 19,
+  OBIT_WEAPON_ANY_ENEMY = 20, /* a group in selectors; no death has it */
+  OBIT_WEAPON_SUICIDE = 21,
+  OBIT_WEAPON_LAVA = 51,
+  OBIT_WEAPON_SLIME = 52,
+  OBIT_WEAPON_WATER = 53,
+  OBIT_WEAPON_FALL = 54,
+  OBIT_WEAPON_SQUISH = 55,
+  OBIT_WEAPON_TOUCH = 56,
+  OBIT_WEAPON_EXIT = 57,
+  OBIT_WEAPON_LASER = 58,
+  OBIT_WEAPON_ANY_ENVIRONMENT = 59, /* a group in selectors; no death has it */
+  OBIT_WEAPON_ANY = 80
+};
+
+/* ---- Loading -------------------------------------------------------------- */
+
+/* What obit_load and obit_reload return when "Obits.txt" could not be read.
+ * Any other result is the number of problems found in the files (0: none). */
+#define OBIT_DEFINITIONS_MISSING (-1)
+
+/* Gives every setting its default, applies "Varnook.ini" and reads
+ * "Obits.txt", both from folder ("data" and "data/" are the same; NULL or ""
+ * is the working directory). Every problem is written to log (NULL: to no
+ * log; it must stay open until the next load) and handed to the problem
+ * handler. A missing settings file is no problem: the defaults stand. A
+ * missing definition file leaves the engine with no templates: every death
+ * gets an error text, joins and leaves the fallback line.
+ * Returns the number of problems, or OBIT_DEFINITIONS_MISSING. */
+int obit_load(const char* folder, FILE* log) OBIT_C_NOTHROW;
+
+/* Loads the same folder afresh, for the same log, while the host runs. When
+ * the definition file cannot be read, the engine keeps what it had and the
+ * result is OBIT_DEFINITIONS_MISSING; otherwise the new files replace the old
+ * and the result is their number of problems. */
+int obit_reload(void) OBIT_C_NOTHROW;
+
+/* Restarts the engine's random sequence (which template, which substitution
+ * entry). Seed it once, for instance from time(NULL); a fixed seed gives the
+ * same draws every run. */
+void obit_seed(unsigned int seed) OBIT_C_NOTHROW;
+
+/* ---- Obituaries ----------------------------------------------------------- */
+
+/* The largest obituary is OBIT_OBITUARY_SIZE - 1 characters. */
+#define OBIT_OBITUARY_SIZE 512
+
+/* The obituary for a death: the first selector of the definition file that
+ * fits the death and has templates, one of them at random, rendered for the
+ * two names (NULL is the empty name). A rendered obituary has no trailing
+ * newline and lives until the next obituary is rendered. When no selector
+ * fits, the result is a constant error text that ends in a newline, such as
+ * "*** ERROR: Diagnosed enemy kill, but no obit match found.\n". Never NULL.
+ * Highlighted characters have their top bit set: treat the text as bytes. */
+const char* obit_choose(const char* victim, const char* killer, int killer_type, int killer_gender,
+                        int victim_gender, int weapon, int power, int body_state) OBIT_C_NOTHROW;
+
+/* The same choice, written to the log: the obituary and a newline, returning
+ * 2, or the error text, returning 1. */
+int obit_report(const char* victim, const char* killer, int killer_type, int killer_gender,
+                int victim_gender, int weapon, int power, int body_state) OBIT_C_NOTHROW;
+
+/* ---- Join and leave lines ------------------------------------------------- */
+
+/* A buffer of this size always holds a whole join or leave line. */
+#define OBIT_LINE_SIZE 1024
+
+/* Renders one of the loaded join (Connect) templates, chosen at random, for a
+ * player name (NULL is the empty name) and gender into out, which holds size
+ * bytes: at most size - 1 characters and a terminator, never more. When no
+ * join template was loaded, the line is made from "$N entered the game\n".
+ * A line can end in a newline (a template that is cut at the engine's limit
+ * always does). Returns the length of the whole line, as snprintf does: a
+ * result of size or more means the line was cut. With size 0 nothing is
+ * written (out may then be NULL). */
+size_t obit_join(char* out, size_t size, const char* name, int gender) OBIT_C_NOTHROW;
+
+/* The same with the leave (Disconnect) templates. With none loaded, the line
+ * is made from the same fallback as obit_join. */
+size_t obit_leave(char* out, size_t size, const char* name, int gender) OBIT_C_NOTHROW;
+
+/* ---- The welcome text ------------------------------------------------------ */
+
+/* The definition file's welcome text (each line ending in a newline), or the
+ * engine's default; the engine never shows it. Lives until the next load. */
+const char* obit_welcome_text(void) OBIT_C_NOTHROW;
+
+/* How many seconds to show the welcome text. */
+int obit_welcome_seconds(void) OBIT_C_NOTHROW;
+
+/* ---- Problems and output -------------------------------------------------- */
+
+/* What a problem is; the same kinds as obit::ProblemCode. */
+enum {
+  OBIT_PROBLEM_DEFINITION_FILE_MISSING = 0,
+  OBIT_PROBLEM_SETTINGS_FILE_MISSING,
+  OBIT_PROBLEM_SETTING_BELOW_MINIMUM,
+  OBIT_PROBLEM_WELCOME_WITHOUT_SECONDS,
+  OBIT_PROBLEM_UNKNOWN_COMMAND_LINE,
+  OBIT_PROBLEM_STRAY_LINE,
+  OBIT_PROBLEM_SELECTOR_FIELD,
+  OBIT_PROBLEM_UNKNOWN_SUBSTITUTION,
+  OBIT_PROBLEM_TOO_MANY_MESSAGES,
+  OBIT_PROBLEM_TOO_MANY_JOIN_MESSAGES,
+  OBIT_PROBLEM_WELCOME_TOO_LONG,
+  OBIT_PROBLEM_ENTRY_WITHOUT_SUBSTITUTION,
+  OBIT_PROBLEM_TOO_MANY_ENTRIES,
+  OBIT_PROBLEM_TOO_MANY_SELECTORS,
+  OBIT_PROBLEM_UNKNOWN_SPECIFIER,
+  OBIT_PROBLEM_UNDEFINED_SUBSTITUTION,
+  OBIT_PROBLEM_UNCLOSED_SUBSTITUTION
+};
+
+/* One problem or warning found while loading. The texts are never NULL and
+ * live only for the handler's call. */
+typedef struct obit_problem {
+  int kind;            /* OBIT_PROBLEM_... */
+  int is_warning;      /* 1: a warning, not counted in the load's result */
+  const char* file;    /* the path as the engine opened it */
+  int line;            /* the line in that file; 0 when there is none */
+  const char* message; /* the problem's first log line, without a newline */
+  const char* text;    /* the offending text; may be empty */
+} obit_problem;
+
+typedef void (*obit_problem_handler)(const obit_problem* problem, void* context);
+
+/* Calls handler(problem, context) once for every problem, after its lines
+ * went to the log. NULL removes the handler. It stays across loads. */
+void obit_set_problem_handler(obit_problem_handler handler, void* context) OBIT_C_NOTHROW;
+
+/* Where the engine prints besides the log (its banner, the load summary,
+ * could-not-open lines): stdout until set; NULL silences it. */
+void obit_set_output(FILE* stream) OBIT_C_NOTHROW;
+
+/* ---- Player model genders -------------------------------------------------- */
+
+/* Reads a model data file (lines "model:letter") into the model table,
+ * replacing the one before. Returns 1 when the file was read, 0 when it
+ * could not be opened. Its messages go to stdout, not to the log. */
+int obit_load_models(const char* path) OBIT_C_NOTHROW;
+
+/* The gender of a player model ("male", "cyborg", a model of the table;
+ * compared without regard to case), or OBIT_GENDER_UNKNOWN. A host holding
+ * "model/skin" passes the model alone. */
+int obit_model_gender(const char* model) OBIT_C_NOTHROW;
+
+#ifdef __cplusplus
+}  // extern "C"
+#endif
+
+#endif /* GRINDLE_OBIT_OBIT_C_H_ */

@@ -1,0 +1,203 @@
+#include "obit/obit_c.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace obit {
+namespace {
+
+constexpr const char* kClean = "testdata/c_api/clean";
+constexpr const char* kProblems = "testdata/c_api/problems";
+constexpr const char* kNoFiles = "testdata/c_api/none";
+
+struct SeenProblem {
+  int kind;
+  int line;
+  int isWarning;
+  std::string message;
+};
+
+void Collect(const obit_problem* problem, void* context) {
+  static_cast<std::vector<SeenProblem>*>(context)->push_back(
+      {problem->kind, problem->line, problem->is_warning, problem->message});
+}
+
+// Loads through the C interface only, as a C host does, with the engine's
+// own printing silenced and a log of its own.
+class ObitCTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    log_ = std::tmpfile();
+    ASSERT_NE(log_, nullptr);
+    obit_set_output(nullptr);
+    obit_seed(1);
+  }
+
+  void TearDown() override {
+    obit_set_problem_handler(nullptr, nullptr);
+    obit_load(kNoFiles, nullptr);  // no later test sees this log
+    obit_set_output(stdout);
+    std::fclose(log_);
+  }
+
+  std::FILE* log_ = nullptr;
+};
+
+TEST_F(ObitCTest, LoadTellsAMissingDefinitionFileFromProblems) {
+  struct LoadCase {
+    const char* folder;
+    int expected;
+  };
+  const LoadCase kCases[] = {
+      {kNoFiles, OBIT_DEFINITIONS_MISSING},
+      {kClean, 0},
+      {"testdata/c_api/clean/", 0},  // a closing slash is not doubled
+      {kProblems, 3},                // the settings warning is not counted
+  };
+  for (const LoadCase& c : kCases) {
+    SCOPED_TRACE(c.folder);
+    EXPECT_EQ(c.expected, obit_load(c.folder, log_));
+    EXPECT_EQ(c.expected, obit_reload());
+  }
+}
+
+TEST_F(ObitCTest, ChooseRendersOrGivesTheErrorText) {
+  ASSERT_EQ(0, obit_load(kClean, log_));
+  EXPECT_STREQ("Vic was railed by Kil.",
+               obit_choose("Vic", "Kil", OBIT_KILLER_ENEMY, OBIT_GENDER_MALE, OBIT_GENDER_FEMALE,
+                           OBIT_WEAPON_RAILGUN, OBIT_POWER_NORMAL, OBIT_BODY_NORMAL));
+  EXPECT_STREQ(" was railed by .",
+               obit_choose(nullptr, nullptr, OBIT_KILLER_ENEMY, OBIT_GENDER_MALE, OBIT_GENDER_MALE,
+                           OBIT_WEAPON_RAILGUN, OBIT_POWER_NORMAL, OBIT_BODY_NORMAL));
+  const std::string lava =
+      obit_choose("Vic", "", OBIT_KILLER_ENVIRONMENT, OBIT_GENDER_MALE, OBIT_GENDER_MALE,
+                  OBIT_WEAPON_LAVA, OBIT_POWER_NORMAL, OBIT_BODY_NORMAL);
+  EXPECT_EQ(0u, lava.rfind("*** ERROR", 0)) << lava;
+  EXPECT_EQ('\n', lava.back());
+}
+
+TEST_F(ObitCTest, ReportWritesTheObituaryToTheLog) {
+  ASSERT_EQ(0, obit_load(kClean, log_));
+  const long before = std::ftell(log_);
+  EXPECT_EQ(2, obit_report("Vic", "Kil", OBIT_KILLER_ENEMY, OBIT_GENDER_MALE, OBIT_GENDER_MALE,
+                           OBIT_WEAPON_RAILGUN, OBIT_POWER_NORMAL, OBIT_BODY_NORMAL));
+  std::fseek(log_, before, SEEK_SET);
+  char line[64] = {};
+  ASSERT_NE(nullptr, std::fgets(line, sizeof line, log_));
+  EXPECT_STREQ("Vic was railed by Kil.\n", line);
+}
+
+using LineFunction = size_t (*)(char*, size_t, const char*, int);
+
+struct LineCase {
+  const char* name;
+  LineFunction render;
+  const char* folder;
+  const char* expected;
+};
+
+const LineCase kLineCases[] = {
+    {"join", obit_join, kClean,
+     "Ann joined the game, her name is long enough to be cut in a small buffer"},
+    {"leave", obit_leave, kClean, "Ann left"},
+    {"join fallback", obit_join, kProblems, "Ann entered the game\n"},
+    {"leave fallback", obit_leave, kNoFiles, "Ann entered the game\n"},
+};
+
+TEST_F(ObitCTest, JoinAndLeaveLinesFitAnyBuffer) {
+  constexpr std::size_t kSizes[] = {1, 2, 5, 8, 9, OBIT_LINE_SIZE};
+  constexpr char kGuard = '#';
+  for (const LineCase& c : kLineCases) {
+    SCOPED_TRACE(c.name);
+    obit_load(c.folder, log_);
+    const std::size_t length = std::strlen(c.expected);
+    EXPECT_EQ(length, c.render(nullptr, 0, "Ann", OBIT_GENDER_FEMALE));
+    for (std::size_t size : kSizes) {
+      SCOPED_TRACE(testing::Message() << "size " << size);
+      std::vector<char> buffer(size + 8, kGuard);
+      EXPECT_EQ(length, c.render(buffer.data(), size, "Ann", OBIT_GENDER_FEMALE));
+      const std::size_t kept = std::min(length, size - 1);
+      EXPECT_EQ(std::string(c.expected, kept), std::string(buffer.data()));
+      for (std::size_t i = kept + 1; i < buffer.size(); ++i) ASSERT_EQ(kGuard, buffer[i]) << i;
+    }
+  }
+}
+
+TEST_F(ObitCTest, WelcomeTextAndSeconds) {
+  ASSERT_EQ(0, obit_load(kClean, log_));
+  EXPECT_STREQ("Hello from the tests.\n", obit_welcome_text());
+  EXPECT_EQ(9, obit_welcome_seconds());
+}
+
+TEST_F(ObitCTest, ProblemHandlerReceivesKindsAndLines) {
+  std::vector<SeenProblem> seen;
+  obit_set_problem_handler(Collect, &seen);
+  ASSERT_EQ(3, obit_load(kProblems, log_));
+  ASSERT_EQ(4u, seen.size());
+  EXPECT_EQ(OBIT_PROBLEM_SETTING_BELOW_MINIMUM, seen[0].kind);
+  EXPECT_EQ(1, seen[0].isWarning);
+  EXPECT_EQ("Varnook Warning: Set MaxSelectors to 500", seen[0].message);
+  struct Counted {
+    int kind;
+    int line;
+  };
+  constexpr Counted kCounted[] = {
+      {OBIT_PROBLEM_STRAY_LINE, 2},
+      {OBIT_PROBLEM_UNKNOWN_COMMAND_LINE, 3},
+      {OBIT_PROBLEM_SELECTOR_FIELD, 5},
+  };
+  for (std::size_t i = 0; i < std::size(kCounted); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(kCounted[i].kind, seen[i + 1].kind);
+    EXPECT_EQ(kCounted[i].line, seen[i + 1].line);
+    EXPECT_EQ(0, seen[i + 1].isWarning);
+  }
+
+  seen.clear();
+  EXPECT_EQ(OBIT_DEFINITIONS_MISSING, obit_load(kNoFiles, log_));
+  ASSERT_FALSE(seen.empty());
+  EXPECT_EQ(OBIT_PROBLEM_DEFINITION_FILE_MISSING, seen.back().kind);
+
+  seen.clear();
+  obit_set_problem_handler(nullptr, nullptr);
+  obit_load(kProblems, log_);
+  EXPECT_TRUE(seen.empty());
+}
+
+TEST_F(ObitCTest, OutputGoesWhereItIsSetAndNowhereWhenNull) {
+  std::FILE* output = std::tmpfile();
+  ASSERT_NE(output, nullptr);
+  obit_set_output(output);
+  obit_load(kNoFiles, log_);
+  EXPECT_GT(std::ftell(output), 0L);  // at least the could-not-open lines
+  std::fclose(output);
+
+  obit_set_output(nullptr);
+  testing::internal::CaptureStdout();
+  obit_load(kNoFiles, log_);
+  obit_load(kClean, log_);
+  EXPECT_EQ("", testing::internal::GetCapturedStdout());
+}
+
+TEST_F(ObitCTest, ModelGender) {
+  struct ModelCase {
+    const char* model;
+    int expected;
+  };
+  const ModelCase kCases[] = {
+      {"male", OBIT_GENDER_MALE},     {"CRAKHOR", OBIT_GENDER_FEMALE},
+      {"cyborg", OBIT_GENDER_MALE},   {"knight-of-nowhere", OBIT_GENDER_UNKNOWN},
+      {nullptr, OBIT_GENDER_UNKNOWN},
+  };
+  for (const ModelCase& c : kCases) {
+    SCOPED_TRACE(c.model ? c.model : "(null)");
+    EXPECT_EQ(c.expected, obit_model_gender(c.model));
+  }
+}
+
+}  // namespace
+}  // namespace obit

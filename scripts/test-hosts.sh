@@ -1,0 +1,73 @@
+#!/bin/sh
+# Installs grindle into a scratch prefix, then builds and runs the example
+# hosts of examples/host/ against that prefix alone: the C++ host through
+# find_package(grindle), the C host with gcc -std=c99 and pkg-config. Both
+# load a copy of examples/, a folder with a broken definition file and a
+# folder without one; with the same seed they must print the same lines.
+set -e
+top=$(cd "$(dirname "$0")/.." && pwd)
+work="$top/build-hosts"
+rm -rf "$work/prefix" "$work/run"
+
+fail() {
+  echo "test-hosts: $*" >&2
+  exit 1
+}
+
+# expect FILE PATTERN COUNT: exactly COUNT lines of FILE match PATTERN.
+expect() {
+  found=$(grep -c -e "$2" "$1" || true)
+  [ "$found" -eq "$3" ] || fail "$1: $found lines match '$2', expected $3"
+}
+
+cmake -S "$top" -B "$work/engine" -DBUILD_TESTING=OFF -DGRINDLE_WERROR=ON >/dev/null
+cmake --build "$work/engine" -j2 >/dev/null
+cmake --install "$work/engine" --prefix "$work/prefix" >/dev/null
+
+# A host links what it is given: no installed library may replace the
+# global allocator (the tests' counting one lives in obit/testing/).
+for lib in "$work"/prefix/lib*/lib*.a "$work"/prefix/lib*/*/lib*.a; do
+  [ -e "$lib" ] || continue
+  if nm -C "$lib" | grep -q ' T operator \(new\|delete\)'; then
+    fail "$lib defines operator new or delete"
+  fi
+done
+
+cmake -S "$top/examples/host" -B "$work/host-cpp" -DCMAKE_PREFIX_PATH="$work/prefix" \
+  -DCMAKE_FIND_USE_PACKAGE_REGISTRY=OFF -DCMAKE_CXX_FLAGS="-Wall -Wextra -Werror" >/dev/null
+cmake --build "$work/host-cpp" >/dev/null
+
+pcdir=$(dirname "$(find "$work/prefix" -name grindle.pc)")
+flags=$(PKG_CONFIG_LIBDIR="$pcdir" pkg-config --cflags --libs grindle)
+# shellcheck disable=SC2086  # the flags are words
+gcc -std=c99 -Wall -Wextra -Werror "$top/examples/host/host.c" $flags -o "$work/host_c"
+
+mkdir -p "$work/run/data" "$work/run/broken"
+cp "$top/examples/Obits.txt" "$top/examples/Varnook.ini" "$work/run/data/"
+printf 'stray line\n:Nonsense\n:Disconnect\n$N left\n:End\n' >"$work/run/broken/Obits.txt"
+
+cd "$work/run"
+for folder in data broken nowhere; do
+  "$work/host-cpp/host_cpp" "$folder" 7 >"$folder.cpp.out" 2>"$folder.cpp.err"
+  "$work/host_c" "$folder" 7 >"$folder.c.out" 2>"$folder.c.err"
+  diff -u "$folder.cpp.out" "$folder.c.out" || fail "the hosts differ on $folder"
+  expect "$folder.c.out" '^obituary: ' 8
+  expect "$folder.c.out" '^join: Ann ' 2
+  expect "$folder.c.out" '^join: Bob ' 2
+  expect "$folder.c.out" '^leave: Ann ' 2
+done
+expect data.c.out '^loaded: 0 problems$' 1
+expect data.c.out '^reloaded: 0 problems$' 1
+expect data.c.out '^obituary: \*\*\*' 0
+expect data.c.out '^welcome for 6 seconds: Welcome to the Rusty Anvil!$' 1
+expect broken.c.out '^loaded: 2 problems$' 1
+expect broken.c.out '^problem broken/Obits.txt:1: ' 2
+expect broken.c.out '^problem broken/Obits.txt:2: ' 2
+expect broken.c.out '^leave: Ann left$' 2
+expect nowhere.c.out '^loaded: no definition file$' 1
+expect nowhere.c.out '^join: Ann entered the game$' 2
+expect nowhere.c.out '^obituary: \*\*\* ERROR' 8
+# The engine's own lines go where the hosts send them: stderr.
+expect data.c.out '^\*\*\* Varnook' 0
+grep -q 'Obits.txt' nowhere.c.err || fail "nowhere.c.err does not name the missing file"
+echo "test-hosts: both hosts built and ran against $work/prefix"
