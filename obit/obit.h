@@ -1,7 +1,9 @@
 // The obituary engine: composes the line that announces a player's death
 // from the message templates of a definition file, and the lines that
 // announce a player joining or leaving. This is the header a game server
-// includes to embed the engine; see docs/embedding.md.
+// includes to embed the engine; see docs/embedding.md. It needs C++20
+// (find_package(grindle) and grindle.pc say so); a C host includes
+// obit/obit_c.h instead.
 //
 // The engine keeps all of its state in one record, State(). It is single
 // threaded and not reentrant: every rendering overwrites the same buffers.
