@@ -19,10 +19,11 @@ inline constexpr std::size_t kMaxPiece = 255;
 // feed is removed and nothing else. A last line without a line feed is kept
 // whole. Texts are zero-terminated throughout the engine, so a NUL byte ends
 // its piece: the rest of that piece is dropped, as every later reader would
-// stop at the NUL anyway.
+// stop at the NUL anyway. A UTF-8 byte order mark at the very start is
+// skipped, so line 1 is read as its author wrote it.
 class LineReader {
  public:
-  explicit LineReader(std::string_view contents) : rest_(contents) {}
+  explicit LineReader(std::string_view contents);
 
   // Stores the next line in line and returns true; false at the end.
   bool Next(std::string_view& line);

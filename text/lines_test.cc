@@ -74,6 +74,13 @@ const LinesCase kLinesCases[] = {
     {"NUL in a line", "ab\0cd\nef\n"s, {"ab", "ef"}},
     {"NUL first", "\0x\ny\n"s, {"", "y"}},
     {"NUL in a long line", "ab\0"s + Repeat('q', 300) + "\nz\n", {"ab", Repeat('q', 48), "z"}},
+    // A UTF-8 byte order mark before line 1 is not part of it; it used to
+    // hide the ':' of a first command line.
+    {"byte order mark", "\xEF\xBB\xBF:Connect\nb\n", {":Connect", "b"}},
+    {"byte order mark alone", "\xEF\xBB\xBF", {}},
+    {"byte order mark, 255 after it", "\xEF\xBB\xBF" + kLine255 + "y\n", {kLine255, "y"}},
+    {"only a whole mark goes", "\xEF\xBBx\n", {"\xEF\xBBx"}},
+    {"a mark after the start stays", "a\n\xEF\xBB\xBF\n", {"a", "\xEF\xBB\xBF"}},
 };
 
 TEST(LineReaderTest, Table) {
