@@ -187,6 +187,9 @@ int RunTests(int argc, char** argv) {
   // Without a report there is nowhere to write the run, and the engine was
   // never started: end here, with a status of its own.
   if (!OpenReport()) return kExitReportOpen;
+  // The report is still written in full, but a script must not take a run
+  // that proofread nothing for a clean one.
+  const bool definitionsRead = obit::State().ConnectCount >= 0;
 
   // SeenTexts grows as a situation finds new texts (at most one per draw),
   // so a huge repeats value costs memory only for texts actually drawn.
@@ -210,7 +213,7 @@ int RunTests(int argc, char** argv) {
     return kExitReportWrite;
   }
   if (!flags.none) Say("*** Look in Quorblat.txt for test results\n");
-  return kExitRun;
+  return definitionsRead ? kExitRun : kExitNoDefinitions;
 }
 
 }  // namespace driver
