@@ -21,13 +21,6 @@ constexpr std::string_view kObitSpecifiers[] = {"$V",    "$K",    "$HISK",     "
                                                 "$HIMK", "$HIMV", "$HERSELFV", "$HERSELFK",
                                                 "$SHEK", "$SHEV", "$Q",        "$G"};
 
-// Every problem of a template is its own line followed by the whole
-// template, then one count.
-void ShowTemplate(ObitState& st, std::string_view text) {
-  LogLine(st, "--> %.*s\n", Width(text), text.data());
-  CountProblem(st);
-}
-
 // PrefixMatch(token, text) for a token of capitals and '$', as every token
 // here is, when the first known characters of both are already equal: the
 // token needs no folding and a text shorter than the token cannot match.
@@ -88,9 +81,10 @@ void ScanSpecifiers(const std::string_view (&list)[N], const TokenGroups<N>& gro
       continue;
     }
     ObitState& st = State();
-    LogLine(st, "ERROR: line %d: Can't understand $ specifier starting with '%.*s'\n", line,
-            Width(rest), rest.data());
-    ShowTemplate(st, text);
+    ReportProblem(st, kUnknownSpecifier, line,
+                  Format("ERROR: line %d: Can't understand $ specifier starting with '%.*s'\n",
+                         line, Width(rest), rest.data()),
+                  "--> ", text);
     ++i;  // the characters after a bad '$' are scanned in turn
   }
 }
@@ -184,17 +178,19 @@ void CheckSubstitutionRefs(std::string_view text, int line) {
     if (close == std::string_view::npos) {
       const std::string_view rest = text.substr(open);
       ObitState& st = State();
-      LogLine(st, "ERROR: line %d: Started substitution '%.*s' with no closing %%\n", line,
-              Width(rest), rest.data());
-      ShowTemplate(st, text);
+      ReportProblem(st, kUnclosedSubstitution, line,
+                    Format("ERROR: line %d: Started substitution '%.*s' with no closing %%\n", line,
+                           Width(rest), rest.data()),
+                    "--> ", text);
       return;  // nothing after an unclosed '%' is a reference
     }
     const std::string_view name = text.substr(open + 1, close - open - 1);
     if (!FindSubstitution(name)) {
       ObitState& st = State();
-      LogLine(st, "ERROR: line %d: Substitution '%.*s' not defined!\n", line, Width(name),
-              name.data());
-      ShowTemplate(st, text);
+      ReportProblem(st, kUndefinedSubstitution, line,
+                    Format("ERROR: line %d: Substitution '%.*s' not defined!\n", line, Width(name),
+                           name.data()),
+                    "--> ", text);
     }
     open = text.find('%', close + 1);  // a closing '%' never opens another
   }

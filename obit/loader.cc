@@ -23,10 +23,12 @@ constexpr std::size_t kWelcomeLimit = 1024;
 
 [[gnu::format(printf, 1, 2)]] void Print(const char* format, ...) {
   std::va_list args;
+  std::FILE* out = ObitOutput();
+  if (!out) return;
   va_start(args, format);
-  std::vprintf(format, args);
+  std::vfprintf(out, format, args);
   va_end(args);
-  std::fflush(stdout);
+  std::fflush(out);
 }
 
 // The name of a "[name]" line: up to the first ']', or the whole rest.
@@ -52,9 +54,10 @@ void PrintBanner() {
 // selector less than MaxSelectors. A full table ends the reading.
 void HandleSelectorLine(ObitState& st, LoadContext& ctx, std::string_view line) {
   if (IsFull(st.Selectors.size(), st.MaxSelectors - 1LL)) {
-    LogLine(st, "Varnook Error: Exceeded Max Obits %d in line %d\n", st.MaxSelectors,
-            ctx.LineNumber);
-    CountProblem(st);
+    ReportOneLine(st, kTooManySelectors, ctx.LineNumber,
+                  Format("Varnook Error: Exceeded Max Obits %d in line %d\n", st.MaxSelectors,
+                         ctx.LineNumber),
+                  line);
     ctx.Stopped = true;
     return;
   }
@@ -65,7 +68,8 @@ void HandleSelectorLine(ObitState& st, LoadContext& ctx, std::string_view line) 
 void HandleWelcome(ObitState& st, LoadContext& ctx, std::string_view rest) {
   st.WelcomeSeconds = 5;
   if (rest.empty())
-    LogLine(st, "Warning: Welcome will last default 5 seconds\n");
+    ReportWarning(st, kWelcomeWithoutSeconds, ctx.LineNumber,
+                  "Warning: Welcome will last default 5 seconds\n", rest);
   else
     ParseWelcomeSeconds(rest);
   ctx.WelcomeText.clear();  // of several Welcome sections the last one counts
@@ -98,18 +102,18 @@ void HandleCommand(ObitState& st, LoadContext& ctx, std::string_view line) {
       ctx.Mode = kExpectCommand;
       break;  // reads nothing
     case kUnknownCommand:
-      LogLine(st, "ERROR: Couldn't understand command at line %d.\n", ctx.LineNumber);
-      LogLine(st, "-->%.*s\n", Width(line), line.data());
-      CountProblem(st);
+      ReportProblem(st, kUnknownCommandLine, ctx.LineNumber,
+                    Format("ERROR: Couldn't understand command at line %d.\n", ctx.LineNumber),
+                    "-->", line);
       ctx.Mode = kExpectCommand;
       break;
   }
 }
 
 void ReportStrayLine(ObitState& st, const LoadContext& ctx, std::string_view line) {
-  LogLine(st, "ERROR: ignoring non-comment line %d; expecting command\n", ctx.LineNumber);
-  LogLine(st, "--> %.*s\n", Width(line), line.data());
-  CountProblem(st);
+  ReportProblem(st, kStrayLine, ctx.LineNumber,
+                Format("ERROR: ignoring non-comment line %d; expecting command\n", ctx.LineNumber),
+                "--> ", line);
 }
 
 // A template for the rest of the run. In the kept file text a template can
@@ -132,13 +136,10 @@ std::string_view StoreTemplate(ObitState& st, const LoadContext& ctx, std::strin
 void AddJoinTemplate(ObitState& st, const LoadContext& ctx, bool leave, std::string_view line) {
   std::vector<std::string_view>& table = leave ? st.DisconnectMessages : st.ConnectMessages;
   if (IsFull(table.size(), st.MaxConnectMessages)) {
-    if (leave)
-      LogLine(st, "ERROR: line %d; Exceeded maximum number of Disconnect messages\n",
-              ctx.LineNumber);
-    else
-      LogLine(st, "ERROR: line %d; Exceeded maximum number of Connect messages\n", ctx.LineNumber);
-    LogLine(st, "---> %.*s\n", Width(line), line.data());
-    CountProblem(st);
+    ReportProblem(st, kTooManyJoinMessages, ctx.LineNumber,
+                  Format("ERROR: line %d; Exceeded maximum number of %s messages\n", ctx.LineNumber,
+                         leave ? "Disconnect" : "Connect"),
+                  "---> ", line);
     return;
   }
   const std::string_view stored = StoreTemplate(st, ctx, line);
@@ -154,9 +155,10 @@ void AddWelcomeLine(ObitState& st, LoadContext& ctx, std::string_view line) {
     return;
   }
   // A later, shorter line may still fit.
-  LogLine(st, "ERROR: line %d; Exceeded maximum number of characters in welcome\n", ctx.LineNumber);
-  LogLine(st, "---> %.*s\n", Width(withFeed), withFeed.data());
-  CountProblem(st);
+  ReportProblem(
+      st, kWelcomeTooLong, ctx.LineNumber,
+      Format("ERROR: line %d; Exceeded maximum number of characters in welcome\n", ctx.LineNumber),
+      "---> ", withFeed);
 }
 
 void AddSubstitutionLine(ObitState& st, LoadContext& ctx, std::string_view line) {
@@ -168,17 +170,17 @@ void AddSubstitutionLine(ObitState& st, LoadContext& ctx, std::string_view line)
   }
   Substitution* current = ctx.CurrentSubstitution;
   if (!current) {
-    LogLine(st, "ERROR: line %d: Substitution entry without definition\n", ctx.LineNumber);
-    LogLine(st, "---> %.*s\n", Width(line), line.data());
-    CountProblem(st);
+    ReportProblem(st, kEntryWithoutSubstitution, ctx.LineNumber,
+                  Format("ERROR: line %d: Substitution entry without definition\n", ctx.LineNumber),
+                  "---> ", line);
     return;
   }
   if (IsFull(current->Entries.size(), st.MaxObitMessages)) {
-    LogLine(st, "ERROR: line %d: Substitution exceeded max %d per definition\n", ctx.LineNumber,
-            st.MaxObitMessages);
-    LogLine(st, "       Set MaxObitMessages in Varnook.ini to a higher number\n");
-    LogLine(st, "---> %.*s\n", Width(line), line.data());
-    CountProblem(st);
+    ReportProblem(st, kTooManyEntries, ctx.LineNumber,
+                  Format("ERROR: line %d: Substitution exceeded max %d per definition\n"
+                         "       Set MaxObitMessages in Varnook.ini to a higher number\n",
+                         ctx.LineNumber, st.MaxObitMessages),
+                  "---> ", line);
     return;
   }
   // Not checked here: the entries are checked where a [name] line copies
@@ -191,17 +193,19 @@ void AddSubstitutionLine(ObitState& st, LoadContext& ctx, std::string_view line)
 void CopySubstitution(ObitState& st, Selector& selector, std::string_view name, int lineNumber) {
   const Substitution* found = FindSubstitution(name);
   if (!found) {
-    LogLine(st, "ERROR: line %d: unknown obit substitution: %.*s\n", lineNumber, Width(name),
-            name.data());
-    CountProblem(st);
+    ReportOneLine(st, kUnknownSubstitution, lineNumber,
+                  Format("ERROR: line %d: unknown obit substitution: %.*s\n", lineNumber,
+                         Width(name), name.data()),
+                  name);
     return;
   }
   for (std::string_view entry : found->Entries) {
     if (IsFull(selector.Messages.size(), st.MaxObitMessages)) {
-      LogLine(st, "ERROR: line %d: Exceeded MaxObitMessages.  Increase its value in Varnook.ini\n",
-              lineNumber);
-      LogLine(st, "--> %.*s\n", Width(name), name.data());
-      CountProblem(st);
+      ReportProblem(
+          st, kTooManyMessages, lineNumber,
+          Format("ERROR: line %d: Exceeded MaxObitMessages.  Increase its value in Varnook.ini\n",
+                 lineNumber),
+          "--> ", name);
       return;
     }
     selector.Messages = st.SelectorMessages.Append(selector.Messages, entry);
@@ -307,10 +311,10 @@ void ReportFieldError(int code, std::string_view selectorText, std::string_view 
                       std::string_view field, int line) {
   if (code != 0) return;
   ObitState& st = State();
-  LogLine(st, "Parse Error in %.*s of line %d; value = '%.*s'\n", Width(label), label.data(), line,
-          Width(field), field.data());
-  LogLine(st, "-->Text: %.*s\n", Width(selectorText), selectorText.data());
-  CountProblem(st);
+  ReportProblem(st, kSelectorField, line,
+                Format("Parse Error in %.*s of line %d; value = '%.*s'\n", Width(label),
+                       label.data(), line, Width(field), field.data()),
+                "-->Text: ", selectorText);
 }
 
 Selector ParseSelectorLine(std::string_view text, int line) {
@@ -348,6 +352,7 @@ Selector ParseSelectorLine(std::string_view text, int line) {
   made.KillerGender = text::ParseGender(killerGender);
   made.VictimGender = text::ParseGender(victimGender);
   made.BodyState = text::ParseBodyState(bodyState);
+  made.Line = line;
   if (made.KillerType != 0 && made.WeaponType != 0 && made.PowerType != 0 &&
       made.KillerGender != 0 && made.VictimGender != 0 && made.BodyState != 0)
     return made;  // nothing to report
@@ -368,10 +373,11 @@ void AddSelectorMessage(Selector& selector, std::string_view line, const LoadCon
     return;
   }
   if (IsFull(selector.Messages.size(), st.MaxObitMessages)) {
-    LogLine(st, "ERROR: Line %d: Exceeded MaxObitMessages.  Increase its value in Varnook.ini\n",
-            lineNumber);
-    LogLine(st, "--> %.*s\n", Width(line), line.data());
-    CountProblem(st);
+    ReportProblem(
+        st, kTooManyMessages, lineNumber,
+        Format("ERROR: Line %d: Exceeded MaxObitMessages.  Increase its value in Varnook.ini\n",
+               lineNumber),
+        "--> ", line);
     return;
   }
   const std::string_view stored = StoreTemplate(st, ctx, line);

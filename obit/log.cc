@@ -103,6 +103,13 @@ void ReportProblem(ObitState& st, ProblemCode code, int line, const std::string&
   Tell(code, false, line, message, text);
 }
 
+void ReportOneLine(ObitState& st, ProblemCode code, int line, const std::string& message,
+                   std::string_view text) {
+  LogText(st, message);
+  CountProblem(st);
+  Tell(code, false, line, message, text);
+}
+
 void ReportWarning(ObitState& st, ProblemCode code, int line, const std::string& message,
                    std::string_view text, bool toLog) {
   if (toLog) LogText(st, message);

@@ -35,6 +35,10 @@ void SetProblemFile(std::string_view path);
 void ReportProblem(ObitState& st, ProblemCode code, int line, const std::string& message,
                    std::string_view arrow, std::string_view text);
 
+// A counted problem that the log shows in message alone, with no "-->" line.
+void ReportOneLine(ObitState& st, ProblemCode code, int line, const std::string& message,
+                   std::string_view text);
+
 // A warning: message (whole log lines) to LogFile when toLog, never counted;
 // then the host's handler with line and text.
 void ReportWarning(ObitState& st, ProblemCode code, int line, const std::string& message,

@@ -80,6 +80,7 @@ struct Selector {
   int KillerGender = 0;
   int VictimGender = 0;
   int BodyState = 0;
+  int Line = 0;  // of the definition file, as the engine counts lines
   // Texts owned by the engine's TextStore, in a list kept by its
   // MessageStore; templates copied from a Substitution share its entry
   // texts.

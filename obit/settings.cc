@@ -3,6 +3,7 @@
 #include <cstring>
 #include <new>
 
+#include "obit/log.h"
 #include "obit/obit.h"
 #include "text/lines.h"
 #include "text/match.h"
@@ -31,7 +32,7 @@ constexpr Setting kSettings[] = {
      "Varnook Warning: Set MaxSubstitutions to 5\n"},
 };
 
-void ApplySetting(ObitState& st, std::string_view line) {
+void ApplySetting(ObitState& st, std::string_view line, int lineNumber) {
   std::size_t equals = line.find('=');
   if (equals == std::string_view::npos) return;
   // The key keeps its blanks: "MaxSelectors = 600" names no setting.
@@ -41,10 +42,7 @@ void ApplySetting(ObitState& st, std::string_view line) {
     int value = 0;  // no digits read as 0, as atoi does
     text::ReadInteger(line.substr(equals + 1), value);
     if (value < s.minimum) {
-      if (st.LogFile) {
-        std::fputs(s.warning, st.LogFile);
-        std::fflush(st.LogFile);
-      }
+      ReportWarning(st, kSettingBelowMinimum, lineNumber, s.warning, line);
       value = s.minimum;
     }
     st.*s.field = value;
@@ -135,16 +133,20 @@ void LoadObitSettings() {
     return;
   }
   if (!opened) {
-    std::printf("Varnook Error: Couldn't open %s.\n                Using default values.\n",
-                path.c_str());
-    std::fflush(stdout);
+    const std::string message = Format(
+        "Varnook Error: Couldn't open %s.\n                Using default values.\n", path.c_str());
+    if (std::FILE* out = ObitOutput()) {
+      std::fputs(message.c_str(), out);
+      std::fflush(out);
+    }
+    ReportWarning(st, kSettingsFileMissing, 0, message, path, false);
     return;
   }
   text::LineReader reader(contents);
   std::string_view line;
   while (reader.Next(line)) {
     if (line.empty() || line[0] == '#') continue;
-    ApplySetting(st, line);
+    ApplySetting(st, line, reader.LineNumber());
   }
 }
 
