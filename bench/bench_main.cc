@@ -19,10 +19,8 @@ struct Target {
   double most;
 };
 constexpr Target kTargets[] = {
-    {"BM_LoadObitFile", 3.0},
-    {"BM_Report", 1.5},
-    {"BM_RenderObituary", 5.0},
-    {"BM_RenderJoinMessage", 5.0},
+    {"BM_LoadObitFile", 3.0}, {"BM_CheckFiles", 3.0},  // against loading the same files
+    {"BM_Report", 1.5},       {"BM_RenderObituary", 5.0}, {"BM_RenderJoinMessage", 5.0},
 };
 
 // Keeps the seconds per iteration of every run while the console shows it.

@@ -2,6 +2,8 @@
 // of grindle's default run, the selectors that never answer one, fields read
 // as wildcards, Substitutions nobody uses, and lines the engine splits.
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <string>
 #include <unordered_set>
 
@@ -12,60 +14,183 @@ namespace check {
 namespace {
 
 // Whether a selector's killer type and weapon fit a weapon block: the
-// engine's own test, with the other four fields made wildcards. Most
-// selectors fit one block, so each death is tried on a few selectors only.
+// engine's own test, with the other four fields made wildcards.
 bool FitsBlock(const obit::Selector& selector, int killerType, int weapon) {
   obit::Selector probe = selector;
   probe.PowerType = probe.KillerGender = probe.VictimGender = probe.BodyState = 0;
   return obit::SelectorMatches(probe, killerType, 1, 1, weapon, 2, 1) != 0;
 }
 
-// Per weapon block of the default run, the selectors that can fit it.
+// A code naming one weapon or cause, which fits only deaths by it; any
+// other code (a wildcard, a group, a field not understood) is tried on
+// every block.
+bool IsSingleWeapon(int code) {
+  return (code >= 2 && code <= 19) || code == 21 || (code >= 51 && code <= 58);
+}
+
+// The weapon blocks of the default run that deaths by a weapon fall in.
+const std::vector<std::vector<int>>& BlocksOfWeapon() {
+  static const std::vector<std::vector<int>> blocks = [] {
+    std::vector<std::vector<int>> of(100);
+    int block = 0;
+    for (const Section& section : Sections())
+      for (int weapon : section.Weapons) of[weapon].push_back(block++);
+    return of;
+  }();
+  return blocks;
+}
+
+// Per weapon block of the default run, the selectors that can fit it, in
+// file order. Most selectors fit one block, so a death is tried on few.
 std::vector<std::vector<int>> CandidatesPerBlock() {
   const std::vector<obit::Selector>& selectors = obit::State().Selectors;
-  std::vector<std::vector<int>> candidates;
-  for (const Section& section : Sections()) {
-    for (int weapon : section.Weapons) {
-      std::vector<int>& block = candidates.emplace_back();
-      for (std::size_t i = 0; i < selectors.size(); ++i)
-        if (FitsBlock(selectors[i], section.KillerType, weapon))
-          block.push_back(static_cast<int>(i));
-    }
+  std::vector<std::pair<int, int>> blocks;  // killer type, weapon
+  for (const Section& section : Sections())
+    for (int weapon : section.Weapons) blocks.emplace_back(section.KillerType, weapon);
+  std::vector<int> every(blocks.size());  // filled, then only read
+  for (std::size_t b = 0; b < blocks.size(); ++b) every[b] = static_cast<int>(b);
+  std::vector<std::vector<int>> candidates(blocks.size());
+  for (std::size_t i = 0; i < selectors.size(); ++i) {
+    const int code = selectors[i].WeaponType;
+    const std::vector<int>& tried = IsSingleWeapon(code) ? BlocksOfWeapon()[code] : every;
+    for (int b : tried)
+      if (FitsBlock(selectors[i], blocks[b].first, blocks[b].second))
+        candidates[b].push_back(static_cast<int>(i));
   }
   return candidates;
 }
 
-// One death tried on the candidates of its block, in file order.
-void TryDeath(const Death& d, const std::vector<int>& candidates, Coverage& coverage, int& answer) {
-  const std::vector<obit::Selector>& selectors = obit::State().Selectors;
-  bool later = false;
-  for (int i : candidates) {
-    const obit::Selector& s = selectors[i];
-    if (!obit::SelectorMatches(s, d.KillerType, d.KillerGender, d.VictimGender, d.Weapon, d.Power,
-                               d.BodyState))
-      continue;
-    ++coverage.Accepted[i];
-    if (s.MessageCount() == 0) continue;  // passed over, as in ChooseObituary
-    if (answer < 0) {
-      answer = i;
-      ++coverage.Won[i];
-      continue;
-    }
-    std::vector<int>& takers = coverage.Takers[i];
-    if (takers.empty() || takers.back() != answer) takers.push_back(answer);
-    later = true;
-  }
-  if (later) ++coverage.FromLater[answer];
+// A selector with only the named field of s; every other field is 0,
+// which fits every death.
+obit::Selector Only(const obit::Selector& s, int obit::Selector::*field) {
+  obit::Selector only;
+  only.*field = s.*field;
+  return only;
 }
 
-std::string LineList(const std::vector<int>& indices, const Source& source) {
+// The deaths of a weapon block that a selector fitting the block accepts,
+// one bit per death in the order of DefaultRun(). The engine tests the six
+// fields one by one, so each field is asked alone, eleven calls in all,
+// and the answers are combined.
+std::uint64_t AcceptMask(const obit::Selector& s) {
+  struct CellMasks {
+    std::uint64_t killer[3] = {}, victim[3] = {}, power[2] = {}, body[3] = {};
+  };
+  // For each value of each field, the cells that have it.
+  static const CellMasks kCells = [] {
+    CellMasks m;
+    for (int cell = 0; cell < kDeathsPerWeapon; ++cell) {
+      const std::uint64_t bit = std::uint64_t{1} << cell;
+      m.killer[cell / 18] |= bit;
+      m.victim[cell / 6 % 3] |= bit;
+      m.power[cell / 3 % 2] |= bit;
+      m.body[cell % 3] |= bit;
+    }
+    return m;
+  }();
+  const obit::Selector k = Only(s, &obit::Selector::KillerGender);
+  const obit::Selector v = Only(s, &obit::Selector::VictimGender);
+  const obit::Selector p = Only(s, &obit::Selector::PowerType);
+  const obit::Selector b = Only(s, &obit::Selector::BodyState);
+  std::uint64_t killer = 0, victim = 0, power = 0, body = 0;
+  for (int g = 1; g <= 3; ++g) {
+    if (obit::SelectorMatches(k, 1, g, 1, 2, 2, 1)) killer |= kCells.killer[g - 1];
+    if (obit::SelectorMatches(v, 1, 1, g, 2, 2, 1)) victim |= kCells.victim[g - 1];
+    if (obit::SelectorMatches(b, 1, 1, 1, 2, 2, g)) body |= kCells.body[g - 1];
+  }
+  for (int q = 2; q <= 3; ++q)
+    if (obit::SelectorMatches(p, 1, 1, 1, 2, q, 1)) power |= kCells.power[q - 2];
+  return killer & victim & power & body;
+}
+
+// The cells of a mask, lowest first.
+template <typename Visit>
+void ForEachCell(std::uint64_t mask, Visit visit) {
+  for (; mask != 0; mask &= mask - 1) visit(std::countr_zero(mask));
+}
+
+// The selectors that answer deaths of a block, each with the cells it
+// answers, in file order.
+using Winners = std::vector<std::pair<int, std::uint64_t>>;
+
+// For a selector with messages that answers nothing: the deaths of a block
+// it accepts, and who answers them instead. noted[j] == i when j is among
+// the takers of i already.
+void FindTakers(int i, std::uint64_t mask, const Winners& winners, std::vector<int>& noted,
+                Coverage& coverage) {
+  coverage.Accepted[i] += std::popcount(mask);
+  for (const auto& [j, cells] : winners) {
+    if (j > i) break;  // file order: only earlier selectors take its deaths
+    if ((cells & mask) == 0 || noted[j] == i) continue;
+    noted[j] = i;
+    coverage.Takers[i].push_back(j);
+  }
+}
+
+// For a selector that answers deaths of a block: how many of them a later
+// candidate with messages accepts.
+void CountFromLater(int i, std::size_t block, const std::vector<int>& candidates,
+                    const std::vector<std::uint64_t>& masks, Coverage& coverage) {
   const std::vector<obit::Selector>& selectors = obit::State().Selectors;
-  std::string list = indices.size() == 1 ? "the selector at line " : "the selectors at lines ";
-  for (std::size_t k = 0; k < indices.size(); ++k) {
+  std::uint64_t later = 0;
+  for (int j : candidates)
+    if (j > i && selectors[j].MessageCount() > 0) later |= masks[j];
+  ForEachCell(later, [&](int cell) {
+    coverage.FromLater[i] += coverage.Answers[block * kDeathsPerWeapon + cell] == i;
+  });
+}
+
+bool HasUnreadField(const obit::Selector& s) {
+  return s.KillerType == 0 || s.WeaponType == 0 || s.PowerType == 0 || s.KillerGender == 0 ||
+         s.VictimGender == 0 || s.BodyState == 0;
+}
+
+// As ChooseObituary walks the selectors for each death of a block: the
+// first that accepts it and has messages answers it.
+Winners AnswerBlock(std::size_t block, const std::vector<int>& candidates,
+                    const std::vector<std::uint64_t>& masks, Coverage& coverage) {
+  const std::vector<obit::Selector>& selectors = obit::State().Selectors;
+  Winners winners;
+  std::uint64_t answered = 0;
+  for (int i : candidates) {
+    if (selectors[i].MessageCount() == 0) continue;  // passed over
+    const std::uint64_t wins = masks[i] & ~answered;
+    answered |= masks[i];
+    if (wins == 0) continue;
+    winners.emplace_back(i, wins);
+    coverage.Won[i] += std::popcount(wins);
+    ForEachCell(wins, [&](int cell) { coverage.Answers[block * kDeathsPerWeapon + cell] = i; });
+  }
+  return winners;
+}
+
+// The rarer questions, asked only of the selectors they concern.
+void FindTakersAndLater(const std::vector<std::vector<int>>& candidates,
+                        const std::vector<std::uint64_t>& masks,
+                        const std::vector<Winners>& winners, Coverage& coverage) {
+  const std::vector<obit::Selector>& selectors = obit::State().Selectors;
+  std::vector<int> noted(selectors.size(), -1);
+  for (std::size_t block = 0; block < candidates.size(); ++block) {
+    for (int i : candidates[block]) {
+      if (selectors[i].MessageCount() == 0) continue;
+      if (coverage.Won[i] == 0) FindTakers(i, masks[i], winners[block], noted, coverage);
+      if (coverage.Won[i] > 0 && HasUnreadField(selectors[i]))
+        CountFromLater(i, block, candidates[block], masks, coverage);
+    }
+  }
+}
+
+// "the selectors at lines 3, 7", naming at most kListed lines.
+void AppendLineList(std::string& list, const std::vector<int>& indices, const Source& source) {
+  constexpr std::size_t kListed = 8;
+  const std::vector<obit::Selector>& selectors = obit::State().Selectors;
+  list += indices.size() == 1 ? "the selector at line " : "the selectors at lines ";
+  for (std::size_t k = 0; k < indices.size() && k < kListed; ++k) {
     if (k > 0) list += ", ";
     list += std::to_string(source.ToPhysical(selectors[indices[k]].Line));
   }
-  return list;
+  if (indices.size() > kListed)
+    list += " and " + std::to_string(indices.size() - kListed) + " more";
 }
 
 std::string Fold(std::string_view name) {
@@ -76,13 +201,13 @@ std::string Fold(std::string_view name) {
 }
 
 // Adds the names of the %name% references of text, found as the load-time
-// check finds them.
-void AddReferences(std::string_view text, std::unordered_set<std::string>& names) {
+// check finds them, as written (views into the engine's texts).
+void AddReferences(std::string_view text, std::unordered_set<std::string_view>& names) {
   std::size_t open = text.find('%');
   while (open != std::string_view::npos) {
     const std::size_t close = text.find('%', open + 1);
     if (close == std::string_view::npos) return;
-    names.insert(Fold(text.substr(open + 1, close - open - 1)));
+    names.insert(text.substr(open + 1, close - open - 1));
     open = text.find('%', close + 1);
   }
 }
@@ -90,11 +215,13 @@ void AddReferences(std::string_view text, std::unordered_set<std::string>& names
 // Every name a template of the loaded state refers to, folded.
 std::unordered_set<std::string> ReferencedNames() {
   const obit::ObitState& st = obit::State();
-  std::unordered_set<std::string> names;
+  std::unordered_set<std::string_view> written;
   for (const obit::Selector& s : st.Selectors)
-    for (std::string_view m : s.Messages) AddReferences(m, names);
-  for (std::string_view m : st.ConnectMessages) AddReferences(m, names);
-  for (std::string_view m : st.DisconnectMessages) AddReferences(m, names);
+    for (std::string_view m : s.Messages) AddReferences(m, written);
+  for (std::string_view m : st.ConnectMessages) AddReferences(m, written);
+  for (std::string_view m : st.DisconnectMessages) AddReferences(m, written);
+  std::unordered_set<std::string> names;
+  for (std::string_view name : written) names.insert(Fold(name));
   return names;
 }
 
@@ -109,21 +236,23 @@ bool IsCopied(const NamedLine& definition, const Source& source) {
 }  // namespace
 
 Coverage FindCoverage() {
-  const std::size_t count = obit::State().Selectors.size();
+  const std::vector<obit::Selector>& selectors = obit::State().Selectors;
   Coverage coverage;
-  coverage.Accepted.assign(count, 0);
-  coverage.Won.assign(count, 0);
-  coverage.FromLater.assign(count, 0);
-  coverage.Takers.assign(count, {});
+  coverage.Accepted.assign(selectors.size(), 0);
+  coverage.Won.assign(selectors.size(), 0);
+  coverage.FromLater.assign(selectors.size(), 0);
+  coverage.Takers.assign(selectors.size(), {});
+  coverage.Answers.assign(DefaultRun().size(), -1);
+  std::vector<std::uint64_t> masks;
+  masks.reserve(selectors.size());
+  for (const obit::Selector& s : selectors) masks.push_back(AcceptMask(s));
   const std::vector<std::vector<int>> candidates = CandidatesPerBlock();
-  const std::vector<Death>& deaths = DefaultRun();
-  coverage.Answers.assign(deaths.size(), -1);
-  for (std::size_t d = 0; d < deaths.size(); ++d)
-    TryDeath(deaths[d], candidates[d / kDeathsPerWeapon], coverage, coverage.Answers[d]);
-  for (std::vector<int>& takers : coverage.Takers) {
-    std::sort(takers.begin(), takers.end());
-    takers.erase(std::unique(takers.begin(), takers.end()), takers.end());
-  }
+  std::vector<Winners> winners;
+  for (std::size_t block = 0; block < candidates.size(); ++block)
+    winners.push_back(AnswerBlock(block, candidates[block], masks, coverage));
+  FindTakersAndLater(candidates, masks, winners, coverage);
+  for (std::vector<int>& takers : coverage.Takers)
+    if (!std::is_sorted(takers.begin(), takers.end())) std::sort(takers.begin(), takers.end());
   return coverage;
 }
 
@@ -132,13 +261,16 @@ void FindUnreachable(const Coverage& coverage, const Source& source, const std::
   const std::vector<obit::Selector>& selectors = obit::State().Selectors;
   for (std::size_t i = 0; i < selectors.size(); ++i) {
     if (selectors[i].MessageCount() == 0 || coverage.Won[i] > 0) continue;
-    std::string message = "selector never chosen: ";
-    if (coverage.Accepted[i] == 0)
-      message += "it accepts no death of the default run";
-    else
-      message += "every death it accepts goes to " + LineList(coverage.Takers[i], source);
-    out.push_back(
-        {file, source.ToPhysical(selectors[i].Line), true, "unreachable-selector", message});
+    Diagnostic& d = out.emplace_back(
+        Diagnostic{file, source.ToPhysical(selectors[i].Line), true, "unreachable-selector", {}});
+    d.Message.reserve(96);
+    d.Message = "selector never chosen: ";
+    if (coverage.Accepted[i] == 0) {
+      d.Message += "it accepts no death of the default run";
+    } else {
+      d.Message += "every death it accepts goes to ";
+      AppendLineList(d.Message, coverage.Takers[i], source);
+    }
   }
 }
 

@@ -75,13 +75,19 @@ void AddUncovered(const std::vector<int>& answers, const Paths& paths, const Sou
 // Settings file first, then the definition file by line; the engine's
 // problems of one line before the analyses of it, as they were added.
 void SortByFile(std::vector<Diagnostic>& diagnostics, const Paths& paths) {
-  std::stable_sort(diagnostics.begin(), diagnostics.end(),
-                   [&paths](const Diagnostic& a, const Diagnostic& b) {
-                     const bool aSettings = a.File == paths.Settings;
-                     const bool bSettings = b.File == paths.Settings;
-                     if (aSettings != bSettings) return aSettings;
-                     return a.Line < b.Line;
-                   });
+  // Keys sorted with the index as the tie-break, then each diagnostic (a
+  // few strings) moved once.
+  std::vector<std::pair<long long, std::size_t>> order;
+  order.reserve(diagnostics.size());
+  for (std::size_t i = 0; i < diagnostics.size(); ++i) {
+    const long long file = diagnostics[i].File == paths.Settings ? 0 : 1;
+    order.emplace_back((file << 32) + diagnostics[i].Line, i);
+  }
+  std::sort(order.begin(), order.end());
+  std::vector<Diagnostic> sorted;
+  sorted.reserve(diagnostics.size() + 16);  // room for the coverage summary
+  for (const auto& [key, i] : order) sorted.push_back(std::move(diagnostics[i]));
+  diagnostics = std::move(sorted);
 }
 
 std::vector<int> AnswerLines(const std::vector<int>& answers, const Source& source) {

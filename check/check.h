@@ -19,7 +19,7 @@ struct Diagnostic {
   std::string File;  // as shown to the user
   int Line = 0;      // as an editor counts lines; 0: the file as a whole
   bool IsWarning = false;
-  std::string Kind;  // one of Kinds()
+  const char* Kind = "";  // the name of one of Kinds()
   std::string Message;
 };
 

@@ -138,7 +138,7 @@ TEST(CheckFilesTest, MissingFiles) {
   const Result result = CheckFiles(PathsFor((dir / "defs.txt").string()));
   ASSERT_EQ(1u, result.Diagnostics.size());
   EXPECT_EQ((dir / "Varnook.ini").string(), result.Diagnostics[0].File);
-  EXPECT_EQ("settings-file-missing", result.Diagnostics[0].Kind);
+  EXPECT_STREQ("settings-file-missing", result.Diagnostics[0].Kind);
   EXPECT_TRUE(result.Diagnostics[0].IsWarning);
   std::filesystem::remove_all(dir);
 }

@@ -51,7 +51,8 @@ void WriteGridHead(std::FILE* out) {
     for (const char* p : kPowers) std::fprintf(out, "<th colspan=\"3\">%s</th>", p);
   std::fputs("</tr>\n<tr>", out);
   for (int k = 0; k < 18; ++k)
-    for (const char* b : kBodies) std::fprintf(out, "<th>%s</th>", b);
+    for (const char* b : kBodies)  // "N", "G", "M": 54 columns fit a screen
+      std::fprintf(out, "<th title=\"%s\">%c</th>", b, b[0] - 'a' + 'A');
   std::fputs("</tr>\n</thead>\n", out);
 }
 
@@ -96,7 +97,7 @@ void WriteProblems(std::FILE* out, const std::vector<Diagnostic>& diagnostics) {
     const char* severity = d.IsWarning ? "warning" : "error";
     std::fprintf(out,
                  "<tr class=\"%s\"><td>%s</td><td>%d</td><td>%s</td><td>%s</td><td>%s</td></tr>\n",
-                 severity, HtmlEscape(d.File).c_str(), d.Line, severity, d.Kind.c_str(),
+                 severity, HtmlEscape(d.File).c_str(), d.Line, severity, d.Kind,
                  HtmlEscape(d.Message).c_str());
   }
   std::fputs("</table>\n", out);

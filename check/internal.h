@@ -58,10 +58,14 @@ const char* ProblemKind(int code);
 struct Coverage {
   std::vector<int> Answers;  // per death of DefaultRun(): a selector's index, -1 for none
   // Per selector:
-  std::vector<int> Accepted;   // deaths it accepts
-  std::vector<int> Won;        // deaths it answers
-  std::vector<int> FromLater;  // deaths it answers that a later selector with messages accepts
-  std::vector<std::vector<int>> Takers;  // selectors answering what it accepts and does not
+  std::vector<int> Won;  // deaths it answers
+  // Of a selector with messages that answers no death: the deaths it
+  // accepts, and the selectors that answer them (file order).
+  std::vector<int> Accepted;
+  std::vector<std::vector<int>> Takers;
+  // Of a selector with a field not understood: the deaths it answers that
+  // a later selector with messages accepts.
+  std::vector<int> FromLater;
 };
 
 // Walks the default run as ChooseObituary does: for each death, the first

@@ -37,7 +37,7 @@ void WriteRules(std::FILE* out) {
                  JsonString(kinds[k].Description).c_str());
 }
 
-int RuleIndex(const std::string& kind) {
+int RuleIndex(std::string_view kind) {
   const std::vector<KindInfo>& kinds = Kinds();
   for (std::size_t k = 0; k < kinds.size(); ++k)
     if (kind == kinds[k].Name) return static_cast<int>(k);
@@ -85,7 +85,7 @@ void WriteGnu(std::FILE* out, const std::vector<Diagnostic>& diagnostics) {
     if (d.Line > 0) std::fprintf(out, ":%d", d.Line);
     std::fprintf(out, ": %s: ", d.IsWarning ? "warning" : "error");
     std::fwrite(d.Message.data(), 1, d.Message.size(), out);
-    std::fprintf(out, " [%s]\n", d.Kind.c_str());
+    std::fprintf(out, " [%s]\n", d.Kind);
   }
 }
 

@@ -56,10 +56,10 @@ const char* RoleOf(obit::LoadMode mode, std::string_view line) {
   }
 }
 
-std::string DescribePiece(obit::LoadMode mode, std::string_view piece) {
-  std::string role = RoleOf(mode, piece);
-  if (!piece.empty()) role += " (" + std::to_string(piece.size()) + " characters)";
-  return role;
+std::string DescribePiece(const char* role, std::size_t length) {
+  std::string text = role;
+  if (length > 0) text += " (" + std::to_string(length) + " characters)";
+  return text;
 }
 
 // Notes the '[' lines and moves the state on, as the loader does.
@@ -74,27 +74,37 @@ void Follow(obit::LoadMode& mode, std::string_view line, int number, Source& sou
   if (mode == obit::kSubstitutionLines) source.Definitions.push_back({BracketName(line), number});
 }
 
+// A physical line read in more than one piece, from the role and length of
+// each piece.
+LongLine MakeLongLine(int line, const std::vector<std::pair<const char*, std::size_t>>& pieces) {
+  LongLine made;
+  made.Line = line;
+  for (const auto& [role, length] : pieces) {
+    made.Length += static_cast<int>(length);
+    made.Pieces.push_back(DescribePiece(role, length));
+  }
+  return made;
+}
+
 // Reads contents piece by piece; definitions: also follow the loader's state.
 Source Scan(std::string_view contents, bool definitions) {
   Source source;
+  source.Physical.reserve(contents.size() / 32);  // most lines are longer
   text::LineReader reader(contents);
   obit::LoadMode mode = obit::kExpectCommand;
   std::string_view piece;
   int physical = 1;
-  LongLine current;
+  std::vector<std::pair<const char*, std::size_t>> pieces;  // of the current line
+  const char* const end = contents.data() + contents.size();
   while (reader.Next(piece)) {
     source.Physical.push_back(physical);
-    if (definitions) current.Pieces.push_back(DescribePiece(mode, piece));
-    current.Length += static_cast<int>(piece.size());
-    if (definitions) Follow(mode, piece, reader.LineNumber(), source);
-    const bool ended =
-        reader.Position()[-1] == '\n' || reader.Position() == contents.data() + contents.size();
-    if (!ended) continue;
-    if (current.Pieces.size() > 1) {
-      current.Line = physical;
-      source.LongLines.push_back(current);
+    if (definitions) {
+      pieces.emplace_back(RoleOf(mode, piece), piece.size());
+      Follow(mode, piece, reader.LineNumber(), source);
     }
-    current = LongLine{};
+    if (reader.Position()[-1] != '\n' && reader.Position() != end) continue;
+    if (pieces.size() > 1) source.LongLines.push_back(MakeLongLine(physical, pieces));
+    pieces.clear();
     ++physical;
   }
   source.LineCount = physical - 1;
