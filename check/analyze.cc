@@ -4,7 +4,9 @@
 #include <algorithm>
 #include <bit>
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "check/internal.h"
@@ -40,22 +42,40 @@ const std::vector<std::vector<int>>& BlocksOfWeapon() {
   return blocks;
 }
 
+// The blocks (killer type, weapon) of the default run that a selector
+// with this killer type and weapon fits.
+std::vector<int> FittingBlocks(const obit::Selector& selector,
+                               const std::vector<std::pair<int, int>>& blocks) {
+  std::vector<int> all(blocks.size());
+  for (std::size_t b = 0; b < blocks.size(); ++b) all[b] = static_cast<int>(b);
+  const int code = selector.WeaponType;
+  std::vector<int> fitting;
+  for (int b : IsSingleWeapon(code) ? BlocksOfWeapon()[code] : all)
+    if (FitsBlock(selector, blocks[b].first, blocks[b].second)) fitting.push_back(b);
+  return fitting;
+}
+
 // Per weapon block of the default run, the selectors that can fit it, in
 // file order. Most selectors fit one block, so a death is tried on few.
+// Selectors repeat a few pairs of killer type and weapon: each pair of the
+// usual codes is asked of the engine once.
 std::vector<std::vector<int>> CandidatesPerBlock() {
   const std::vector<obit::Selector>& selectors = obit::State().Selectors;
   std::vector<std::pair<int, int>> blocks;  // killer type, weapon
   for (const Section& section : Sections())
     for (int weapon : section.Weapons) blocks.emplace_back(section.KillerType, weapon);
-  std::vector<int> every(blocks.size());  // filled, then only read
-  for (std::size_t b = 0; b < blocks.size(); ++b) every[b] = static_cast<int>(b);
+  constexpr int kKillers = 8, kWeapons = 128;
+  std::vector<std::optional<std::vector<int>>> known(kKillers * kWeapons);
   std::vector<std::vector<int>> candidates(blocks.size());
   for (std::size_t i = 0; i < selectors.size(); ++i) {
-    const int code = selectors[i].WeaponType;
-    const std::vector<int>& tried = IsSingleWeapon(code) ? BlocksOfWeapon()[code] : every;
-    for (int b : tried)
-      if (FitsBlock(selectors[i], blocks[b].first, blocks[b].second))
-        candidates[b].push_back(static_cast<int>(i));
+    const obit::Selector& s = selectors[i];
+    const bool usual = s.KillerType >= 0 && s.KillerType < kKillers && s.WeaponType >= 0 &&
+                       s.WeaponType < kWeapons;
+    std::optional<std::vector<int>> once;
+    std::optional<std::vector<int>>& fitting =
+        usual ? known[s.KillerType * kWeapons + s.WeaponType] : once;
+    if (!fitting) fitting = FittingBlocks(s, blocks);
+    for (int b : *fitting) candidates[b].push_back(static_cast<int>(i));
   }
   return candidates;
 }
@@ -103,6 +123,28 @@ std::uint64_t AcceptMask(const obit::Selector& s) {
   return killer & victim & power & body;
 }
 
+// AcceptMask of every selector. Selectors repeat a few combinations of
+// the four fields: each combination of the usual codes is asked once.
+std::vector<std::uint64_t> AcceptMasks(const std::vector<obit::Selector>& selectors) {
+  constexpr std::uint64_t kUnknown = ~std::uint64_t{0};  // no mask has bits above 53
+  constexpr int kCodes = 8;
+  std::vector<std::uint64_t> known(kCodes * kCodes * kCodes * kCodes, kUnknown);
+  std::vector<std::uint64_t> masks;
+  masks.reserve(selectors.size());
+  for (const obit::Selector& s : selectors) {
+    const int codes[] = {s.KillerGender, s.VictimGender, s.PowerType, s.BodyState};
+    int key = 0;
+    for (int code : codes) key = code >= 0 && code < kCodes && key >= 0 ? key * kCodes + code : -1;
+    if (key < 0) {
+      masks.push_back(AcceptMask(s));
+      continue;
+    }
+    if (known[key] == kUnknown) known[key] = AcceptMask(s);
+    masks.push_back(known[key]);
+  }
+  return masks;
+}
+
 // The cells of a mask, lowest first.
 template <typename Visit>
 void ForEachCell(std::uint64_t mask, Visit visit) {
@@ -119,9 +161,14 @@ using Winners = std::vector<std::pair<int, std::uint64_t>>;
 void FindTakers(int i, std::uint64_t mask, const Winners& winners, std::vector<int>& noted,
                 Coverage& coverage) {
   coverage.Accepted[i] += std::popcount(mask);
-  for (const auto& [j, cells] : winners) {
-    if (j > i) break;  // file order: only earlier selectors take its deaths
-    if ((cells & mask) == 0 || noted[j] == i) continue;
+  // Winners answer disjoint cells, and earlier ones answer every cell of
+  // mask, so the walk ends when no cell of mask is left.
+  std::uint64_t left = mask;
+  for (auto winner = winners.begin(); left != 0 && winner != winners.end(); ++winner) {
+    const auto& [j, cells] = *winner;
+    if ((cells & left) == 0) continue;
+    left &= ~cells;
+    if (noted[j] == i) continue;
     noted[j] = i;
     coverage.Takers[i].push_back(j);
   }
@@ -200,29 +247,43 @@ std::string Fold(std::string_view name) {
   return folded;
 }
 
-// Adds the names of the %name% references of text, found as the load-time
-// check finds them, as written (views into the engine's texts).
-void AddReferences(std::string_view text, std::unordered_set<std::string_view>& names) {
+// The folded names of Substitutions still to be found used, each marked
+// when a template refers to it.
+using Pending = std::unordered_map<std::string, bool>;
+
+// Marks the names that the %name% references of text name, found as the
+// load-time check finds them. key is scratch space.
+void MarkReferences(std::string_view text, Pending& pending, std::size_t& left, std::string& key) {
   std::size_t open = text.find('%');
-  while (open != std::string_view::npos) {
+  while (open != std::string_view::npos && left > 0) {
     const std::size_t close = text.find('%', open + 1);
     if (close == std::string_view::npos) return;
-    names.insert(text.substr(open + 1, close - open - 1));
+    key.assign(text, open + 1, close - open - 1);
+    for (char& c : key)
+      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    if (const auto found = pending.find(key); found != pending.end() && !found->second) {
+      found->second = true;
+      --left;
+    }
     open = text.find('%', close + 1);
   }
 }
 
-// Every name a template of the loaded state refers to, folded.
-std::unordered_set<std::string> ReferencedNames() {
+// Walks every template of the loaded state, until every pending name is
+// found used.
+void MarkReferenced(Pending& pending) {
   const obit::ObitState& st = obit::State();
-  std::unordered_set<std::string_view> written;
-  for (const obit::Selector& s : st.Selectors)
-    for (std::string_view m : s.Messages) AddReferences(m, written);
-  for (std::string_view m : st.ConnectMessages) AddReferences(m, written);
-  for (std::string_view m : st.DisconnectMessages) AddReferences(m, written);
-  std::unordered_set<std::string> names;
-  for (std::string_view name : written) names.insert(Fold(name));
-  return names;
+  std::size_t left = pending.size();
+  std::string key;
+  const auto mark = [&](const auto& templates) {
+    for (std::string_view m : templates) {
+      if (left == 0) return;
+      MarkReferences(m, pending, left, key);
+    }
+  };
+  for (const obit::Selector& s : st.Selectors) mark(s.Messages);
+  mark(st.ConnectMessages);
+  mark(st.DisconnectMessages);
 }
 
 // Whether a [name] line below the definition copies it.
@@ -243,9 +304,7 @@ Coverage FindCoverage() {
   coverage.FromLater.assign(selectors.size(), 0);
   coverage.Takers.assign(selectors.size(), {});
   coverage.Answers.assign(DefaultRun().size(), -1);
-  std::vector<std::uint64_t> masks;
-  masks.reserve(selectors.size());
-  for (const obit::Selector& s : selectors) masks.push_back(AcceptMask(s));
+  const std::vector<std::uint64_t> masks = AcceptMasks(selectors);
   const std::vector<std::vector<int>> candidates = CandidatesPerBlock();
   std::vector<Winners> winners;
   for (std::size_t block = 0; block < candidates.size(); ++block)
@@ -297,21 +356,30 @@ void FindUnreadFields(const Coverage& coverage, const Source& source, const std:
 
 void FindUnusedSubstitutions(const Source& source, const std::string& file,
                              std::vector<Diagnostic>& out) {
-  const std::unordered_set<std::string> referenced = ReferencedNames();
-  std::unordered_set<std::string> seen;  // a later one of the same name is never found
+  // A later Substitution of a name already defined is never found; of the
+  // first ones, those no [name] line copies wait for a reference.
+  Pending pending;
+  std::unordered_set<std::string> seen;
+  for (const NamedLine& definition : source.Definitions) {
+    std::string name = Fold(definition.Name);
+    if (seen.insert(name).second && !IsCopied(definition, source))
+      pending.emplace(std::move(name), false);
+  }
+  MarkReferenced(pending);
+  seen.clear();
   for (const NamedLine& definition : source.Definitions) {
     const std::string name = Fold(definition.Name);
     const int line = source.ToPhysical(definition.Line);
+    const std::string& shown = definition.Name;
     if (!seen.insert(name).second) {
       out.push_back({file, line, true, "unused-substitution",
-                     "Substitution '" + definition.Name +
+                     "Substitution '" + shown +
                          "' is never used: one of the same name above is always found first"});
-      continue;
+    } else if (const auto found = pending.find(name); found != pending.end() && !found->second) {
+      out.push_back({file, line, true, "unused-substitution",
+                     "Substitution '" + shown + "' is never used: no template refers to %" + shown +
+                         "% and no [" + shown + "] line copies it"});
     }
-    if (referenced.count(name) || IsCopied(definition, source)) continue;
-    out.push_back({file, line, true, "unused-substitution",
-                   "Substitution '" + definition.Name + "' is never used: no template refers to %" +
-                       definition.Name + "% and no [" + definition.Name + "] line copies it"});
   }
 }
 
