@@ -95,9 +95,11 @@ void WriteProblems(std::FILE* out, const std::vector<Diagnostic>& diagnostics) {
       out);
   for (const Diagnostic& d : diagnostics) {
     const char* severity = d.IsWarning ? "warning" : "error";
+    // A finding about a whole file has no line.
+    const std::string line = d.Line > 0 ? std::to_string(d.Line) : "";
     std::fprintf(out,
-                 "<tr class=\"%s\"><td>%s</td><td>%d</td><td>%s</td><td>%s</td><td>%s</td></tr>\n",
-                 severity, HtmlEscape(d.File).c_str(), d.Line, severity, d.Kind,
+                 "<tr class=\"%s\"><td>%s</td><td>%s</td><td>%s</td><td>%s</td><td>%s</td></tr>\n",
+                 severity, HtmlEscape(d.File).c_str(), line.c_str(), severity, d.Kind,
                  HtmlEscape(d.Message).c_str());
   }
   std::fputs("</table>\n", out);
