@@ -23,42 +23,21 @@ bool FitsBlock(const obit::Selector& selector, int killerType, int weapon) {
   return obit::SelectorMatches(probe, killerType, 1, 1, weapon, 2, 1) != 0;
 }
 
-// A code naming one weapon or cause, which fits only deaths by it; any
-// other code (a wildcard, a group, a field not understood) is tried on
-// every block.
-bool IsSingleWeapon(int code) {
-  return (code >= 2 && code <= 19) || code == 21 || (code >= 51 && code <= 58);
-}
-
-// The weapon blocks of the default run that deaths by a weapon fall in.
-const std::vector<std::vector<int>>& BlocksOfWeapon() {
-  static const std::vector<std::vector<int>> blocks = [] {
-    std::vector<std::vector<int>> of(100);
-    int block = 0;
-    for (const Section& section : Sections())
-      for (int weapon : section.Weapons) of[weapon].push_back(block++);
-    return of;
-  }();
-  return blocks;
-}
-
 // The blocks (killer type, weapon) of the default run that a selector
 // with this killer type and weapon fits.
 std::vector<int> FittingBlocks(const obit::Selector& selector,
                                const std::vector<std::pair<int, int>>& blocks) {
-  std::vector<int> all(blocks.size());
-  for (std::size_t b = 0; b < blocks.size(); ++b) all[b] = static_cast<int>(b);
-  const int code = selector.WeaponType;
   std::vector<int> fitting;
-  for (int b : IsSingleWeapon(code) ? BlocksOfWeapon()[code] : all)
-    if (FitsBlock(selector, blocks[b].first, blocks[b].second)) fitting.push_back(b);
+  for (std::size_t b = 0; b < blocks.size(); ++b)
+    if (FitsBlock(selector, blocks[b].first, blocks[b].second))
+      fitting.push_back(static_cast<int>(b));
   return fitting;
 }
 
 // Per weapon block of the default run, the selectors that can fit it, in
 // file order. Most selectors fit one block, so a death is tried on few.
 // Selectors repeat a few pairs of killer type and weapon: each pair of the
-// usual codes is asked of the engine once.
+// usual codes is asked of the engine once, for every block.
 std::vector<std::vector<int>> CandidatesPerBlock() {
   const std::vector<obit::Selector>& selectors = obit::State().Selectors;
   std::vector<std::pair<int, int>> blocks;  // killer type, weapon

@@ -113,6 +113,9 @@ Result CheckFiles(const Paths& paths) {
   const std::vector<EngineProblem> found = Load(paths, definitions);
 
   std::vector<Diagnostic>& out = result.Diagnostics;
+  // Room for a finding per problem and about two per selector, at most.
+  out.reserve(found.size() + 2 * obit::State().Selectors.size() + source.Definitions.size() +
+              source.LongLines.size());
   AddEngineProblems(found, paths, settings, source, out);
   const Coverage coverage = FindCoverage();
   const std::vector<int>& answers = coverage.Answers;
