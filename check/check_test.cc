@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -18,6 +19,13 @@ namespace {
 
 // Relative, as an author would type it: the tests run in check/.
 const std::string kTestData = "testdata/";
+
+// A path of this process's own in the temporary folder: ctest runs the
+// tests of this file side by side.
+std::filesystem::path TempPath(const std::string& name) {
+  return std::filesystem::temp_directory_path() /
+         ("check_test_" + std::to_string(getpid()) + "_" + name);
+}
 
 std::string GnuOutput(const std::vector<Diagnostic>& diagnostics) {
   std::FILE* f = std::tmpfile();
@@ -132,7 +140,7 @@ TEST(CheckFilesTest, AnswersNameTheEditorLine) {
 TEST(CheckFilesTest, MissingFiles) {
   EXPECT_FALSE(CheckFiles(PathsFor(kTestData + "no such file")).DefinitionsRead);
   // A definition file without Varnook.ini beside it: defaults, and a warning.
-  const std::filesystem::path dir = std::filesystem::temp_directory_path() / "check_test_alone";
+  const std::filesystem::path dir = TempPath("alone");
   std::filesystem::create_directories(dir);
   std::ofstream(dir / "defs.txt") << ": * * * * * *\n$V died\n";
   const Result result = CheckFiles(PathsFor((dir / "defs.txt").string()));
@@ -167,9 +175,8 @@ std::string Slurp(const char* path) {
 }
 
 ProgramRun RunProgram(const std::string& arguments, const std::string& folder = ".") {
-  const std::filesystem::path temp = std::filesystem::temp_directory_path();
-  const std::string out = temp / "check_test_out.txt";
-  const std::string err = temp / "check_test_err.txt";
+  const std::string out = TempPath("out.txt");
+  const std::string err = TempPath("err.txt");
   const std::string command =
       "cd '" + folder + "' && '" CHECK_PROGRAM "' " + arguments + " >'" + out + "' 2>'" + err + "'";
   const int raw = std::system(command.c_str());
@@ -214,7 +221,7 @@ TEST(ProgramTest, ExitStatusAndStreams) {
 }
 
 TEST(ProgramTest, HtmlPageIsWrittenBesideTheReport) {
-  const std::string page = std::filesystem::temp_directory_path() / "check_test_page.html";
+  const std::string page = TempPath("page.html");
   const ProgramRun run = RunProgram("--html=" + page + " testdata/coverage.txt");
   EXPECT_EQ(kExitFound, run.status);
   const std::string html = Slurp(page.c_str());
