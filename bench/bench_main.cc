@@ -31,6 +31,7 @@ constexpr Target kTargets[] = {
      "BM_LoadObitText/10000", 1.3},
     {"load per line, 20000 / 2000 Substitutions", kPerLineRatio, "BM_LoadSubstitutions/20000",
      "BM_LoadSubstitutions/2000", 1.3},
+    {"check / load, 10000 lines", kTimeRatio, "BM_CheckFiles/10000", "BM_LoadFiles/10000", 3.0},
     {"render obituary / snprintf", kTimeRatio, "BM_RenderObituary", "BM_RenderSnprintf", 2.0},
     {"allocations rendering obituaries", kAllocations, "BM_RenderObituary", "", 0},
     {"allocations rendering join lines", kAllocations, "BM_RenderJoinMessage", "", 0},

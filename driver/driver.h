@@ -27,10 +27,11 @@ struct TestSelection {
 inline constexpr int kEveryWeapon = 22;
 
 // Exit statuses of the program.
-inline constexpr int kExitRun = 0;          // the report was written
-inline constexpr int kExitUsage = 1;        // a rejected argument; no report
-inline constexpr int kExitReportOpen = 2;   // the report file could not be opened
-inline constexpr int kExitReportWrite = 3;  // a write to the report failed
+inline constexpr int kExitRun = 0;            // the report was written
+inline constexpr int kExitUsage = 1;          // a rejected argument; no report
+inline constexpr int kExitReportOpen = 2;     // the report file could not be opened
+inline constexpr int kExitReportWrite = 3;    // a write to the report failed
+inline constexpr int kExitNoDefinitions = 4;  // Obits.txt could not be read: nothing proofread
 
 // The module-wide selection; written only while the arguments are read.
 TestSelection& Selection();

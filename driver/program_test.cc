@@ -32,7 +32,7 @@ const ProgramCase kProgramCases[] = {
     {"no_definitions",
      "",
      {"weapon=lava", "killertype=w", "kgen=m", "vgen=m", "power=n", "bstate=n", "repeats=2"},
-     kExitRun,
+     kExitNoDefinitions,  // the report is written, but nothing was proofread
      true},
     {"rejected", "layout", {"kgen=q", "body=g"}, kExitUsage, false},
     {"none", "layout", {"none"}, kExitRun, true},

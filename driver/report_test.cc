@@ -261,7 +261,7 @@ TEST_F(ReportRunTest, NoDrawsWritesEveryHeader) {
 
 TEST_F(ReportRunTest, NoDefinitionFile) {
   RunResult r = Run({"none", "repeats=2"});
-  EXPECT_EQ(kExitRun, r.status);
+  EXPECT_EQ(kExitNoDefinitions, r.status);  // the report is whole, but nothing was proofread
   EXPECT_EQ(
       "ERROR: Could not open Obits.txt!\n"
       "\n\n\nOBITUARY TEST RESULTS\n\n\n"

@@ -45,21 +45,23 @@ class RobustnessTest : public TempDirTest {
 };
 
 // A data file that is a folder, or cannot be read, is a missing file: the
-// run goes on with defaults and without definitions, and ends with status 0.
+// run goes on with defaults and without definitions; without definitions it
+// ends with status 4, as nothing was proofread.
 TEST_F(RobustnessTest, UnreadableDataFilesAreMissingFiles) {
   struct Case {
     const char* name;
     const char* folder;      // made as a folder in place of a file
     const char* unreadable;  // written, then made unreadable
     std::string out;
+    int status;
   };
   const std::string noDefinitions =
       std::string(kBanner) + "Varnook Error: COULD NOT OPEN VARNOOK FILE Obits.txt!\n";
   const Case kCases[] = {
-      {"Obits.txt a folder", "Obits.txt", "", noDefinitions},
+      {"Obits.txt a folder", "Obits.txt", "", noDefinitions, kExitNoDefinitions},
       {"Varnook.ini a folder", "Varnook.ini", "",
-       std::string(kNoSettings) + std::string(kBanner) + "Varnook loaded.\n"},
-      {"Obits.txt unreadable", "", "Obits.txt", noDefinitions},
+       std::string(kNoSettings) + std::string(kBanner) + "Varnook loaded.\n", kExitRun},
+      {"Obits.txt unreadable", "", "Obits.txt", noDefinitions, kExitNoDefinitions},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
@@ -78,7 +80,7 @@ TEST_F(RobustnessTest, UnreadableDataFilesAreMissingFiles) {
       }
     }
     RunResult r = Run({"none", "repeats=1"});
-    EXPECT_EQ(kExitRun, r.status);
+    EXPECT_EQ(c.status, r.status);
     EXPECT_EQ(c.out, r.out);
     EXPECT_TRUE(ReportBody().starts_with(kReportHeader));
   }
@@ -193,7 +195,7 @@ TEST_F(RobustnessTest, ArgumentsOfAnyLength) {
   EXPECT_TRUE(r.out.starts_with("Error: don't understand argument '" + longWord + "'\n"));
   // Only the first character of a value counts.
   r = Run({"kgen=" + std::string(200000, 'f'), "none", "repeats=0"});
-  EXPECT_EQ(kExitRun, r.status);
+  EXPECT_EQ(kExitNoDefinitions, r.status);  // no Obits.txt here
   EXPECT_EQ(2, Selection().killerGender);
 }
 

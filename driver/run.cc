@@ -175,6 +175,9 @@ namespace {
 // Writes the report after the header, closes it and prints the closing
 // line; returns the exit status.
 int WriteReport(const ArgumentFlags& flags) {
+  // The report is still written in full, but a script must not take a run
+  // that proofread nothing for a clean one.
+  const bool definitionsRead = obit::State().ConnectCount >= 0;
   // SeenTexts grows as a situation finds new texts (at most one per draw),
   // so a huge repeats value costs memory only for texts actually drawn.
   SeenTexts().clear();
@@ -197,7 +200,7 @@ int WriteReport(const ArgumentFlags& flags) {
     return kExitReportWrite;
   }
   if (!flags.none) Say("*** Look in Quorblat.txt for test results\n");
-  return kExitRun;
+  return definitionsRead ? kExitRun : kExitNoDefinitions;
 }
 
 }  // namespace

@@ -84,6 +84,7 @@ const AcceptedCase kAcceptedCases[] = {
 class ArgumentTest : public TempDirTest {};
 
 TEST_F(ArgumentTest, AcceptedArguments) {
+  UseFixture("layout");  // a run without definitions ends with a status of its own
   for (const AcceptedCase& c : kAcceptedCases) {
     SCOPED_TRACE(testing::PrintToString(c.args));
     std::filesystem::remove(dir_ / "Quorblat.txt");

@@ -324,6 +324,7 @@ Selector ParseSelectorLine(std::string_view text, int line) {
   std::size_t start = 0;
   for (std::string_view& field : fields) field = NextField(text, start);
   Selector made;
+  made.Line = line;
   made.KillerType = text::ParseKillerType(fields[0]);
   made.WeaponType = text::ParseWeaponType(fields[1]);
   made.PowerType = text::ParsePowerType(fields[2]);

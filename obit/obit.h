@@ -31,6 +31,7 @@ struct Selector {
   int KillerGender = 0;
   int VictimGender = 0;
   int BodyState = 0;
+  int Line = 0;  // of the definition file, as the engine counts lines
   // Texts owned by the engine; templates copied from a Substitution share
   // its entry texts.
   std::vector<std::string_view> Messages;

@@ -16,6 +16,12 @@ struct FileCloser {
 
 }  // namespace
 
+LineReader::LineReader(std::string_view contents) : rest_(contents) {
+  // Editors on some systems put one in front of a file saved as UTF-8; left
+  // in, it would hide the ':' or '#' that begins line 1.
+  if (rest_.starts_with("\xEF\xBB\xBF")) rest_.remove_prefix(3);
+}
+
 bool LineReader::Next(std::string_view& line) {
   if (rest_.empty()) return false;
   // A line feed further on than a CR and the 255 characters of a piece cannot
@@ -42,6 +48,7 @@ bool LineReader::Next(std::string_view& line) {
   }
   line = rest_.substr(0, length);
   if (std::size_t nul = line.find('\0'); nul != std::string_view::npos) line = line.substr(0, nul);
+  endedLine_ = (feed != std::string_view::npos && consumed == feed + 1) || consumed == rest_.size();
   rest_.remove_prefix(consumed);
   if (lineNumber_ < INT_MAX) ++lineNumber_;  // a count that cannot overflow
   return true;

@@ -19,10 +19,11 @@ inline constexpr std::size_t kMaxPiece = 255;
 // feed is removed and nothing else. A last line without a line feed is kept
 // whole. Texts are zero-terminated throughout the engine, so a NUL byte ends
 // its piece: the rest of that piece is dropped, as every later reader would
-// stop at the NUL anyway.
+// stop at the NUL anyway. A UTF-8 byte order mark at the very start is
+// skipped, so line 1 is read as its author wrote it.
 class LineReader {
  public:
-  explicit LineReader(std::string_view contents) : rest_(contents) {}
+  explicit LineReader(std::string_view contents);
 
   // Stores the next line in line and returns true; false at the end.
   bool Next(std::string_view& line);
@@ -30,9 +31,15 @@ class LineReader {
   // The number of the line that Next returned last, counted from 1.
   int LineNumber() const { return lineNumber_; }
 
+  // Whether the line Next returned last ended a line of the file (at its
+  // line feed or at the end of the contents), rather than being the first
+  // 255 characters of a longer one.
+  bool EndedLine() const { return endedLine_; }
+
  private:
   std::string_view rest_;
   int lineNumber_ = 0;
+  bool endedLine_ = false;
 };
 
 // Reads a whole file into contents. False when it cannot be opened or read,

@@ -74,6 +74,13 @@ const LinesCase kLinesCases[] = {
     {"NUL in a line", "ab\0cd\nef\n"s, {"ab", "ef"}},
     {"NUL first", "\0x\ny\n"s, {"", "y"}},
     {"NUL in a long line", "ab\0"s + Repeat('q', 300) + "\nz\n", {"ab", Repeat('q', 48), "z"}},
+    // A UTF-8 byte order mark before line 1 is not part of it; it used to
+    // hide the ':' of a first command line.
+    {"byte order mark", "\xEF\xBB\xBF:Connect\nb\n", {":Connect", "b"}},
+    {"byte order mark alone", "\xEF\xBB\xBF", {}},
+    {"byte order mark, 255 after it", "\xEF\xBB\xBF" + kLine255 + "y\n", {kLine255, "y"}},
+    {"only a whole mark goes", "\xEF\xBBx\n", {"\xEF\xBBx"}},
+    {"a mark after the start stays", "a\n\xEF\xBB\xBF\n", {"a", "\xEF\xBB\xBF"}},
 };
 
 TEST(LineReaderTest, Table) {
@@ -147,6 +154,38 @@ TEST_F(ReadWholeFileTest, UnreadablePaths) {
     SCOPED_TRACE(path ? path : "(no path)");
     std::string contents;
     EXPECT_FALSE(ReadWholeFile(path, contents));
+  }
+}
+
+}  // namespace
+}  // namespace text
+
+namespace text {
+namespace {
+
+// Which pieces end a line of the file: a checker maps the engine's line
+// numbers back to the lines an editor shows with it.
+TEST(LineReaderTest, EndedLineTellsPiecesOfALongLineApart) {
+  struct Case {
+    const char* what;
+    std::string contents;
+    std::vector<bool> ended;
+  };
+  const Case cases[] = {
+      {"short lines", "a\nb\n", {true, true}},
+      {"no final line feed", "a\nb", {true, true}},
+      {"300 characters", std::string(300, 'x') + "\nb\n", {false, true, true}},
+      {"300 characters at the end", std::string(300, 'x'), {false, true}},
+      {"255 characters and CR LF", std::string(255, 'x') + "\r\n", {false, true}},
+      {"254 characters and CR LF", std::string(254, 'x') + "\r\n", {true}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    LineReader reader(c.contents);
+    std::string_view line;
+    std::vector<bool> ended;
+    while (reader.Next(line)) ended.push_back(reader.EndedLine());
+    EXPECT_EQ(c.ended, ended);
   }
 }
 

@@ -1,0 +1,378 @@
+// What only the whole loaded file shows: which selector answers each death
+// of grindle's default run, the selectors that never answer one, fields read
+// as wildcards, Substitutions nobody uses, and lines the engine splits.
+#include <algorithm>
+#include <bit>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+
+#include "check/internal.h"
+#include "obit/obit.h"
+
+namespace check {
+namespace {
+
+// Whether a selector's killer type and weapon fit a weapon block: the
+// engine's own test, with the other four fields made wildcards.
+bool FitsBlock(const obit::Selector& selector, int killerType, int weapon) {
+  obit::Selector probe = selector;
+  probe.PowerType = probe.KillerGender = probe.VictimGender = probe.BodyState = 0;
+  return obit::SelectorMatches(probe, killerType, 1, 1, weapon, 2, 1) != 0;
+}
+
+// The blocks (killer type, weapon) of the default run that a selector
+// with this killer type and weapon fits.
+std::vector<int> FittingBlocks(const obit::Selector& selector,
+                               const std::vector<std::pair<int, int>>& blocks) {
+  std::vector<int> fitting;
+  for (std::size_t b = 0; b < blocks.size(); ++b)
+    if (FitsBlock(selector, blocks[b].first, blocks[b].second))
+      fitting.push_back(static_cast<int>(b));
+  return fitting;
+}
+
+// Per weapon block of the default run, the selectors that can fit it, in
+// file order. Most selectors fit one block, so a death is tried on few.
+// Selectors repeat a few pairs of killer type and weapon: each pair of the
+// usual codes is asked of the engine once, for every block.
+std::vector<std::vector<int>> CandidatesPerBlock() {
+  const std::vector<obit::Selector>& selectors = obit::State().Selectors;
+  std::vector<std::pair<int, int>> blocks;  // killer type, weapon
+  for (const Section& section : Sections())
+    for (int weapon : section.Weapons) blocks.emplace_back(section.KillerType, weapon);
+  constexpr int kKillers = 8, kWeapons = 128;
+  std::vector<std::optional<std::vector<int>>> known(kKillers * kWeapons);
+  std::vector<std::vector<int>> candidates(blocks.size());
+  for (std::size_t i = 0; i < selectors.size(); ++i) {
+    const obit::Selector& s = selectors[i];
+    const bool usual = s.KillerType >= 0 && s.KillerType < kKillers && s.WeaponType >= 0 &&
+                       s.WeaponType < kWeapons;
+    std::optional<std::vector<int>> once;
+    std::optional<std::vector<int>>& fitting =
+        usual ? known[s.KillerType * kWeapons + s.WeaponType] : once;
+    if (!fitting) fitting = FittingBlocks(s, blocks);
+    for (int b : *fitting) candidates[b].push_back(static_cast<int>(i));
+  }
+  return candidates;
+}
+
+// A selector with only the named field of s; every other field is 0,
+// which fits every death.
+obit::Selector Only(const obit::Selector& s, int obit::Selector::*field) {
+  obit::Selector only;
+  only.*field = s.*field;
+  return only;
+}
+
+// The deaths of a weapon block that a selector fitting the block accepts,
+// one bit per death in the order of DefaultRun(). The engine tests the six
+// fields one by one, so each field is asked alone, eleven calls in all,
+// and the answers are combined.
+std::uint64_t AcceptMask(const obit::Selector& s) {
+  struct CellMasks {
+    std::uint64_t killer[3] = {}, victim[3] = {}, power[2] = {}, body[3] = {};
+  };
+  // For each value of each field, the cells that have it.
+  static const CellMasks kCells = [] {
+    CellMasks m;
+    for (int cell = 0; cell < kDeathsPerWeapon; ++cell) {
+      const std::uint64_t bit = std::uint64_t{1} << cell;
+      m.killer[cell / 18] |= bit;
+      m.victim[cell / 6 % 3] |= bit;
+      m.power[cell / 3 % 2] |= bit;
+      m.body[cell % 3] |= bit;
+    }
+    return m;
+  }();
+  const obit::Selector k = Only(s, &obit::Selector::KillerGender);
+  const obit::Selector v = Only(s, &obit::Selector::VictimGender);
+  const obit::Selector p = Only(s, &obit::Selector::PowerType);
+  const obit::Selector b = Only(s, &obit::Selector::BodyState);
+  std::uint64_t killer = 0, victim = 0, power = 0, body = 0;
+  for (int g = 1; g <= 3; ++g) {
+    if (obit::SelectorMatches(k, 1, g, 1, 2, 2, 1)) killer |= kCells.killer[g - 1];
+    if (obit::SelectorMatches(v, 1, 1, g, 2, 2, 1)) victim |= kCells.victim[g - 1];
+    if (obit::SelectorMatches(b, 1, 1, 1, 2, 2, g)) body |= kCells.body[g - 1];
+  }
+  for (int q = 2; q <= 3; ++q)
+    if (obit::SelectorMatches(p, 1, 1, 1, 2, q, 1)) power |= kCells.power[q - 2];
+  return killer & victim & power & body;
+}
+
+// AcceptMask of every selector. Selectors repeat a few combinations of
+// the four fields: each combination of the usual codes is asked once.
+std::vector<std::uint64_t> AcceptMasks(const std::vector<obit::Selector>& selectors) {
+  constexpr std::uint64_t kUnknown = ~std::uint64_t{0};  // no mask has bits above 53
+  constexpr int kCodes = 8;
+  std::vector<std::uint64_t> known(kCodes * kCodes * kCodes * kCodes, kUnknown);
+  std::vector<std::uint64_t> masks;
+  masks.reserve(selectors.size());
+  for (const obit::Selector& s : selectors) {
+    const int codes[] = {s.KillerGender, s.VictimGender, s.PowerType, s.BodyState};
+    int key = 0;
+    for (int code : codes) key = code >= 0 && code < kCodes && key >= 0 ? key * kCodes + code : -1;
+    if (key < 0) {
+      masks.push_back(AcceptMask(s));
+      continue;
+    }
+    if (known[key] == kUnknown) known[key] = AcceptMask(s);
+    masks.push_back(known[key]);
+  }
+  return masks;
+}
+
+// The cells of a mask, lowest first.
+template <typename Visit>
+void ForEachCell(std::uint64_t mask, Visit visit) {
+  for (; mask != 0; mask &= mask - 1) visit(std::countr_zero(mask));
+}
+
+// The selectors that answer deaths of a block, each with the cells it
+// answers, in file order.
+using Winners = std::vector<std::pair<int, std::uint64_t>>;
+
+// For a selector with messages that answers nothing: the deaths of a block
+// it accepts, and who answers them instead. noted[j] == i when j is among
+// the takers of i already.
+void FindTakers(int i, std::uint64_t mask, const Winners& winners, std::vector<int>& noted,
+                Coverage& coverage) {
+  coverage.Accepted[i] += std::popcount(mask);
+  // Winners answer disjoint cells, and earlier ones answer every cell of
+  // mask, so the walk ends when no cell of mask is left.
+  std::uint64_t left = mask;
+  for (auto winner = winners.begin(); left != 0 && winner != winners.end(); ++winner) {
+    const auto& [j, cells] = *winner;
+    if ((cells & left) == 0) continue;
+    left &= ~cells;
+    if (noted[j] == i) continue;
+    noted[j] = i;
+    coverage.Takers[i].push_back(j);
+  }
+}
+
+// For a selector that answers deaths of a block: how many of them a later
+// candidate with messages accepts.
+void CountFromLater(int i, std::size_t block, const std::vector<int>& candidates,
+                    const std::vector<std::uint64_t>& masks, Coverage& coverage) {
+  const std::vector<obit::Selector>& selectors = obit::State().Selectors;
+  std::uint64_t later = 0;
+  for (int j : candidates)
+    if (j > i && selectors[j].MessageCount() > 0) later |= masks[j];
+  ForEachCell(later, [&](int cell) {
+    coverage.FromLater[i] += coverage.Answers[block * kDeathsPerWeapon + cell] == i;
+  });
+}
+
+bool HasUnreadField(const obit::Selector& s) {
+  return s.KillerType == 0 || s.WeaponType == 0 || s.PowerType == 0 || s.KillerGender == 0 ||
+         s.VictimGender == 0 || s.BodyState == 0;
+}
+
+// As ChooseObituary walks the selectors for each death of a block: the
+// first that accepts it and has messages answers it.
+Winners AnswerBlock(std::size_t block, const std::vector<int>& candidates,
+                    const std::vector<std::uint64_t>& masks, Coverage& coverage) {
+  const std::vector<obit::Selector>& selectors = obit::State().Selectors;
+  Winners winners;
+  std::uint64_t answered = 0;
+  for (int i : candidates) {
+    if (selectors[i].MessageCount() == 0) continue;  // passed over
+    const std::uint64_t wins = masks[i] & ~answered;
+    answered |= masks[i];
+    if (wins == 0) continue;
+    winners.emplace_back(i, wins);
+    coverage.Won[i] += std::popcount(wins);
+    ForEachCell(wins, [&](int cell) { coverage.Answers[block * kDeathsPerWeapon + cell] = i; });
+  }
+  return winners;
+}
+
+// The rarer questions, asked only of the selectors they concern.
+void FindTakersAndLater(const std::vector<std::vector<int>>& candidates,
+                        const std::vector<std::uint64_t>& masks,
+                        const std::vector<Winners>& winners, Coverage& coverage) {
+  const std::vector<obit::Selector>& selectors = obit::State().Selectors;
+  std::vector<int> noted(selectors.size(), -1);
+  for (std::size_t block = 0; block < candidates.size(); ++block) {
+    for (int i : candidates[block]) {
+      if (selectors[i].MessageCount() == 0) continue;
+      if (coverage.Won[i] == 0) FindTakers(i, masks[i], winners[block], noted, coverage);
+      if (coverage.Won[i] > 0 && HasUnreadField(selectors[i]))
+        CountFromLater(i, block, candidates[block], masks, coverage);
+    }
+  }
+}
+
+// "the selectors at lines 3, 7", naming at most kListed lines.
+void AppendLineList(std::string& list, const std::vector<int>& indices, const Source& source) {
+  constexpr std::size_t kListed = 8;
+  const std::vector<obit::Selector>& selectors = obit::State().Selectors;
+  list += indices.size() == 1 ? "the selector at line " : "the selectors at lines ";
+  for (std::size_t k = 0; k < indices.size() && k < kListed; ++k) {
+    if (k > 0) list += ", ";
+    list += std::to_string(source.ToPhysical(selectors[indices[k]].Line));
+  }
+  if (indices.size() > kListed)
+    list += " and " + std::to_string(indices.size() - kListed) + " more";
+}
+
+std::string Fold(std::string_view name) {
+  std::string folded(name);
+  for (char& c : folded)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return folded;
+}
+
+// The folded names of Substitutions still to be found used, each marked
+// when a template refers to it.
+using Pending = std::unordered_map<std::string, bool>;
+
+// Marks the names that the %name% references of text name, found as the
+// load-time check finds them. key is scratch space.
+void MarkReferences(std::string_view text, Pending& pending, std::size_t& left, std::string& key) {
+  std::size_t open = text.find('%');
+  while (open != std::string_view::npos && left > 0) {
+    const std::size_t close = text.find('%', open + 1);
+    if (close == std::string_view::npos) return;
+    key.assign(text, open + 1, close - open - 1);
+    for (char& c : key)
+      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    if (const auto found = pending.find(key); found != pending.end() && !found->second) {
+      found->second = true;
+      --left;
+    }
+    open = text.find('%', close + 1);
+  }
+}
+
+// Walks every template of the loaded state, until every pending name is
+// found used.
+void MarkReferenced(Pending& pending) {
+  const obit::ObitState& st = obit::State();
+  std::size_t left = pending.size();
+  std::string key;
+  const auto mark = [&](const auto& templates) {
+    for (std::string_view m : templates) {
+      if (left == 0) return;
+      MarkReferences(m, pending, left, key);
+    }
+  };
+  for (const obit::Selector& s : st.Selectors) mark(s.Messages);
+  mark(st.ConnectMessages);
+  mark(st.DisconnectMessages);
+}
+
+// Whether a [name] line below the definition copies it.
+bool IsCopied(const NamedLine& definition, const Source& source) {
+  const std::string name = Fold(definition.Name);
+  return std::any_of(source.Copies.begin(), source.Copies.end(), [&](const NamedLine& copy) {
+    return copy.Line > definition.Line && Fold(copy.Name) == name;
+  });
+}
+
+}  // namespace
+
+Coverage FindCoverage() {
+  const std::vector<obit::Selector>& selectors = obit::State().Selectors;
+  Coverage coverage;
+  coverage.Accepted.assign(selectors.size(), 0);
+  coverage.Won.assign(selectors.size(), 0);
+  coverage.FromLater.assign(selectors.size(), 0);
+  coverage.Takers.assign(selectors.size(), {});
+  coverage.Answers.assign(DefaultRun().size(), -1);
+  const std::vector<std::uint64_t> masks = AcceptMasks(selectors);
+  const std::vector<std::vector<int>> candidates = CandidatesPerBlock();
+  std::vector<Winners> winners;
+  for (std::size_t block = 0; block < candidates.size(); ++block)
+    winners.push_back(AnswerBlock(block, candidates[block], masks, coverage));
+  FindTakersAndLater(candidates, masks, winners, coverage);
+  for (std::vector<int>& takers : coverage.Takers)
+    if (!std::is_sorted(takers.begin(), takers.end())) std::sort(takers.begin(), takers.end());
+  return coverage;
+}
+
+void FindUnreachable(const Coverage& coverage, const Source& source, const std::string& file,
+                     std::vector<Diagnostic>& out) {
+  const std::vector<obit::Selector>& selectors = obit::State().Selectors;
+  for (std::size_t i = 0; i < selectors.size(); ++i) {
+    if (selectors[i].MessageCount() == 0 || coverage.Won[i] > 0) continue;
+    Diagnostic& d = out.emplace_back(Diagnostic{
+        file, source.ToPhysical(selectors[i].Line), "warning", "unreachable-selector", {}});
+    d.Message.reserve(96);
+    d.Message = "selector never chosen: ";
+    if (coverage.Accepted[i] == 0) {
+      d.Message += "it accepts no death of the default run";
+    } else {
+      d.Message += "every death it accepts goes to ";
+      AppendLineList(d.Message, coverage.Takers[i], source);
+    }
+  }
+}
+
+void FindUnreadFields(const Coverage& coverage, const Source& source, const std::string& file,
+                      std::vector<Diagnostic>& out) {
+  const std::vector<obit::Selector>& selectors = obit::State().Selectors;
+  for (std::size_t i = 0; i < selectors.size(); ++i) {
+    const obit::Selector& s = selectors[i];
+    if (s.MessageCount() == 0) continue;  // answers nothing, so takes nothing
+    const std::pair<int, const char*> fields[] = {
+        {s.KillerType, "KillerType"},     {s.WeaponType, "WeaponType"},
+        {s.PowerType, "PowerType"},       {s.KillerGender, "KillerGender"},
+        {s.VictimGender, "VictimGender"}, {s.BodyState, "BodyState"}};
+    std::string names;
+    for (const auto& [code, name] : fields)
+      if (code == 0) names += (names.empty() ? "" : ", ") + std::string(name);
+    if (names.empty()) continue;
+    out.push_back({file, source.ToPhysical(s.Line), "warning", "field-accepts-all",
+                   names + " not understood, so it accepts every value: the selector takes " +
+                       std::to_string(coverage.FromLater[i]) +
+                       " deaths of the default run that a later selector would answer"});
+  }
+}
+
+void FindUnusedSubstitutions(const Source& source, const std::string& file,
+                             std::vector<Diagnostic>& out) {
+  // A later Substitution of a name already defined is never found; of the
+  // first ones, those no [name] line copies wait for a reference.
+  Pending pending;
+  std::unordered_set<std::string> seen;
+  for (const NamedLine& definition : source.Definitions) {
+    std::string name = Fold(definition.Name);
+    if (seen.insert(name).second && !IsCopied(definition, source))
+      pending.emplace(std::move(name), false);
+  }
+  MarkReferenced(pending);
+  seen.clear();
+  for (const NamedLine& definition : source.Definitions) {
+    const std::string name = Fold(definition.Name);
+    const int line = source.ToPhysical(definition.Line);
+    const std::string& shown = definition.Name;
+    if (!seen.insert(name).second) {
+      out.push_back({file, line, "warning", "unused-substitution",
+                     "Substitution '" + shown +
+                         "' is never used: one of the same name above is always found first"});
+    } else if (const auto found = pending.find(name); found != pending.end() && !found->second) {
+      out.push_back({file, line, "warning", "unused-substitution",
+                     "Substitution '" + shown + "' is never used: no template refers to %" + shown +
+                         "% and no [" + shown + "] line copies it"});
+    }
+  }
+}
+
+void ReportLongLines(const Source& source, const std::string& file, std::vector<Diagnostic>& out) {
+  for (const LongLine& line : source.LongLines) {
+    const std::size_t extra = line.Pieces.size() - 1;
+    std::string message = "line of " + std::to_string(line.Length) +
+                          " characters: the engine reads it as " +
+                          std::to_string(line.Pieces.size()) + " lines, ";
+    for (std::size_t k = 0; k < line.Pieces.size(); ++k)
+      message += (k == 0 ? "" : k + 1 == line.Pieces.size() ? " and " : ", ") + line.Pieces[k];
+    message += "; grindle's report numbers every later line " + std::to_string(extra) + " higher";
+    out.push_back({file, line.Line, "warning", "long-line", message});
+  }
+}
+
+}  // namespace check

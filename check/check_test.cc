@@ -1,0 +1,241 @@
+#include "check/check.h"
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "obit/obit.h"
+
+namespace check {
+namespace {
+
+// Relative, as an author would type it: the tests run in check/.
+const std::string kTestData = "testdata/";
+
+// A path of this process's own in the temporary folder: ctest runs the
+// tests of this file side by side.
+std::filesystem::path TempPath(const std::string& name) {
+  return std::filesystem::temp_directory_path() /
+         ("check_test_" + std::to_string(getpid()) + "_" + name);
+}
+
+std::string GnuOutput(const std::vector<Diagnostic>& diagnostics) {
+  std::FILE* f = std::tmpfile();
+  WriteGnu(f, diagnostics);
+  std::rewind(f);
+  std::string text;
+  char buffer[4096];
+  std::size_t n;
+  while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) text.append(buffer, n);
+  std::fclose(f);
+  return text;
+}
+
+// Each fixture holds its mistakes at known editor lines; the whole output
+// is compared, so a diagnostic too many fails as well as one too few.
+struct FixtureCase {
+  const char* operand;  // under testdata/
+  std::string expected;
+};
+
+const FixtureCase kFixtureCases[] = {
+    {"problems.txt",  // with a byte order mark and CR LF line ends
+     "testdata/problems.txt:2: error: Can't understand $ specifier starting with '$Q' "
+     "[unknown-specifier]\n"
+     "testdata/problems.txt:3: error: Couldn't understand command. [unknown-command]\n"
+     "testdata/problems.txt:4: error: ignoring non-comment line; expecting command [stray-line]\n"
+     "testdata/problems.txt:6: error: Substitution 'nothing' not defined! "
+     "[undefined-substitution]\n"
+     "testdata/problems.txt:7: error: unknown obit substitution: missing [unknown-substitution]\n"
+     "testdata/problems.txt:8: error: Started substitution '% done' with no closing % "
+     "[unclosed-substitution]\n"
+     "testdata/problems.txt:9: warning: Welcome will last default 5 seconds "
+     "[welcome-without-seconds]\n"
+     "testdata/problems.txt:10: warning: no message for: death by another player by any weapon "
+     "but Rocket Launcher, in every case [uncovered-deaths]\n"
+     "testdata/problems.txt:10: warning: no message for: suicide by any weapon, in every case "
+     "[uncovered-deaths]\n"
+     "testdata/problems.txt:10: warning: no message for: environment death by any weapon, in "
+     "every case [uncovered-deaths]\n"},
+    // The engine numbers the line after the long one 6; an editor shows 5.
+    {"long_line.txt",
+     "testdata/long_line.txt:4: warning: line of 300 characters: the engine reads it as 2 lines, "
+     "a template (255 characters) and a template (45 characters); grindle's report numbers "
+     "every later line 1 higher [long-line]\n"
+     "testdata/long_line.txt:5: error: Can't understand $ specifier starting with '$X bad' "
+     "[unknown-specifier]\n"},
+    {"unreachable.txt",
+     "testdata/unreachable.txt:7: warning: selector never chosen: every death it accepts goes to "
+     "the selector at line 5 [unreachable-selector]\n"
+     "testdata/unreachable.txt:8: warning: no message for: death by another player by any "
+     "weapon, in every case [uncovered-deaths]\n"
+     "testdata/unreachable.txt:8: warning: no message for: suicide by any weapon, in every case "
+     "[uncovered-deaths]\n"},
+    // "plasma" reads as 0, which fits every weapon: the selector takes every
+    // enemy kill (19 weapons x 54) from the two below it.
+    {"fields.txt",
+     "testdata/fields.txt:3: error: Parse Error in WeaponType; value = 'plasma' "
+     "[selector-field]\n"
+     "testdata/fields.txt:3: warning: WeaponType not understood, so it accepts every value: the "
+     "selector takes 1026 deaths of the default run that a later selector would answer "
+     "[field-accepts-all]\n"
+     "testdata/fields.txt:5: warning: selector never chosen: every death it accepts goes to the "
+     "selector at line 3 [unreachable-selector]\n"},
+    {"substitutions.txt",
+     "testdata/substitutions.txt:4: warning: Substitution 'Unused' is never used: no template "
+     "refers to %Unused% and no [Unused] line copies it [unused-substitution]\n"
+     "testdata/substitutions.txt:8: warning: Substitution 'USED' is never used: one of the same "
+     "name above is always found first [unused-substitution]\n"},
+    {"coverage.txt",
+     "testdata/coverage.txt:12: warning: no message for: death by another player by any weapon, "
+     "killer female or neuter, any victim gender, any power, any body state "
+     "[uncovered-deaths]\n"
+     "testdata/coverage.txt:12: warning: no message for: suicide by any weapon but BFG Blast and "
+     "Hand Grenade, in every case [uncovered-deaths]\n"
+     "testdata/coverage.txt:12: warning: no message for: suicide by Hand Grenade, any genders, "
+     "quad, normal [uncovered-deaths]\n"},
+    // Settings warnings come first, at their line in Varnook.ini.
+    {"low",
+     "testdata/low/Varnook.ini:3: warning: Set MaxSelectors to 500 [setting-below-minimum]\n"
+     "testdata/low/Obits.txt:5: warning: line of 257 characters: the engine reads it as 2 lines, "
+     "a template (255 characters) and a template (2 characters); grindle's report numbers "
+     "every later line 1 higher [long-line]\n"},
+};
+
+TEST(CheckFilesTest, Fixtures) {
+  for (const FixtureCase& c : kFixtureCases) {
+    SCOPED_TRACE(c.operand);
+    const Result result = CheckFiles(PathsFor(kTestData + c.operand));
+    ASSERT_TRUE(result.DefinitionsRead);
+    EXPECT_EQ(c.expected, GnuOutput(result.Diagnostics));
+  }
+}
+
+TEST(CheckFilesTest, AnswersNameTheEditorLine) {
+  const Result result = CheckFiles(PathsFor(kTestData + "coverage.txt"));
+  const std::vector<Death>& run = DefaultRun();
+  ASSERT_EQ(run.size(), result.Answers.size());
+  ASSERT_EQ(34u * kDeathsPerWeapon, run.size());
+  for (std::size_t d = 0; d < run.size(); ++d) {
+    const Death& death = run[d];
+    int expected = 0;
+    if (death.KillerType == 3 && death.KillerGender == 1) expected = 3;
+    if (death.KillerType == 4) expected = 5;
+    if (death.KillerType == 2 && death.Weapon == 9)
+      expected = death.Power == 3 ? 7 : death.BodyState >= 2 ? 9 : 0;
+    if (death.KillerType == 2 && death.Weapon == 18) expected = 11;
+    SCOPED_TRACE(testing::Message() << "death " << d);
+    EXPECT_EQ(expected, result.Answers[d]);
+  }
+}
+
+TEST(CheckFilesTest, MissingFiles) {
+  EXPECT_FALSE(CheckFiles(PathsFor(kTestData + "no such file")).DefinitionsRead);
+  // A definition file without Varnook.ini beside it: defaults, and a note
+  // that does not fail the check, since the file is optional.
+  const std::filesystem::path dir = TempPath("alone");
+  std::filesystem::create_directories(dir);
+  std::ofstream(dir / "defs.txt") << ": * * * * * *\n$V died\n";
+  const Result result = CheckFiles(PathsFor((dir / "defs.txt").string()));
+  ASSERT_EQ(1u, result.Diagnostics.size());
+  EXPECT_EQ((dir / "Varnook.ini").string(), result.Diagnostics[0].File);
+  EXPECT_STREQ("settings-file-missing", result.Diagnostics[0].Kind);
+  EXPECT_STREQ("note", result.Diagnostics[0].Level);
+  EXPECT_FALSE(FoundAnything(result.Diagnostics));
+  std::filesystem::remove_all(dir);
+}
+
+TEST(PathsForTest, Operands) {
+  EXPECT_EQ("Obits.txt", PathsFor("").Definitions);
+  EXPECT_EQ("Varnook.ini", PathsFor("").Settings);
+  EXPECT_EQ("testdata/low/Obits.txt", PathsFor("testdata/low").Definitions);
+  EXPECT_EQ("testdata/low/Varnook.ini", PathsFor("testdata/low/").Settings);
+  EXPECT_EQ("testdata/fields.txt", PathsFor("testdata/fields.txt").Definitions);
+  EXPECT_EQ("testdata/Varnook.ini", PathsFor("testdata/fields.txt").Settings);
+  EXPECT_EQ("Varnook.ini", PathsFor("mine.txt").Settings);
+}
+
+// The program itself: its output streams and exit status.
+struct ProgramRun {
+  int status;
+  std::string out, err;
+};
+
+std::string Slurp(const char* path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+ProgramRun RunProgram(const std::string& arguments, const std::string& folder = ".") {
+  const std::string out = TempPath("out.txt");
+  const std::string err = TempPath("err.txt");
+  const std::string command =
+      "cd '" + folder + "' && '" CHECK_PROGRAM "' " + arguments + " >'" + out + "' 2>'" + err + "'";
+  const int raw = std::system(command.c_str());
+  ProgramRun run{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, Slurp(out.c_str()), Slurp(err.c_str())};
+  std::remove(out.c_str());
+  std::remove(err.c_str());
+  return run;
+}
+
+struct StatusCase {
+  const char* arguments;
+  const char* folder;
+  int status;
+  bool out, err;  // whether each stream has something
+};
+
+const StatusCase kStatusCases[] = {
+    {"", "../examples", kExitClean, false, false},  // Obits.txt and Varnook.ini here
+    {"../examples", ".", kExitClean, false, false},
+    {"--format=sarif ../examples", ".", kExitClean, true, false},
+    {"", "testdata/low", kExitFound, true, false},
+    {"testdata/fields.txt", ".", kExitFound, true, false},
+    {"--format=gnu testdata/fields.txt", ".", kExitFound, true, false},
+    {"--help", ".", kExitClean, true, false},
+    {"--version", ".", kExitClean, true, false},
+    {"--format=xml", ".", kExitUsage, false, true},
+    {"--html=", ".", kExitUsage, false, true},
+    {"--bogus", ".", kExitUsage, false, true},
+    {"a b", ".", kExitUsage, false, true},
+    {"", "testdata", kExitUnread, false, true},  // no Obits.txt here
+    {"testdata/none.txt", ".", kExitUnread, false, true},
+};
+
+TEST(ProgramTest, ExitStatusAndStreams) {
+  for (const StatusCase& c : kStatusCases) {
+    SCOPED_TRACE(testing::Message() << "'" << c.arguments << "' in " << c.folder);
+    const ProgramRun run = RunProgram(c.arguments, c.folder);
+    EXPECT_EQ(c.status, run.status);
+    EXPECT_EQ(c.out, !run.out.empty()) << run.out;
+    EXPECT_EQ(c.err, !run.err.empty()) << run.err;
+  }
+}
+
+TEST(ProgramTest, HtmlPageIsWrittenBesideTheReport) {
+  const std::string page = TempPath("page.html");
+  const ProgramRun run = RunProgram("--html=" + page + " testdata/coverage.txt");
+  EXPECT_EQ(kExitFound, run.status);
+  const std::string html = Slurp(page.c_str());
+  std::remove(page.c_str());
+  EXPECT_TRUE(html.starts_with("<!DOCTYPE html>"));
+  EXPECT_NE(std::string::npos, html.find("<td id=\"c-2-1-1-9-2-1\" title=\"killer male, victim "
+                                         "male, Quad, normal\" class=\"none\">&#x2715;</td>"));
+  EXPECT_NE(std::string::npos, html.find("<td id=\"c-2-1-1-9-2-2\" title=\"killer male, victim "
+                                         "male, Quad, gib\" class=\"line\">9</td>"));
+  EXPECT_NE(std::string::npos, html.find("uncovered-deaths"));
+  EXPECT_TRUE(html.ends_with("</html>\n"));
+}
+
+}  // namespace
+}  // namespace check

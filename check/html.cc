@@ -1,0 +1,142 @@
+// One page that shows which selector answers every death of grindle's
+// default run, and the problems found. Self-contained: inline style, no
+// script, ASCII only (every other byte as a character reference).
+#include <cstdio>
+#include <string>
+
+#include "check/check.h"
+#include "text/codes.h"
+
+namespace check {
+namespace {
+
+constexpr const char* kGenders[] = {"male", "female", "neuter"};
+constexpr const char* kPowers[] = {"Quad", "Normal"};
+constexpr const char* kBodies[] = {"normal", "gib", "megagib"};
+
+constexpr char kStyle[] =
+    "body{font-family:sans-serif;margin:1em;color:#222}\n"
+    "table{border-collapse:collapse;margin-bottom:1.5em}\n"
+    "th,td{border:1px solid #bbb;padding:1px 3px;font-size:11px;text-align:center}\n"
+    "th{background:#eee}\n"
+    "tbody th{text-align:left;white-space:nowrap}\n"
+    "td.line{background:#e6f4e6}\n"
+    "td.none{background:#f8c8c8;color:#900;font-weight:bold}\n"
+    ".problems td{text-align:left;font-size:13px}\n"
+    ".error{color:#900}\n.warning{color:#850}\n.note{color:#555}\n";
+
+void WriteHead(std::FILE* out, const Paths& paths) {
+  const std::string name = HtmlEscape(paths.Definitions);
+  std::fprintf(out,
+               "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
+               "<title>grindle-check: %s</title>\n<style>\n%s</style>\n</head>\n<body>\n"
+               "<h1>Coverage of %s</h1>\n",
+               name.c_str(), kStyle, name.c_str());
+  std::fputs(
+      "<p>One grid per kind of death of grindle's run without arguments. Each cell names the "
+      "line of the selector that answers that death; <span class=\"error\">&#x2715;</span> "
+      "marks a death that no selector answers.</p>\n",
+      out);
+}
+
+// Four header rows: killer gender, victim gender, power, body state.
+void WriteGridHead(std::FILE* out) {
+  std::fputs("<thead>\n<tr><th rowspan=\"4\">Weapon</th>", out);
+  for (const char* g : kGenders) std::fprintf(out, "<th colspan=\"18\">killer %s</th>", g);
+  std::fputs("</tr>\n<tr>", out);
+  for (int k = 0; k < 3; ++k)
+    for (const char* g : kGenders) std::fprintf(out, "<th colspan=\"6\">victim %s</th>", g);
+  std::fputs("</tr>\n<tr>", out);
+  for (int k = 0; k < 9; ++k)
+    for (const char* p : kPowers) std::fprintf(out, "<th colspan=\"3\">%s</th>", p);
+  std::fputs("</tr>\n<tr>", out);
+  for (int k = 0; k < 18; ++k)
+    for (const char* b : kBodies)  // "N", "G", "M": 54 columns fit a screen
+      std::fprintf(out, "<th title=\"%s\">%c</th>", b, b[0] - 'a' + 'A');
+  std::fputs("</tr>\n</thead>\n", out);
+}
+
+// One cell; its id names the death's six codes, in the engine's order.
+void WriteCell(std::FILE* out, const Death& d, int line) {
+  std::fprintf(out, "<td id=\"c-%d-%d-%d-%d-%d-%d\" title=\"killer %s, victim %s, %s, %s\"",
+               d.KillerType, d.KillerGender, d.VictimGender, d.Weapon, d.Power, d.BodyState,
+               kGenders[d.KillerGender - 1], kGenders[d.VictimGender - 1], kPowers[d.Power - 2],
+               kBodies[d.BodyState - 1]);
+  if (line > 0)
+    std::fprintf(out, " class=\"line\">%d</td>", line);
+  else
+    std::fputs(" class=\"none\">&#x2715;</td>", out);
+}
+
+void WriteSection(std::FILE* out, const Section& section, const Result& result,
+                  std::size_t& death) {
+  std::fprintf(out, "<h2 id=\"%s\">%s</h2>\n<table class=\"grid\">\n", section.CssName,
+               section.Title);
+  WriteGridHead(out);
+  std::fputs("<tbody>\n", out);
+  for (int weapon : section.Weapons) {
+    std::fprintf(out, "<tr><th>%s</th>", HtmlEscape(text::WeaponName(weapon)).c_str());
+    for (int k = 0; k < kDeathsPerWeapon; ++k, ++death)
+      WriteCell(out, DefaultRun()[death], result.Answers[death]);
+    std::fputs("</tr>\n", out);
+  }
+  std::fputs("</tbody>\n</table>\n", out);
+}
+
+void WriteProblems(std::FILE* out, const std::vector<Diagnostic>& diagnostics) {
+  std::fputs("<h2 id=\"problems\">Problems</h2>\n", out);
+  if (diagnostics.empty()) {
+    std::fputs("<p>None.</p>\n", out);
+    return;
+  }
+  std::fputs(
+      "<table class=\"problems\">\n<tr><th>File</th><th>Line</th><th>Severity</th><th>Kind</th>"
+      "<th>Message</th></tr>\n",
+      out);
+  for (const Diagnostic& d : diagnostics) {
+    const char* severity = d.Level;
+    // A finding about a whole file has no line.
+    const std::string line = d.Line > 0 ? std::to_string(d.Line) : "";
+    std::fprintf(out,
+                 "<tr class=\"%s\"><td>%s</td><td>%s</td><td>%s</td><td>%s</td><td>%s</td></tr>\n",
+                 severity, HtmlEscape(d.File).c_str(), line.c_str(), severity, d.Kind,
+                 HtmlEscape(d.Message).c_str());
+  }
+  std::fputs("</table>\n", out);
+}
+
+}  // namespace
+
+std::string HtmlEscape(std::string_view text) {
+  std::string html;
+  for (unsigned char c : text) {
+    if (c == '&') {
+      html += "&amp;";
+    } else if (c == '<') {
+      html += "&lt;";
+    } else if (c == '>') {
+      html += "&gt;";
+    } else if (c == '"') {
+      html += "&quot;";
+    } else if (c >= 0x80 || (c < 0x20 && c != '\t')) {
+      // Bytes of 8-bit data files, as Latin-1; a control character, which
+      // a page cannot show, as the replacement character.
+      char ref[16];
+      std::snprintf(ref, sizeof ref, "&#x%X;", c >= 0x80 ? c : 0xFFFD);
+      html += ref;
+    } else {
+      html += static_cast<char>(c);
+    }
+  }
+  return html;
+}
+
+void WriteHtml(std::FILE* out, const Paths& paths, const Result& result) {
+  WriteHead(out, paths);
+  std::size_t death = 0;
+  for (const Section& section : Sections()) WriteSection(out, section, result, death);
+  WriteProblems(out, result.Diagnostics);
+  std::fputs("</body>\n</html>\n", out);
+}
+
+}  // namespace check

@@ -1,0 +1,90 @@
+// The checker's parts, for its tests: reading the file as the engine splits
+// it, and the analyses of what the engine loaded.
+#ifndef GRINDLE_CHECK_INTERNAL_H_
+#define GRINDLE_CHECK_INTERNAL_H_
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "check/check.h"
+
+namespace check {
+
+// A '[' line of the definition file and the name in it.
+struct NamedLine {
+  std::string Name;
+  int Line = 0;  // as the engine counts lines
+};
+
+// A line that the engine reads in pieces of at most 255 characters.
+struct LongLine {
+  int Line = 0;                     // as an editor counts lines
+  int Length = 0;                   // its characters, without the line end
+  std::vector<std::string> Pieces;  // what the engine makes of each piece
+};
+
+// What the checker reads from a data file itself, with the engine's rules
+// (text::LineReader) and, for the definition file, its state machine.
+struct Source {
+  std::vector<int> Physical;           // engine line n stands on editor line Physical[n - 1]
+  int LineCount = 0;                   // lines as an editor counts them
+  std::vector<NamedLine> Definitions;  // '[' lines of Substitutions sections
+  std::vector<NamedLine> Copies;       // '[' lines under a selector
+  std::vector<LongLine> LongLines;
+
+  // The editor's line for an engine line; 0 stays 0.
+  int ToPhysical(int engineLine) const;
+};
+
+// Loads the definitions in contents into the started engine, through its
+// in-memory entry, as LoadObitFile does with the file's bytes.
+void LoadDefinitions(std::string_view contents);
+
+// Reads a settings file: line numbers only.
+Source ScanSettings(std::string_view contents);
+
+// Reads a definition file: line numbers, '[' lines and long lines.
+Source ScanDefinitions(std::string_view contents);
+
+// A message of the engine without its "ERROR: line N:"-style tag and line
+// number, which a diagnostic shows in its own place.
+std::string StripLineTag(std::string_view message);
+
+// The kind name of an engine problem code.
+const char* ProblemKind(int code);
+
+// Who answers the deaths of the default run, among State().Selectors.
+struct Coverage {
+  std::vector<int> Answers;  // per death of DefaultRun(): a selector's index, -1 for none
+  // Per selector:
+  std::vector<int> Won;  // deaths it answers
+  // Of a selector with messages that answers no death: the deaths it
+  // accepts, and the selectors that answer them (file order).
+  std::vector<int> Accepted;
+  std::vector<std::vector<int>> Takers;
+  // Of a selector with a field not understood: the deaths it answers that
+  // a later selector with messages accepts.
+  std::vector<int> FromLater;
+};
+
+// Walks the default run as ChooseObituary does: for each death, the first
+// selector that SelectorMatches and has messages answers it.
+Coverage FindCoverage();
+
+// The analyses of the loaded engine state; lines are editor lines through
+// source, diagnostics go to the definition file's name.
+void FindUnreachable(const Coverage& coverage, const Source& source, const std::string& file,
+                     std::vector<Diagnostic>& out);
+void FindUnreadFields(const Coverage& coverage, const Source& source, const std::string& file,
+                      std::vector<Diagnostic>& out);
+void FindUnusedSubstitutions(const Source& source, const std::string& file,
+                             std::vector<Diagnostic>& out);
+void ReportLongLines(const Source& source, const std::string& file, std::vector<Diagnostic>& out);
+// The deaths no selector answers, grouped by section and weapon, as lines
+// of text ("suicide by Hand Grenade, any genders, Quad, Gib or Megagib").
+std::vector<std::string> DescribeUncovered(const std::vector<int>& answers);
+
+}  // namespace check
+
+#endif  // GRINDLE_CHECK_INTERNAL_H_

@@ -1,0 +1,81 @@
+#!/usr/bin/env python3
+"""Runs grindle-check --format=sarif on fixtures and checks the SARIF 2.1.0
+structure code scanning services read: the tool, its rules, and one result
+per diagnostic with a rule, a level, a message and a location."""
+import json
+import os
+import subprocess
+import sys
+import tempfile
+
+program, testdata = sys.argv[1], sys.argv[2]
+
+
+def sarif(operand, cwd=None):
+    run = subprocess.run([program, "--format=sarif", operand], capture_output=True, cwd=cwd)
+    assert run.returncode in (0, 1), (operand, run.returncode, run.stderr)
+    return json.loads(run.stdout.decode("ascii")), run
+
+
+def check_log(log, operand):
+    assert log["version"] == "2.1.0", log.get("version")
+    assert "$schema" in log
+    (run,) = log["runs"]
+    driver = run["tool"]["driver"]
+    assert driver["name"] == "grindle-check"
+    assert driver["version"]
+    rule_ids = [r["id"] for r in driver["rules"]]
+    assert len(rule_ids) == len(set(rule_ids)), "duplicate rules"
+    for rule in driver["rules"]:
+        assert rule["shortDescription"]["text"]
+    for result in run["results"]:
+        assert result["ruleId"] in rule_ids, result["ruleId"]
+        assert rule_ids[result["ruleIndex"]] == result["ruleId"]
+        assert result["level"] in ("error", "warning", "note")
+        assert result["message"]["text"]
+        (location,) = result["locations"]
+        physical = location["physicalLocation"]
+        assert physical["artifactLocation"]["uri"]
+        if "region" in physical:
+            assert physical["region"]["startLine"] >= 1
+    return run["results"]
+
+
+def gnu_count(operand):
+    run = subprocess.run([program, operand], capture_output=True)
+    return len(run.stdout.splitlines())
+
+
+for name in ("problems.txt", "long_line.txt", "unreachable.txt", "low"):
+    operand = os.path.join(testdata, name)
+    log, _ = sarif(operand)
+    results = check_log(log, operand)
+    assert len(results) == gnu_count(operand), name
+    assert results, name
+
+# 8-bit bytes and control characters in a message stay valid JSON: a byte
+# above 127 reads as the Latin-1 character of that number.
+with tempfile.TemporaryDirectory() as folder:
+    with open(os.path.join(folder, "Varnook.ini"), "w") as f:
+        f.write("MaxSelectors=600\n")
+    with open(os.path.join(folder, "Obits.txt"), "wb") as f:
+        f.write(b":Connect\n$N kam \"den\" $X\xfc\\\x01\n")
+    log, run = sarif(folder)
+    messages = [r["message"]["text"] for r in check_log(log, folder)]
+    wanted = "Can't understand $ specifier starting with '$X\xfc\\\x01'"
+    assert wanted in messages, messages
+    for r in log["runs"][0]["results"]:
+        assert r["locations"][0]["physicalLocation"]["artifactLocation"]["uri"].endswith("Obits.txt")
+    # A folder path with a blank is percent-encoded in the URI.
+    spaced = os.path.join(folder, "my defs.txt")
+    os.rename(os.path.join(folder, "Obits.txt"), spaced)
+    log, _ = sarif(spaced)
+    uri = log["runs"][0]["results"][0]["locations"][0]["physicalLocation"]["artifactLocation"]["uri"]
+    assert uri.endswith("my%20defs.txt"), uri
+
+# No finding: an empty results list, still a whole log.
+examples = os.path.join(testdata, "..", "..", "examples")
+log, run = sarif(examples)
+assert run.returncode == 0
+assert check_log(log, examples) == []
+print("SARIF structure ok")
