@@ -1,0 +1,136 @@
+// Runs grindle-check's whole check on an arbitrary settings file and
+// definition file, writes the findings in all three formats, and checks
+// what every reader of them relies on: lines that exist in the file, one
+// answer per death of the default run, and well-formed JSON.
+//
+// Input: the settings file, a NUL byte, the definition file (which may hold
+// further NUL bytes). Without a NUL byte the whole input is the definition
+// file and there is no settings file, as when a user has none.
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "check/check.h"
+#include "fuzz/fuzz_util.h"
+
+namespace {
+
+// The lines an editor shows: one per line feed, and a last line without
+// one. An empty file still has line 1, where a finding about it may stand.
+int EditorLines(std::string_view contents) {
+  int lines = static_cast<int>(std::count(contents.begin(), contents.end(), '\n'));
+  if (!contents.empty() && contents.back() != '\n') ++lines;
+  return std::max(lines, 1);
+}
+
+bool IsKind(std::string_view kind) {
+  for (const check::KindInfo& k : check::Kinds())
+    if (kind == k.Name) return true;
+  return false;
+}
+
+void CheckDiagnostics(const check::Result& result, const check::Paths& paths,
+                      std::string_view settings, std::string_view definitions) {
+  const int settingsLines = EditorLines(settings);
+  const int definitionLines = EditorLines(definitions);
+  for (const check::Diagnostic& d : result.Diagnostics) {
+    const bool inSettings = d.File == paths.Settings;
+    FUZZ_CHECK(inSettings || d.File == paths.Definitions);
+    FUZZ_CHECK(d.Line >= 0 && d.Line <= (inSettings ? settingsLines : definitionLines));
+    const std::string_view level = d.Level;
+    FUZZ_CHECK(level == "error" || level == "warning" || level == "note");
+    FUZZ_CHECK(IsKind(d.Kind));
+  }
+  FUZZ_CHECK(result.Answers.size() == check::DefaultRun().size());
+  for (int line : result.Answers) FUZZ_CHECK(line >= 0 && line <= definitionLines);
+}
+
+// JSON that a parser takes: ASCII, every string closed with no raw control
+// character in it, brackets and braces nested and closed.
+void CheckJson(std::string_view json) {
+  std::vector<char> open;
+  bool inString = false;
+  for (std::size_t i = 0; i < json.size(); ++i) {
+    const unsigned char c = json[i];
+    FUZZ_CHECK(c < 0x80);
+    if (inString) {
+      FUZZ_CHECK(c >= 0x20);
+      if (c == '\\') {
+        ++i;
+        FUZZ_CHECK(i < json.size());
+      } else if (c == '"') {
+        inString = false;
+      }
+    } else if (c == '"') {
+      inString = true;
+    } else if (c == '[' || c == '{') {
+      open.push_back(c == '[' ? ']' : '}');
+    } else if (c == ']' || c == '}') {
+      FUZZ_CHECK(!open.empty() && open.back() == c);
+      open.pop_back();
+    }
+  }
+  FUZZ_CHECK(!inString && open.empty());
+}
+
+// What a writer puts out, kept in memory to be checked.
+class Capture {
+ public:
+  Capture() : file_(open_memstream(&data_, &size_)) { FUZZ_CHECK(file_ != nullptr); }
+  ~Capture() {
+    if (file_) std::fclose(file_);
+    std::free(data_);
+  }
+  std::FILE* File() const { return file_; }
+  std::string_view Close() {
+    FUZZ_CHECK(std::fclose(file_) == 0);
+    file_ = nullptr;
+    return {data_, size_};
+  }
+
+ private:
+  char* data_ = nullptr;
+  std::size_t size_ = 0;
+  std::FILE* file_;
+};
+
+void WriteFormats(const check::Result& result, const check::Paths& paths) {
+  static std::FILE* null = std::fopen("/dev/null", "w");
+  FUZZ_CHECK(null != nullptr);
+  check::WriteGnu(null, result.Diagnostics);
+  check::WriteHtml(null, paths, result);
+  Capture sarif;
+  check::WriteSarif(sarif.File(), result.Diagnostics);
+  CheckJson(sarif.Close());
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  fuzz::QuietStdout();
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const std::string_view input(reinterpret_cast<const char*>(data), size);
+  const std::size_t nul = input.find('\0');
+  const std::string_view settings = nul == std::string_view::npos ? "" : input.substr(0, nul);
+  const std::string_view definitions =
+      nul == std::string_view::npos ? input : input.substr(nul + 1);
+  fuzz::ResetEngine();
+  const check::Paths paths{fuzz::WriteScratchFile("Obits.txt", definitions),
+                           fuzz::WriteScratchFile("Varnook.ini", settings)};
+  if (nul == std::string_view::npos) unlink(paths.Settings.c_str());
+
+  const check::Result result = check::CheckFiles(paths);
+  FUZZ_CHECK(result.DefinitionsRead);
+  CheckDiagnostics(result, paths, settings, definitions);
+  WriteFormats(result, paths);
+  return 0;
+}
