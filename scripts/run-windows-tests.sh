@@ -74,6 +74,7 @@ MakeFolder() {
   [ "$1" = - ] && return 0
   set +f
   for source in "$cases/$1"/*; do
+    [ -f "$source" ] || continue  # examples/ also holds the example hosts' folder
     target="$2/$(basename "$source")"
     case $3 in
       crlf | bom | dos) LC_ALL=C sed 's/$/\r/' "$source" >"$target" ;;
@@ -187,7 +188,7 @@ missing            grindle        -          lf      none
 rejected           grindle        authored   lf      kgen=q body=g
 report-blocked     grindle        authored   blocked none
 check-findings     grindle-check  findings   crlf
-check-clean        grindle-check  authored   crlf
+check-authored     grindle-check  authored   crlf
 EOF
 if [ -d "$out/cases/authored-crlf" ]; then RunSameAs authored-crlf authored; fi
 
