@@ -257,17 +257,13 @@ bool ReadObitFile(ObitState& st) {
   ForgetDefinitions(st);
   std::string path;
   std::string contents;
-  bool opened = false;
-  try {
-    path = MakeDataPath("Obits.txt");
-    SetProblemFile(path);
-    opened = text::ReadWholeFile(path.c_str(), contents);
-  } catch (const std::bad_alloc&) {
+  const DataFileRead read = ReadDataFile("Obits.txt", path, contents);
+  if (read == kDataFileTooLarge) {
     // Nothing was loaded: the counts stay -1, as for a missing file.
     PrintOutput("Varnook Error: Not enough memory to read Obits.txt; nothing was loaded.\n");
     return false;
   }
-  if (!opened) {
+  if (read == kDataFileMissing) {
     PrintOutput("Varnook Error: COULD NOT OPEN VARNOOK FILE %s!\n", path.c_str());
     ReportWarning(st, kDefinitionFileMissing, 0,
                   Format("ERROR: Could not open %s!\n", path.c_str()), path);

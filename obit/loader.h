@@ -67,6 +67,14 @@ void AddSelectorMessage(Selector& selector, std::string_view line, const LoadCon
 // no number, 2 for 0 or less, 999 for 999 or more.
 void ParseWelcomeSeconds(std::string_view text);
 
+// How reading a data file went.
+enum DataFileRead : int { kDataFileRead, kDataFileMissing, kDataFileTooLarge };
+
+// Reads the data file name (DataDirPrefix in front, giving path) whole into
+// contents, and names it as the file of the problems reported from now on.
+// A file larger than memory is kDataFileTooLarge, never an exception.
+DataFileRead ReadDataFile(std::string_view name, std::string& path, std::string& contents);
+
 // Everything LoadObitFile does once the file is read: loads the definitions
 // in contents into State(), sets the counts and the welcome text, and prints
 // the summary. Like LoadObitFile, it starts from no selector and no

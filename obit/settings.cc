@@ -54,6 +54,16 @@ std::string MakeDataPath(std::string_view fileName) {
   return path;
 }
 
+DataFileRead ReadDataFile(std::string_view name, std::string& path, std::string& contents) {
+  try {
+    path = MakeDataPath(name);
+    SetProblemFile(path);
+    return text::ReadWholeFile(path.c_str(), contents) ? kDataFileRead : kDataFileMissing;
+  } catch (const std::bad_alloc&) {
+    return kDataFileTooLarge;
+  }
+}
+
 void InitObitState() {
   ObitState& st = State();
   std::FILE* log = st.LogFile;
@@ -69,12 +79,8 @@ void LoadObitSettings() {
   ObitState& st = State();
   std::string path;
   std::string contents;
-  bool opened = false;
-  try {
-    path = MakeDataPath("Varnook.ini");
-    SetProblemFile(path);
-    opened = text::ReadWholeFile(path.c_str(), contents);
-  } catch (const std::bad_alloc&) {
+  const DataFileRead read = ReadDataFile("Varnook.ini", path, contents);
+  if (read == kDataFileTooLarge) {
     // A settings file larger than memory (a log saved under the wrong name)
     // is read as no settings file at all, not a crash at start-up. Nothing
     // was applied yet, so every default stands.
@@ -83,7 +89,7 @@ void LoadObitSettings() {
         "                Using default values.\n");
     return;
   }
-  if (!opened) {
+  if (read == kDataFileMissing) {
     const std::string message = Format(
         "Varnook Error: Couldn't open %s.\n                Using default values.\n", path.c_str());
     PrintOutput("%s", message.c_str());
