@@ -33,6 +33,13 @@ inline constexpr int kExitReportOpen = 2;     // the report file could not be op
 inline constexpr int kExitReportWrite = 3;    // a write to the report failed
 inline constexpr int kExitNoDefinitions = 4;  // Obits.txt could not be read: nothing proofread
 
+// The driver's two streams, one helper each, every write flushed at once so
+// that a run cut short still shows everything before it: a line of the
+// report (LogFile; nothing while no report is open), and a line on standard
+// output.
+[[gnu::format(printf, 1, 2)]] void Report(const char* format, ...);
+[[gnu::format(printf, 1, 2)]] void Say(const char* format, ...);
+
 // The module-wide selection; written only while the arguments are read.
 TestSelection& Selection();
 

@@ -12,18 +12,6 @@
 namespace driver {
 namespace {
 
-// Every report line goes through here: one write, flushed at once, so a
-// report cut short by a crash still holds everything before it.
-__attribute__((format(printf, 1, 2))) void Report(const char* format, ...) {
-  std::FILE* log = obit::State().LogFile;
-  if (log == nullptr) return;  // no report open: nothing to write through
-  va_list args;
-  va_start(args, format);
-  std::vfprintf(log, format, args);
-  va_end(args);
-  std::fflush(log);
-}
-
 // True once a write to the report has failed (a full disk): the run then
 // stops drawing samples, since nothing more can reach the report, and ends
 // with its write-failure status instead of drawing on for as long as a huge
@@ -31,14 +19,6 @@ __attribute__((format(printf, 1, 2))) void Report(const char* format, ...) {
 bool ReportWritesFailed() {
   std::FILE* log = obit::State().LogFile;
   return log != nullptr && std::ferror(log) != 0;
-}
-
-__attribute__((format(printf, 1, 2))) void Progress(const char* format, ...) {
-  va_list args;
-  va_start(args, format);
-  std::vprintf(format, args);
-  va_end(args);
-  std::fflush(stdout);
 }
 
 // The join and leave sections have no templates of their own when the
@@ -99,14 +79,14 @@ void RunDeathSection(const DeathSection& section) {
   Report("%s", section.header);
   if (weapon == section.groupWeapon || weapon == kEveryWeapon) {
     for (int w : section.weapons) {
-      Progress("Doing %s\n", text::WeaponName(w));
+      Say("Doing %s\n", text::WeaponName(w));
       RunWeapon(w, section.killerType);
     }
   } else if (section.admits(weapon)) {
-    if (section.progressForSingle) Progress("Doing %s\n", text::WeaponName(weapon));
+    if (section.progressForSingle) Say("Doing %s\n", text::WeaponName(weapon));
     RunWeapon(weapon, section.killerType);
   } else {
-    Progress(section.notDoing, text::WeaponName(weapon));
+    Say(section.notDoing, text::WeaponName(weapon));
   }
 }
 
@@ -123,6 +103,24 @@ constexpr int kPowers[] = {2, 3};
 constexpr int kBodyStates[] = {1, 2, 3};
 
 }  // namespace
+
+void Report(const char* format, ...) {
+  std::FILE* log = obit::State().LogFile;
+  if (log == nullptr) return;
+  va_list args;
+  va_start(args, format);
+  std::vfprintf(log, format, args);
+  va_end(args);
+  std::fflush(log);
+}
+
+void Say(const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  std::vprintf(format, args);
+  va_end(args);
+  std::fflush(stdout);
+}
 
 std::vector<std::string>& SeenTexts() {
   static std::vector<std::string> seen;

@@ -65,11 +65,6 @@ struct ArgumentFlags {
   bool none = false;
 };
 
-void Say(const char* message) {
-  std::fputs(message, stdout);
-  std::fflush(stdout);
-}
-
 // Reads "repeats=%d" the way formatted input does, without its overflow: the
 // literal must match exactly (lower case), then white space, a sign and at
 // least one digit; whatever follows the number is ignored. A number beyond
@@ -83,13 +78,13 @@ bool ReadRepeats(std::string_view arg, int& repeats) {
 void ApplyKeyword(const KeywordArgument& k, std::string_view arg, ArgumentFlags& flags) {
   std::optional<std::string_view> value = ValueAfterEquals(arg);
   if (!value) {
-    Say(k.noEqualsMessage);
+    Say("%s", k.noEqualsMessage);
     flags.error = true;
     return;
   }
   int code = k.parse(*value);
   if (code == 0) {
-    Say(k.badValueMessage);
+    Say("%s", k.badValueMessage);
     flags.error = true;
     return;
   }
@@ -121,9 +116,7 @@ void ApplyArgument(std::string_view arg, ArgumentFlags& flags) {
     }
     return;
   }
-  std::printf("Error: don't understand argument '%.*s'\n", static_cast<int>(arg.size()),
-              arg.data());
-  std::fflush(stdout);
+  Say("Error: don't understand argument '%.*s'\n", static_cast<int>(arg.size()), arg.data());
   flags.error = true;
 }
 
@@ -151,8 +144,7 @@ std::optional<std::string_view> ValueAfterEquals(std::string_view arg) {
 }
 
 void PrintUsage() {
-  for (const char* line : kUsageLines) std::fputs(line, stdout);
-  std::fflush(stdout);
+  for (const char* line : kUsageLines) Say("%s", line);
 }
 
 bool OpenReport() {
@@ -161,8 +153,7 @@ bool OpenReport() {
   const std::string path = obit::MakeDataPath(kReportName);
   st.LogFile = std::fopen(path.c_str(), "w");
   if (st.LogFile == nullptr) {
-    std::printf("\n\n\n\nVarnook ERROR: Could not open log file %s!\n\n\n\n", path.c_str());
-    std::fflush(stdout);
+    Say("\n\n\n\nVarnook ERROR: Could not open log file %s!\n\n\n\n", path.c_str());
     return false;
   }
   obit::InitObitState();
@@ -182,9 +173,7 @@ int WriteReport(const ArgumentFlags& flags) {
   // so a huge repeats value costs memory only for texts actually drawn.
   SeenTexts().clear();
 
-  std::FILE* log = obit::State().LogFile;
-  std::fputs("\n\n\nOBITUARY TEST RESULTS\n\n\n", log);
-  std::fflush(log);
+  Report("\n\n\nOBITUARY TEST RESULTS\n\n\n");
   ReportJoinMessages();
   ReportLeaveMessages();
   if (!flags.none) RunDeathSections();
