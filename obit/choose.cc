@@ -1,5 +1,6 @@
 #include <cstdio>
 
+#include "obit/log.h"
 #include "obit/obit.h"
 #include "text/codes.h"
 #include "text/random.h"
@@ -69,21 +70,14 @@ const char* ChooseObituary(std::string_view victim, std::string_view killer, int
 
 int ReportObituary(std::string_view victim, std::string_view killer, int killerType,
                    int killerGender, int victimGender, int weapon, int power, int bodyState) {
-  std::FILE* log = State().LogFile;  // a host without a log still gets the status
+  // A host without a log still gets the status.
   const Selector* s = FindWinner(killerType, killerGender, victimGender, weapon, power, bodyState);
   if (!s) {
-    if (log) {
-      std::fputs(NoMatchText(killerType), log);  // carries its own newline
-      std::fflush(log);
-    }
+    WriteLog(State(), "%s", NoMatchText(killerType));  // carries its own newline
     return 1;
   }
-  const char* obituary =
-      RenderWinner(*s, victim, killer, killerGender, victimGender, power, bodyState);
-  if (log) {
-    std::fprintf(log, "%s\n", obituary);
-    std::fflush(log);
-  }
+  WriteLog(State(), "%s\n",
+           RenderWinner(*s, victim, killer, killerGender, victimGender, power, bodyState));
   return 2;
 }
 

@@ -41,12 +41,6 @@ std::FILE*& OutputStream() {
   return stream;
 }
 
-void LogText(ObitState& st, std::string_view text) {
-  if (!st.LogFile) return;
-  std::fwrite(text.data(), 1, text.size(), st.LogFile);
-  std::fflush(st.LogFile);
-}
-
 }  // namespace
 
 int Width(std::string_view s) { return static_cast<int>(std::min<std::size_t>(s.size(), INT_MAX)); }
@@ -66,6 +60,15 @@ std::string Format(const char* format, ...) {
   }
   va_end(again);
   return out;
+}
+
+void WriteLog(ObitState& st, const char* format, ...) {
+  if (!st.LogFile) return;
+  std::va_list args;
+  va_start(args, format);
+  std::vfprintf(st.LogFile, format, args);
+  va_end(args);
+  std::fflush(st.LogFile);
 }
 
 void PrintOutput(const char* format, ...) {
@@ -91,19 +94,17 @@ void SetProblemHandler(ProblemHandler handler, void* context) {
 
 void ReportProblem(ObitState& st, ProblemCode code, int line, const std::string& message,
                    std::string_view arrow, std::string_view text) {
-  LogText(st, message);
+  WriteLog(st, "%s", message.c_str());
   // "%.*s": the log has always shown a text only up to a zero byte in it.
-  if (!arrow.empty() && st.LogFile) {
-    std::fprintf(st.LogFile, "%.*s%.*s\n", Width(arrow), arrow.data(), Width(text), text.data());
-    std::fflush(st.LogFile);
-  }
+  if (!arrow.empty())
+    WriteLog(st, "%.*s%.*s\n", Width(arrow), arrow.data(), Width(text), text.data());
   CountProblem(st);
   Tell(code, false, line, message, text);
 }
 
 void ReportWarning(ObitState& st, ProblemCode code, int line, const std::string& message,
                    std::string_view text, bool toLog) {
-  if (toLog) LogText(st, message);
+  if (toLog) WriteLog(st, "%s", message.c_str());
   Tell(code, true, line, message, text);
 }
 

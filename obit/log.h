@@ -17,6 +17,10 @@ int Width(std::string_view s);
 // printf into a new string.
 [[gnu::format(printf, 1, 2)]] std::string Format(const char* format, ...);
 
+// printf to LogFile, flushed at once; nothing when there is no log. The one
+// way into the log: problems, warnings and obituaries a host reports.
+[[gnu::format(printf, 2, 3)]] void WriteLog(ObitState& st, const char* format, ...);
+
 // printf to ObitOutput(), flushed at once; nothing when it is silenced.
 [[gnu::format(printf, 1, 2)]] void PrintOutput(const char* format, ...);
 
