@@ -1,7 +1,7 @@
 // Runs grindle-check's whole check on an arbitrary settings file and
 // definition file, writes the findings in all three formats, and checks
 // what every reader of them relies on: lines that exist in the file, one
-// answer per death of the default run, and well-formed JSON.
+// answer per death of the default run, well-formed JSON and an ASCII page.
 //
 // Input: the settings file, a NUL byte, the definition file (which may hold
 // further NUL bytes). Without a NUL byte the whole input is the definition
@@ -104,7 +104,10 @@ void WriteFormats(const check::Result& result, const check::Paths& paths) {
   static std::FILE* null = std::fopen("/dev/null", "w");
   FUZZ_CHECK(null != nullptr);
   check::WriteGnu(null, result.Diagnostics);
-  check::WriteHtml(null, paths, result);
+  // The page is ASCII, whatever bytes the files held.
+  Capture html;
+  check::WriteHtml(html.File(), paths, result);
+  for (unsigned char c : html.Close()) FUZZ_CHECK(c != 0 && c < 0x80);
   Capture sarif;
   check::WriteSarif(sarif.File(), result.Diagnostics);
   CheckJson(sarif.Close());
