@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "check/test_util.h"
 #include "obit/obit.h"
 
 namespace check {
@@ -25,18 +26,6 @@ const std::string kTestData = "testdata/";
 std::filesystem::path TempPath(const std::string& name) {
   return std::filesystem::temp_directory_path() /
          ("check_test_" + std::to_string(getpid()) + "_" + name);
-}
-
-std::string GnuOutput(const std::vector<Diagnostic>& diagnostics) {
-  std::FILE* f = std::tmpfile();
-  WriteGnu(f, diagnostics);
-  std::rewind(f);
-  std::string text;
-  char buffer[4096];
-  std::size_t n;
-  while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) text.append(buffer, n);
-  std::fclose(f);
-  return text;
 }
 
 // Each fixture holds its mistakes at known editor lines; the whole output
@@ -115,7 +104,7 @@ TEST(CheckFilesTest, Fixtures) {
     SCOPED_TRACE(c.operand);
     const Result result = CheckFiles(PathsFor(kTestData + c.operand));
     ASSERT_TRUE(result.DefinitionsRead);
-    EXPECT_EQ(c.expected, GnuOutput(result.Diagnostics));
+    EXPECT_EQ(c.expected, Written(WriteGnu, result.Diagnostics));
   }
 }
 

@@ -4,24 +4,12 @@
 #include <string>
 
 #include "check/check.h"
+#include "check/test_util.h"
 
 namespace check {
 namespace {
 
 using namespace std::literals;
-
-std::string Written(void (*write)(std::FILE*, const std::vector<Diagnostic>&),
-                    const std::vector<Diagnostic>& diagnostics) {
-  std::FILE* f = std::tmpfile();
-  write(f, diagnostics);
-  std::rewind(f);
-  std::string text;
-  char buffer[4096];
-  std::size_t n;
-  while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) text.append(buffer, n);
-  std::fclose(f);
-  return text;
-}
 
 struct EscapeCase {
   std::string text, json, html;
