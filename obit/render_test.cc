@@ -271,8 +271,11 @@ TEST_F(RenderTest, OverlongTextsAreCutAt511) {
 
 TEST_F(RenderTest, RenderingAllocatesNothing) {
   AddSubstitution("w", {"axe", "$K's <b>rail</b>"});
+  // A name longer than a short string holds in place: looking it up must
+  // build no key either.
+  AddSubstitution("a weapon of many letters", {"spoon"});
   Selector s;
-  s.Messages = {StoreText(State(), "$V met %w% $SHEK %G %x%")};
+  s.Messages = {StoreText(State(), "$V met %w% $SHEK %G %x% %A WEAPON of many letters%")};
   State().Selectors.push_back(s);
   const std::string longName(3000, 'n');
   JoinBuffer templateBuffer{};

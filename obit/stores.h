@@ -11,8 +11,19 @@
 #include <unordered_map>
 
 #include "obit/obit.h"
+#include "text/match.h"
 
 namespace obit {
+
+// How FirstByName hashes and compares the names it holds.
+struct NameHash {
+  std::size_t operator()(std::string_view name) const { return text::FoldedHash(name); }
+};
+struct SameName {
+  bool operator()(std::string_view a, std::string_view b) const {
+    return text::TextEquals(a, b) == 0;
+  }
+};
 
 struct Stores {
   // A deque never moves what it holds, and a string's characters stay where
@@ -20,13 +31,14 @@ struct Stores {
   // the life of the store. Each text is followed by its zero byte.
   std::deque<std::string> Texts;
   std::deque<Substitution> Substitutions;  // addresses stay, for Next
-  // The first Substitution made under each folded name (text::FoldedKey),
-  // so that a lookup costs the same in a file of thousands of them.
+  // The first Substitution made under each name, names compared as
+  // TextEquals compares them, so that a lookup costs the same in a file of
+  // thousands of them and builds no key: rendering allocates nothing.
   // NewSubstitution alone adds to it; FindSubstitution alone reads it. The
   // loader grows SubstitutionList only through NewSubstitution, always
   // behind the last one made, so the first made of a name is also the first
   // of that name in the list.
-  std::unordered_map<std::string, const Substitution*> FirstByName;
+  std::unordered_map<std::string_view, const Substitution*, NameHash, SameName> FirstByName;
 };
 
 // The stores of st, made on first use.

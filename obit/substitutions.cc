@@ -1,21 +1,8 @@
-#include <new>
-
 #include "obit/loader.h"
 #include "text/match.h"
 #include "text/random.h"
 
 namespace obit {
-namespace {
-
-// The list walked from its head: the lookup when there is no memory left to
-// fold the name into a key.
-const Substitution* WalkList(const ObitState& st, std::string_view name) {
-  for (const Substitution* s = st.SubstitutionList; s; s = s->Next)
-    if (text::TextEquals(s->Name, name) == 0) return s;
-  return nullptr;
-}
-
-}  // namespace
 
 Substitution* NewSubstitution(std::string_view name, Substitution* current) {
   ObitState& st = State();
@@ -25,7 +12,7 @@ Substitution* NewSubstitution(std::string_view name, Substitution* current) {
   made.Name = stored;
   // Before it is linked: when memory runs out here, the list and the names
   // stay in step, and the unlinked record is only never found.
-  stores.FirstByName.try_emplace(text::FoldedKey(stored), &made);
+  stores.FirstByName.try_emplace(stored, &made);
   if (current) current->Next = &made;
   return &made;
 }
@@ -34,12 +21,8 @@ const Substitution* FindSubstitution(std::string_view name) {
   ObitState& st = State();
   if (!st.Storage) return nullptr;
   const auto& names = st.Storage->FirstByName;
-  try {
-    const auto found = names.find(text::FoldedKey(name));
-    return found == names.end() ? nullptr : found->second;
-  } catch (const std::bad_alloc&) {
-    return WalkList(st, name);  // a renderer never fails for want of a key
-  }
+  const auto found = names.find(name);
+  return found == names.end() ? nullptr : found->second;
 }
 
 std::optional<std::string_view> PickSubstitution(std::string_view name) {

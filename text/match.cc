@@ -58,11 +58,11 @@ int TextEquals(std::string_view a, std::string_view b) {
   }
 }
 
-std::string FoldedKey(std::string_view text) {
+std::size_t FoldedHash(std::string_view text) {
   text = text.substr(0, std::min(text.find('\0'), kEqualsBudget));
-  std::string key(text);
-  for (char& c : key) c = static_cast<char>(Fold(static_cast<unsigned char>(c)));
-  return key;
+  std::size_t hash = 14695981039346656037u;  // FNV-1a
+  for (const char c : text) hash = (hash ^ Fold(static_cast<unsigned char>(c))) * 1099511628211u;
+  return hash;
 }
 
 int ApplyHighlight(char* text) {

@@ -18,11 +18,11 @@ int PrefixMatch(std::string_view prefix, std::string_view text);
 // ordering). Texts that agree in their first 99999 characters are equal.
 int TextEquals(std::string_view a, std::string_view b);
 
-// The key under which TextEquals groups texts: the text up to its first zero
-// byte and at most 99999 characters, with a to z turned to A to Z. Two texts
-// are equal for TextEquals exactly when their keys are equal, so a map keyed
-// by it finds what a walk comparing with TextEquals would find.
-std::string FoldedKey(std::string_view text);
+// A hash under TextEquals' rules: of the text up to its first zero byte and
+// at most 99999 characters, with a to z taken as A to Z. Texts that
+// TextEquals calls equal hash alike, so a map hashed by it and compared by
+// TextEquals finds what a walk comparing with TextEquals would find.
+std::size_t FoldedHash(std::string_view text);
 
 // Removes every "<b>" and "</b>" marker (either case) from the zero-terminated
 // text in place and flips the top bit of every character between an opening

@@ -102,9 +102,10 @@ TEST(TextEqualsTest, Budget) {
   EXPECT_EQ(-1, TextEquals(x99998, x99998 + "t"));
 }
 
-// A name index keyed by FoldedKey must find exactly what a walk comparing
-// with TextEquals finds: keys are equal exactly when TextEquals says equal.
-TEST(FoldedKeyTest, EqualKeysExactlyWhenTextEqualsSaysEqual) {
+// A name index hashed by FoldedHash must find exactly what a walk comparing
+// with TextEquals finds: texts it calls equal must hash alike (and these
+// unequal ones, as almost all, hash apart).
+TEST(FoldedHashTest, EqualHashesExactlyWhenTextEqualsSaysEqual) {
   struct KeyCase {
     std::string a, b;
   };
@@ -133,10 +134,8 @@ TEST(FoldedKeyTest, EqualKeysExactlyWhenTextEqualsSaysEqual) {
   for (const KeyCase& c : cases) {
     SCOPED_TRACE(testing::Message() << c.a.substr(0, 8) << " (" << c.a.size() << ") / "
                                     << c.b.substr(0, 8) << " (" << c.b.size() << ")");
-    EXPECT_EQ(TextEquals(c.a, c.b) == 0, FoldedKey(c.a) == FoldedKey(c.b));
+    EXPECT_EQ(TextEquals(c.a, c.b) == 0, FoldedHash(c.a) == FoldedHash(c.b));
   }
-  EXPECT_EQ("AB\xE1Z[{", FoldedKey("Ab\xE1z[{\0tail"sv));
-  EXPECT_EQ(99999u, FoldedKey(x99999 + "tail").size());
 }
 
 struct HighlightCase {
