@@ -21,28 +21,12 @@ bool ReportWritesFailed() {
   return log != nullptr && std::ferror(log) != 0;
 }
 
-// The join and leave sections have no templates of their own when the
-// definition file gave none; both then show this join text (the leave
-// section too, as it always has).
-constexpr std::string_view kFallbackJoin = "$N entered the game\n";
-
-// Copies text into buffer, cut to fit, and terminates it.
-void CopyTemplate(obit::JoinBuffer& buffer, std::string_view text) {
-  const std::size_t n = std::min(text.size(), buffer.size() - 1);
-  std::copy_n(text.data(), n, buffer.data());
-  buffer[n] = '\0';
-}
-
 void ReportSamples(const char* header, const std::vector<std::string_view>& templates, int count) {
   Report("%s", header);
-  // Only the slots that hold a template can be drawn.
-  count = std::min(count, static_cast<int>(templates.size()));
   obit::JoinBuffer templateBuffer{};
   obit::JoinBuffer output{};
   for (int i = 0; i < Selection().repeats && !ReportWritesFailed(); ++i) {
-    CopyTemplate(templateBuffer, count > 0 ? templates[text::NextRandom() % count] : kFallbackJoin);
-    obit::RenderJoinMessage(templateBuffer, output, "Player", text::gender::kMale);
-    output.back() = '\0';  // the renderer terminates it; never read past the end
+    obit::RenderRandomJoin(templates, count, "Player", text::gender::kMale, templateBuffer, output);
     Report("%s\n", output.data());
   }
 }

@@ -4,6 +4,7 @@
 #include "obit/obit.h"
 #include "text/codes.h"
 #include "text/match.h"
+#include "text/random.h"
 
 namespace obit {
 namespace {
@@ -33,7 +34,27 @@ std::string_view BufferText(const JoinBuffer& buffer) {
               : buffer.size()};
 }
 
+// Shown when a definition file gave no templates of the kind asked for:
+// one line for joining and leaving alike, so a host never announces nothing.
+constexpr std::string_view kFallbackJoin = "$N entered the game\n";
+
+// Copies text into buffer, cut to fit, and terminates it.
+void CopyTemplate(JoinBuffer& buffer, std::string_view text) {
+  const std::size_t n = std::min(text.size(), buffer.size() - 1);
+  std::copy_n(text.data(), n, buffer.data());
+  buffer[n] = '\0';
+}
+
 }  // namespace
+
+void RenderRandomJoin(std::span<const std::string_view> templates, int count, std::string_view name,
+                      int gender, JoinBuffer& work, JoinBuffer& out) {
+  // Only the slots that hold a template can be drawn.
+  count = std::min(count, static_cast<int>(templates.size()));
+  CopyTemplate(work, count > 0 ? templates[text::NextRandom() % count] : kFallbackJoin);
+  RenderJoinMessage(work, out, name, gender);
+  out.back() = '\0';  // the renderer terminates it; never read past the end
+}
 
 void RenderJoinMessage(JoinBuffer& templateBuffer, JoinBuffer& output, std::string_view name,
                        int gender) {

@@ -75,6 +75,36 @@ TEST_F(JoinTest, SubstitutionsExpandFirstWithOneDrawEach) {
   EXPECT_EQ(d[2], text::NextRandom());
 }
 
+// The line is drawn from the templates that are counted, with one draw; with
+// none, the fallback line comes without a draw, so the draws after it are
+// the same as with no line at all.
+TEST_F(JoinTest, RandomJoinDrawsOnceOrNotAtAll) {
+  const std::vector<std::string_view> templates = {"$N came", "$N arrived", "$N is here"};
+  struct RandomCase {
+    int count;
+    std::size_t templatesGiven;
+    bool draws;
+    std::vector<std::string> lines;  // the line for each value of the first draw mod their number
+  };
+  const RandomCase cases[] = {
+      {-1, 0, false, {"Ann entered the game\n"}},
+      {0, 3, false, {"Ann entered the game\n"}},
+      {5, 0, false, {"Ann entered the game\n"}},  // a count past the templates given
+      {1, 3, true, {"Ann came"}},
+      {3, 3, true, {"Ann came", "Ann arrived", "Ann is here"}},
+      {5, 2, true, {"Ann came", "Ann arrived"}},
+  };
+  for (const RandomCase& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.count << " of " << c.templatesGiven);
+    const std::vector<int> d = Draws(7, 2);
+    JoinBuffer work{};
+    JoinBuffer out{};
+    RenderRandomJoin(std::span(templates).first(c.templatesGiven), c.count, "Ann", 2, work, out);
+    EXPECT_EQ(c.lines[c.draws ? d[0] % c.lines.size() : 0], std::string(out.data()));
+    EXPECT_EQ(d[c.draws ? 1 : 0], text::NextRandom());
+  }
+}
+
 // A zero byte in the player name ends the line where the name puts it; the
 // passes after the name's see only the text before it.
 TEST_F(JoinTest, ZeroByteInTheNameEndsTheLine) {

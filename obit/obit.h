@@ -228,6 +228,14 @@ void ExpandSubstitutions(std::span<char> buffer);
 void RenderJoinMessage(JoinBuffer& templateBuffer, JoinBuffer& output, std::string_view name,
                        int gender);
 
+// Renders one join or leave line for a player name and gender into out
+// (terminated; work is scratch space). The template is one of the first
+// count templates, chosen by one random draw; with none (count 0 or less)
+// it is "$N entered the game\n", and nothing is drawn. A template longer
+// than 1023 characters is cut.
+void RenderRandomJoin(std::span<const std::string_view> templates, int count, std::string_view name,
+                      int gender, JoinBuffer& work, JoinBuffer& out);
+
 // Copies input into output (at most limit bytes with the terminator),
 // replacing every occurrence of token (case-blind). Returns the number of
 // replacements, or -1 when one did not fit.

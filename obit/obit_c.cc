@@ -89,10 +89,6 @@ constexpr CodePair kProblemCodes[] = {
 static_assert(std::all_of(std::begin(kProblemCodes), std::end(kProblemCodes),
                           [](const CodePair& p) { return p.c == p.cpp; }));
 
-// What grindle shows, too, when a definition file gave no join or leave
-// templates: one line for both, so a host never announces nothing.
-constexpr std::string_view kFallbackJoin = "$N entered the game\n";
-
 struct CHandler {
   obit_problem_handler handler = nullptr;
   void* context = nullptr;
@@ -135,25 +131,13 @@ int LoadStatus() {
 
 std::string_view NameOf(const char* name) { return name ? std::string_view(name) : ""; }
 
-// A template of the list at random, as grindle draws it, or the fallback.
-// Any list of texts will do: how the state keeps its templates is its own
-// business.
-template <typename TextList>
-std::string_view PickTemplate(const TextList& templates, int count) {
-  count = std::min(count, static_cast<int>(std::size(templates)));
-  if (count <= 0) return kFallbackJoin;
-  return std::string_view(templates[text::NextRandom() % count]);
-}
-
-// Renders the template into the caller's buffer of size bytes, cut to fit.
-std::size_t RenderLine(std::string_view templateText, char* out, std::size_t size, const char* name,
-                       int gender) {
-  JoinBuffer templateBuffer{};
+// Renders a join or leave line into the caller's buffer of size bytes, cut
+// to fit; the length is that of the whole line.
+std::size_t RenderLine(const std::vector<std::string_view>& templates, int count, char* out,
+                       std::size_t size, const char* name, int gender) {
+  JoinBuffer work{};
   JoinBuffer line{};
-  const std::size_t n = std::min(templateText.size(), templateBuffer.size() - 1);
-  std::memcpy(templateBuffer.data(), templateText.data(), n);
-  RenderJoinMessage(templateBuffer, line, NameOf(name), gender);
-  line.back() = '\0';
+  RenderRandomJoin(templates, count, NameOf(name), gender, work, line);
   const std::size_t length = std::strlen(line.data());
   if (out && size > 0) {
     const std::size_t kept = std::min(length, size - 1);
@@ -198,14 +182,12 @@ int obit_report(const char* victim, const char* killer, int killer_type, int kil
 
 size_t obit_join(char* out, size_t size, const char* name, int gender) noexcept {
   const obit::ObitState& st = obit::State();
-  return obit::RenderLine(obit::PickTemplate(st.ConnectMessages, st.ConnectCount), out, size, name,
-                          gender);
+  return obit::RenderLine(st.ConnectMessages, st.ConnectCount, out, size, name, gender);
 }
 
 size_t obit_leave(char* out, size_t size, const char* name, int gender) noexcept {
   const obit::ObitState& st = obit::State();
-  return obit::RenderLine(obit::PickTemplate(st.DisconnectMessages, st.DisconnectCount), out, size,
-                          name, gender);
+  return obit::RenderLine(st.DisconnectMessages, st.DisconnectCount, out, size, name, gender);
 }
 
 const char* obit_welcome_text(void) noexcept { return obit::State().WelcomeText.c_str(); }
