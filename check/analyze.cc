@@ -135,10 +135,9 @@ void ForEachCell(std::uint64_t mask, Visit visit) {
 using Winners = std::vector<std::pair<int, std::uint64_t>>;
 
 // For a selector with messages that answers nothing: the deaths of a block
-// it accepts, and who answers them instead. noted[j] == i when j is among
-// the takers of i already.
-void FindTakers(int i, std::uint64_t mask, const Winners& winners, std::vector<int>& noted,
-                Coverage& coverage) {
+// it accepts, and who answers them instead (a taker may come again from
+// another block; FindCoverage keeps each once).
+void FindTakers(int i, std::uint64_t mask, const Winners& winners, Coverage& coverage) {
   coverage.Accepted[i] += std::popcount(mask);
   // Winners answer disjoint cells, and earlier ones answer every cell of
   // mask, so the walk ends when no cell of mask is left.
@@ -147,8 +146,6 @@ void FindTakers(int i, std::uint64_t mask, const Winners& winners, std::vector<i
     const auto& [j, cells] = *winner;
     if ((cells & left) == 0) continue;
     left &= ~cells;
-    if (noted[j] == i) continue;
-    noted[j] = i;
     coverage.Takers[i].push_back(j);
   }
 }
@@ -195,11 +192,10 @@ void FindTakersAndLater(const std::vector<std::vector<int>>& candidates,
                         const std::vector<std::uint64_t>& masks,
                         const std::vector<Winners>& winners, Coverage& coverage) {
   const std::vector<obit::Selector>& selectors = obit::State().Selectors;
-  std::vector<int> noted(selectors.size(), -1);
   for (std::size_t block = 0; block < candidates.size(); ++block) {
     for (int i : candidates[block]) {
       if (selectors[i].MessageCount() == 0) continue;
-      if (coverage.Won[i] == 0) FindTakers(i, masks[i], winners[block], noted, coverage);
+      if (coverage.Won[i] == 0) FindTakers(i, masks[i], winners[block], coverage);
       if (coverage.Won[i] > 0 && HasUnreadField(selectors[i]))
         CountFromLater(i, block, candidates[block], masks, coverage);
     }
@@ -289,8 +285,10 @@ Coverage FindCoverage() {
   for (std::size_t block = 0; block < candidates.size(); ++block)
     winners.push_back(AnswerBlock(block, candidates[block], masks, coverage));
   FindTakersAndLater(candidates, masks, winners, coverage);
-  for (std::vector<int>& takers : coverage.Takers)
-    if (!std::is_sorted(takers.begin(), takers.end())) std::sort(takers.begin(), takers.end());
+  for (std::vector<int>& takers : coverage.Takers) {
+    std::sort(takers.begin(), takers.end());
+    takers.erase(std::unique(takers.begin(), takers.end()), takers.end());
+  }
   return coverage;
 }
 

@@ -61,12 +61,18 @@ const FixtureCase kFixtureCases[] = {
      "every later line 1 higher [long-line]\n"
      "testdata/long_line.txt:5: error: Can't understand $ specifier starting with '$X bad' "
      "[unknown-specifier]\n"},
+    // Two catch-alls hidden by the same one in eight blocks: each names it
+    // once (an earlier walk listed it once per block).
     {"unreachable.txt",
      "testdata/unreachable.txt:7: warning: selector never chosen: every death it accepts goes to "
      "the selector at line 5 [unreachable-selector]\n"
-     "testdata/unreachable.txt:8: warning: no message for: death by another player by any "
+     "testdata/unreachable.txt:9: warning: selector never chosen: every death it accepts goes to "
+     "the selector at line 5 [unreachable-selector]\n"
+     "testdata/unreachable.txt:11: warning: selector never chosen: every death it accepts goes "
+     "to the selector at line 5 [unreachable-selector]\n"
+     "testdata/unreachable.txt:12: warning: no message for: death by another player by any "
      "weapon, in every case [uncovered-deaths]\n"
-     "testdata/unreachable.txt:8: warning: no message for: suicide by any weapon, in every case "
+     "testdata/unreachable.txt:12: warning: no message for: suicide by any weapon, in every case "
      "[uncovered-deaths]\n"},
     // "plasma" reads as 0, which fits every weapon: the selector takes every
     // enemy kill (19 weapons x 54) from the two below it.
