@@ -18,12 +18,15 @@ struct SeenProblem {
   int kind;
   int line;
   int isWarning;
+  std::string file;
   std::string message;
+  std::string text;
 };
 
 void Collect(const obit_problem* problem, void* context) {
-  static_cast<std::vector<SeenProblem>*>(context)->push_back(
-      {problem->kind, problem->line, problem->is_warning, problem->message});
+  static_cast<std::vector<SeenProblem>*>(context)->push_back({problem->kind, problem->line,
+                                                              problem->is_warning, problem->file,
+                                                              problem->message, problem->text});
 }
 
 // Loads through the C interface only, as a C host does, with the engine's
@@ -55,8 +58,7 @@ TEST_F(ObitCTest, LoadTellsAMissingDefinitionFileFromProblems) {
   const LoadCase kCases[] = {
       {kNoFiles, OBIT_DEFINITIONS_MISSING},
       {kClean, 0},
-      {"testdata/c_api/clean/", 0},  // a closing slash is not doubled
-      {kProblems, 3},                // the settings warning is not counted
+      {kProblems, 3},  // the settings warning is not counted
   };
   for (const LoadCase& c : kCases) {
     SCOPED_TRACE(c.folder);
@@ -133,28 +135,37 @@ TEST_F(ObitCTest, WelcomeTextAndSeconds) {
   EXPECT_EQ(9, obit_welcome_seconds());
 }
 
+// The file of a problem is the path the engine opened: the folder with one
+// slash between it and the file name, whether the host gave one or not.
 TEST_F(ObitCTest, ProblemHandlerReceivesKindsAndLines) {
   std::vector<SeenProblem> seen;
   obit_set_problem_handler(Collect, &seen);
-  ASSERT_EQ(3, obit_load(kProblems, log_));
-  ASSERT_EQ(4u, seen.size());
-  EXPECT_EQ(OBIT_PROBLEM_SETTING_BELOW_MINIMUM, seen[0].kind);
-  EXPECT_EQ(1, seen[0].isWarning);
-  EXPECT_EQ("Varnook Warning: Set MaxSelectors to 500", seen[0].message);
-  struct Counted {
-    int kind;
-    int line;
-  };
-  constexpr Counted kCounted[] = {
-      {OBIT_PROBLEM_STRAY_LINE, 2},
-      {OBIT_PROBLEM_UNKNOWN_COMMAND_LINE, 3},
-      {OBIT_PROBLEM_SELECTOR_FIELD, 5},
-  };
-  for (std::size_t i = 0; i < std::size(kCounted); ++i) {
-    SCOPED_TRACE(i);
-    EXPECT_EQ(kCounted[i].kind, seen[i + 1].kind);
-    EXPECT_EQ(kCounted[i].line, seen[i + 1].line);
-    EXPECT_EQ(0, seen[i + 1].isWarning);
+  for (const char* folder : {kProblems, "testdata/c_api/problems/"}) {
+    SCOPED_TRACE(folder);
+    seen.clear();
+    ASSERT_EQ(3, obit_load(folder, log_));
+    ASSERT_EQ(4u, seen.size());
+    EXPECT_EQ(OBIT_PROBLEM_SETTING_BELOW_MINIMUM, seen[0].kind);
+    EXPECT_EQ(1, seen[0].isWarning);
+    EXPECT_EQ("testdata/c_api/problems/Varnook.ini", seen[0].file);
+    EXPECT_EQ("Varnook Warning: Set MaxSelectors to 500", seen[0].message);
+    struct Counted {
+      int kind;
+      int line;
+    };
+    constexpr Counted kCounted[] = {
+        {OBIT_PROBLEM_STRAY_LINE, 2},
+        {OBIT_PROBLEM_UNKNOWN_COMMAND_LINE, 3},
+        {OBIT_PROBLEM_SELECTOR_FIELD, 5},
+    };
+    for (std::size_t i = 0; i < std::size(kCounted); ++i) {
+      SCOPED_TRACE(i);
+      EXPECT_EQ(kCounted[i].kind, seen[i + 1].kind);
+      EXPECT_EQ(kCounted[i].line, seen[i + 1].line);
+      EXPECT_EQ(0, seen[i + 1].isWarning);
+      EXPECT_EQ("testdata/c_api/problems/Obits.txt", seen[i + 1].file);
+    }
+    EXPECT_EQ("stray", seen[1].text);
   }
 
   seen.clear();
