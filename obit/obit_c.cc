@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <iterator>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -31,6 +32,11 @@ struct CodePair {
   int c;
   int cpp;
 };
+
+// True when every C code equals its C++ code.
+constexpr bool AllSame(std::span<const CodePair> pairs) {
+  return std::all_of(pairs.begin(), pairs.end(), [](const CodePair& p) { return p.c == p.cpp; });
+}
 
 constexpr CodePair kWeaponCodes[] = {
     {OBIT_WEAPON_BLASTER, text::weapon::kBlaster},
@@ -64,8 +70,7 @@ constexpr CodePair kWeaponCodes[] = {
     {OBIT_WEAPON_ANY_ENVIRONMENT, text::weapon::kAnyEnvironment},
     {OBIT_WEAPON_ANY, text::weapon::kAny},
 };
-static_assert(std::all_of(std::begin(kWeaponCodes), std::end(kWeaponCodes),
-                          [](const CodePair& p) { return p.c == p.cpp; }));
+static_assert(AllSame(kWeaponCodes));
 
 constexpr CodePair kProblemCodes[] = {
     {OBIT_PROBLEM_DEFINITION_FILE_MISSING, kDefinitionFileMissing},
@@ -86,8 +91,9 @@ constexpr CodePair kProblemCodes[] = {
     {OBIT_PROBLEM_UNDEFINED_SUBSTITUTION, kUndefinedSubstitution},
     {OBIT_PROBLEM_UNCLOSED_SUBSTITUTION, kUnclosedSubstitution},
 };
-static_assert(std::all_of(std::begin(kProblemCodes), std::end(kProblemCodes),
-                          [](const CodePair& p) { return p.c == p.cpp; }));
+static_assert(AllSame(kProblemCodes));
+// A code added to the engine needs its C name too.
+static_assert(std::size(kProblemCodes) == kUnclosedSubstitution + 1);
 
 struct CHandler {
   obit_problem_handler handler = nullptr;
