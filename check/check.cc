@@ -67,7 +67,7 @@ void AddEngineProblems(const std::vector<EngineProblem>& found, const Paths& pat
     const bool inSettings = IsSettingsProblem(p.Code);
     const Source& source = inSettings ? settings : definitions;
     out.push_back({inSettings ? paths.Settings : paths.Definitions, source.ToPhysical(p.Line),
-                   LevelOf(p), ProblemKind(p.Code), StripLineTag(p.Message)});
+                   LevelOf(p), ProblemKind(p.Code), StripLineTag(p.Message, p.Line)});
   }
 }
 

@@ -47,9 +47,10 @@ Source ScanSettings(std::string_view contents);
 // Reads a definition file: line numbers, '[' lines and long lines.
 Source ScanDefinitions(std::string_view contents);
 
-// A message of the engine without its "ERROR: line N:"-style tag and line
-// number, which a diagnostic shows in its own place.
-std::string StripLineTag(std::string_view message);
+// A message of the engine without its "ERROR: line N:"-style tag and the
+// number of its line (as the engine counts), which a diagnostic shows in its
+// own place.
+std::string StripLineTag(std::string_view message, int line);
 
 // The kind name of an engine problem code.
 const char* ProblemKind(int code);

@@ -57,21 +57,26 @@ bool StartsWith(std::string_view text, std::string_view prefix) {
   return text.substr(0, prefix.size()) == prefix;
 }
 
-// The length of the number (with the blank before it) at text[at], 0 if none.
-std::size_t NumberAt(std::string_view text, std::size_t at) {
+// The length of number (with the blank before it) at text[at], 0 when
+// text holds another number there, or none.
+std::size_t NumberAt(std::string_view text, std::size_t at, std::string_view number) {
   std::size_t end = at;
   if (end < text.size() && text[end] == ' ') ++end;
-  const std::size_t digits = end;
-  while (end < text.size() && std::isdigit(static_cast<unsigned char>(text[end]))) ++end;
-  return end > digits ? end - at : 0;
+  if (text.substr(end, number.size()) != number) return 0;
+  end += number.size();
+  if (end < text.size() && std::isdigit(static_cast<unsigned char>(text[end]))) return 0;
+  return end - at;
 }
 
 // Drops "line N: " at the start, " at line N" or " in line N" inside, or the
-// number of "non-comment line N".
-std::string DropLineNumber(std::string message) {
+// number of "non-comment line N", where N is the problem's own line: a path
+// or a name that holds "line 9" keeps it.
+std::string DropLineNumber(std::string message, int line) {
+  if (line <= 0) return message;
+  const std::string number = std::to_string(line);
   for (std::string_view word : {"line", "Line"}) {
     if (!StartsWith(message, word)) continue;
-    const std::size_t n = NumberAt(message, word.size());
+    const std::size_t n = NumberAt(message, word.size(), number);
     std::size_t end = word.size() + n;
     if (n == 0) break;
     if (end < message.size() && (message[end] == ':' || message[end] == ';')) ++end;
@@ -81,7 +86,7 @@ std::string DropLineNumber(std::string message) {
   for (std::string_view word : {" at line", " of line", " in line", " line"}) {
     const std::size_t at = message.find(word);
     if (at == std::string::npos) continue;
-    const std::size_t n = NumberAt(message, at + word.size());
+    const std::size_t n = NumberAt(message, at + word.size(), number);
     if (n == 0) continue;
     if (word == " line") return message.erase(at + word.size(), n);
     return message.erase(at, word.size() + n);
@@ -127,7 +132,7 @@ const std::vector<Death>& DefaultRun() {
   return deaths;
 }
 
-std::string StripLineTag(std::string_view message) {
+std::string StripLineTag(std::string_view message, int line) {
   // The tags say error or warning, which a diagnostic says in its own place.
   for (std::string_view tag :
        {"ERROR: ", "Varnook Error: ", "Varnook ERROR: ", "Varnook Warning: ", "Warning: "}) {
@@ -136,7 +141,7 @@ std::string StripLineTag(std::string_view message) {
       break;
     }
   }
-  return DropLineNumber(std::string(message));
+  return DropLineNumber(std::string(message), line);
 }
 
 }  // namespace check
