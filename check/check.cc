@@ -82,19 +82,28 @@ void AddUncovered(const std::vector<int>& answers, const Paths& paths, const Sou
 // Settings file first, then the definition file by line; the engine's
 // problems of one line before the analyses of it, as they were added.
 void SortByFile(std::vector<Diagnostic>& diagnostics, const Paths& paths) {
-  // Keys sorted with the index as the tie-break, then each diagnostic (a
-  // few strings) moved once.
-  std::vector<std::pair<long long, std::size_t>> order;
-  order.reserve(diagnostics.size());
-  for (std::size_t i = 0; i < diagnostics.size(); ++i) {
-    const long long file = diagnostics[i].File == paths.Settings ? 0 : 1;
-    order.emplace_back((file << 32) + diagnostics[i].Line, i);
-  }
-  std::sort(order.begin(), order.end());
-  std::vector<Diagnostic> sorted;
-  sorted.reserve(diagnostics.size() + 16);  // room for the coverage summary
-  for (const auto& [key, i] : order) sorted.push_back(std::move(diagnostics[i]));
-  diagnostics = std::move(sorted);
+  const auto place = [&paths](const Diagnostic& d) {
+    return std::pair(d.File != paths.Settings, d.Line);
+  };
+  std::stable_sort(
+      diagnostics.begin(), diagnostics.end(),
+      [&place](const Diagnostic& a, const Diagnostic& b) { return place(a) < place(b); });
+}
+
+// A full selector table ends the engine's reading: what the checker read
+// itself after that line was never loaded, so it has nothing to say of it.
+void ForgetUnread(const std::vector<EngineProblem>& found, Source& source) {
+  const auto full = std::find_if(found.begin(), found.end(), [](const EngineProblem& p) {
+    return p.Code == obit::kTooManySelectors;
+  });
+  if (full == found.end()) return;
+  const int last = full->Line;
+  const auto after = [last](const NamedLine& named) { return named.Line > last; };
+  std::erase_if(source.Definitions, after);
+  std::erase_if(source.Copies, after);
+  const int lastPhysical = source.ToPhysical(last);
+  std::erase_if(source.LongLines,
+                [lastPhysical](const LongLine& l) { return l.Line > lastPhysical; });
 }
 
 std::vector<int> AnswerLines(const std::vector<int>& answers, const Source& source) {
@@ -116,13 +125,11 @@ Result CheckFiles(const Paths& paths) {
   std::string settingsText;
   text::ReadWholeFile(paths.Settings.c_str(), settingsText);  // missing: the engine says so
   const Source settings = ScanSettings(settingsText);
-  const Source source = ScanDefinitions(definitions);
+  Source source = ScanDefinitions(definitions);
   const std::vector<EngineProblem> found = Load(paths, definitions);
+  ForgetUnread(found, source);
 
   std::vector<Diagnostic>& out = result.Diagnostics;
-  // Room for a finding per problem and about two per selector, at most.
-  out.reserve(found.size() + 2 * obit::State().Selectors.size() + source.Definitions.size() +
-              source.LongLines.size());
   AddEngineProblems(found, paths, settings, source, out);
   const Coverage coverage = FindCoverage();
   const std::vector<int>& answers = coverage.Answers;

@@ -132,6 +132,24 @@ TEST(CheckFilesTest, AnswersNameTheEditorLine) {
   }
 }
 
+// A full selector table ends the engine's reading: a Substitution and a
+// long line after it were never loaded and get no finding.
+TEST(CheckFilesTest, NothingAfterAFullSelectorTable) {
+  const std::filesystem::path dir = TempPath("full");
+  std::filesystem::create_directories(dir);
+  std::ofstream(dir / "Varnook.ini") << "MaxSelectors=500\n";
+  // 499 selectors fit; the 500th, on line 501, ends the reading.
+  std::string definitions = ": * * * * * *\n$V died\n";
+  for (int i = 1; i < 500; ++i) definitions += ": * * * * * *\n";
+  definitions += ":Substitutions\n[late]\nnever\n" + std::string(300, 'x') + "\n";
+  std::ofstream(dir / "Obits.txt") << definitions;
+  const Result result = CheckFiles(PathsFor(dir.string()));
+  ASSERT_EQ(1u, result.Diagnostics.size());
+  EXPECT_STREQ("too-many-selectors", result.Diagnostics[0].Kind);
+  EXPECT_EQ(501, result.Diagnostics[0].Line);
+  std::filesystem::remove_all(dir);
+}
+
 TEST(CheckFilesTest, MissingFiles) {
   EXPECT_FALSE(CheckFiles(PathsFor(kTestData + "no such file")).DefinitionsRead);
   // A definition file without Varnook.ini beside it: defaults, and a note
