@@ -105,10 +105,10 @@ const std::vector<KindInfo>& Kinds() {
   return kinds;
 }
 
-const char* ProblemKind(int code) {
-  constexpr int kCount = static_cast<int>(std::size(kProblemKinds));
-  return code >= 0 && code < kCount ? kProblemKinds[code].Name : "engine-problem";
-}
+// One kind for every code the engine hands over, in the codes' order.
+static_assert(std::size(kProblemKinds) == obit::kUnclosedSubstitution + 1);
+
+const char* ProblemKind(int code) { return kProblemKinds[code].Name; }
 
 const std::vector<Section>& Sections() {
   static const std::vector<Section> sections = {
