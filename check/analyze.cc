@@ -11,6 +11,8 @@
 
 #include "check/internal.h"
 #include "obit/obit.h"
+#include "obit/stores.h"
+#include "text/match.h"
 
 namespace check {
 namespace {
@@ -215,28 +217,22 @@ void AppendLineList(std::string& list, const std::vector<int>& indices, const So
     list += " and " + std::to_string(indices.size() - kListed) + " more";
 }
 
-std::string Fold(std::string_view name) {
-  std::string folded(name);
-  for (char& c : folded)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return folded;
-}
+// Names of Substitutions, compared as the engine compares them.
+using Names = std::unordered_set<std::string_view, obit::NameHash, obit::SameName>;
 
-// The folded names of Substitutions still to be found used, each marked
-// when a template refers to it.
-using Pending = std::unordered_map<std::string, bool>;
+// The names of Substitutions still to be found used, each marked when a
+// template refers to it.
+using Pending = std::unordered_map<std::string_view, bool, obit::NameHash, obit::SameName>;
 
 // Marks the names that the %name% references of text name, found as the
-// load-time check finds them. key is scratch space.
-void MarkReferences(std::string_view text, Pending& pending, std::size_t& left, std::string& key) {
+// load-time check finds them.
+void MarkReferences(std::string_view text, Pending& pending, std::size_t& left) {
   std::size_t open = text.find('%');
   while (open != std::string_view::npos && left > 0) {
     const std::size_t close = text.find('%', open + 1);
     if (close == std::string_view::npos) return;
-    key.assign(text, open + 1, close - open - 1);
-    for (char& c : key)
-      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    if (const auto found = pending.find(key); found != pending.end() && !found->second) {
+    const std::string_view name = text.substr(open + 1, close - open - 1);
+    if (const auto found = pending.find(name); found != pending.end() && !found->second) {
       found->second = true;
       --left;
     }
@@ -249,11 +245,10 @@ void MarkReferences(std::string_view text, Pending& pending, std::size_t& left, 
 void MarkReferenced(Pending& pending) {
   const obit::ObitState& st = obit::State();
   std::size_t left = pending.size();
-  std::string key;
   const auto mark = [&](const auto& templates) {
     for (std::string_view m : templates) {
       if (left == 0) return;
-      MarkReferences(m, pending, left, key);
+      MarkReferences(m, pending, left);
     }
   };
   for (const obit::Selector& s : st.Selectors) mark(s.Messages);
@@ -263,9 +258,8 @@ void MarkReferenced(Pending& pending) {
 
 // Whether a [name] line below the definition copies it.
 bool IsCopied(const NamedLine& definition, const Source& source) {
-  const std::string name = Fold(definition.Name);
   return std::any_of(source.Copies.begin(), source.Copies.end(), [&](const NamedLine& copy) {
-    return copy.Line > definition.Line && Fold(copy.Name) == name;
+    return copy.Line > definition.Line && text::TextEquals(copy.Name, definition.Name) == 0;
   });
 }
 
@@ -336,16 +330,15 @@ void FindUnusedSubstitutions(const Source& source, const std::string& file,
   // A later Substitution of a name already defined is never found; of the
   // first ones, those no [name] line copies wait for a reference.
   Pending pending;
-  std::unordered_set<std::string> seen;
+  Names seen;
   for (const NamedLine& definition : source.Definitions) {
-    std::string name = Fold(definition.Name);
-    if (seen.insert(name).second && !IsCopied(definition, source))
-      pending.emplace(std::move(name), false);
+    if (seen.insert(definition.Name).second && !IsCopied(definition, source))
+      pending.emplace(definition.Name, false);
   }
   MarkReferenced(pending);
   seen.clear();
   for (const NamedLine& definition : source.Definitions) {
-    const std::string name = Fold(definition.Name);
+    const std::string_view name = definition.Name;
     const int line = source.ToPhysical(definition.Line);
     const std::string& shown = definition.Name;
     if (!seen.insert(name).second) {
