@@ -7,7 +7,6 @@
 //
 // The engine's problems come through ShowProblem; its banner and summary go
 // to stderr, the log to obituaries.log.
-#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -46,9 +45,6 @@ constexpr Death kDeaths[] = {
      body::kNormal},
 };
 
-// What the engine shows too when the definition file has no such lines.
-constexpr std::string_view kFallbackJoin = "$N entered the game\n";
-
 void ShowProblem(const obit::Problem& problem, void* context) {
   ++*static_cast<int*>(context);
   std::printf("%s %.*s:%d: %.*s\n", problem.IsWarning ? "warning" : "problem",
@@ -79,13 +75,9 @@ void PrintStatus(const char* what, bool read) {
 // One of the templates at random, rendered for a player.
 std::string RenderLine(const std::vector<std::string_view>& templates, int count,
                        std::string_view name, int gender) {
-  count = std::min(count, static_cast<int>(templates.size()));
-  const std::string_view chosen = count > 0 ? templates[text::NextRandom() % count] : kFallbackJoin;
-  obit::JoinBuffer templateBuffer{};  // work space: never render a stored one
+  obit::JoinBuffer work{};
   obit::JoinBuffer line{};
-  std::copy_n(chosen.data(), std::min(chosen.size(), templateBuffer.size() - 1),
-              templateBuffer.data());
-  obit::RenderJoinMessage(templateBuffer, line, name, gender);
+  obit::RenderRandomJoin(templates, count, name, gender, work, line);
   return line.data();
 }
 
