@@ -47,14 +47,6 @@ Source ScanSettings(std::string_view contents);
 // Reads a definition file: line numbers, '[' lines and long lines.
 Source ScanDefinitions(std::string_view contents);
 
-// A message of the engine without its "ERROR: line N:"-style tag and the
-// number of its line (as the engine counts), which a diagnostic shows in its
-// own place.
-std::string StripLineTag(std::string_view message, int line);
-
-// The kind name of an engine problem code.
-const char* ProblemKind(int code);
-
 // Who answers the deaths of the default run, among State().Selectors.
 struct Coverage {
   std::vector<int> Answers;  // per death of DefaultRun(): a selector's index, -1 for none

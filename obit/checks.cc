@@ -37,9 +37,9 @@ void ScanSpecifiers(std::span<const std::string_view> list, std::string_view tex
       continue;
     }
     ReportProblem(State(), kUnknownSpecifier, line,
-                  Format("ERROR: line %d: Can't understand $ specifier starting with '%.*s'\n",
-                         line, Width(rest), rest.data()),
-                  "--> ", text);
+                  Format("Can't understand $ specifier starting with '%.*s'", Width(rest),
+                         rest.data()),
+                  text);
     ++i;  // the characters after a bad '$' are scanned in turn
   }
 }
@@ -63,17 +63,15 @@ void CheckSubstitutionRefs(std::string_view text, int line) {
     if (close == std::string_view::npos) {
       const std::string_view rest = text.substr(open);
       ReportProblem(State(), kUnclosedSubstitution, line,
-                    Format("ERROR: line %d: Started substitution '%.*s' with no closing %%\n", line,
-                           Width(rest), rest.data()),
-                    "--> ", text);
+                    Format("Started substitution '%.*s' with no closing %%", Width(rest),
+                           rest.data()),
+                    text);
       return;  // nothing after an unclosed '%' is a reference
     }
     const std::string_view name = text.substr(open + 1, close - open - 1);
     if (!FindSubstitution(name)) {
       ReportProblem(State(), kUndefinedSubstitution, line,
-                    Format("ERROR: line %d: Substitution '%.*s' not defined!\n", line, Width(name),
-                           name.data()),
-                    "--> ", text);
+                    Format("Substitution '%.*s' not defined!", Width(name), name.data()), text);
     }
     open = text.find('%', close + 1);  // a closing '%' never opens another
   }

@@ -42,9 +42,7 @@ void PrintBanner() {
 void HandleSelectorLine(ObitState& st, LoadContext& ctx, std::string_view line) {
   if (IsFull(st.Selectors.size(), st.MaxSelectors - 1LL)) {
     ReportProblem(st, kTooManySelectors, ctx.LineNumber,
-                  Format("Varnook Error: Exceeded Max Obits %d in line %d\n", st.MaxSelectors,
-                         ctx.LineNumber),
-                  "", line);
+                  Format("Exceeded Max Obits %d", st.MaxSelectors), line);
     ctx.Stopped = true;
     return;
   }
@@ -57,7 +55,7 @@ void HandleWelcome(ObitState& st, LoadContext& ctx, std::string_view line) {
   st.WelcomeSeconds = 5;
   if (rest.empty())
     ReportWarning(st, kWelcomeWithoutSeconds, ctx.LineNumber,
-                  "Warning: Welcome will last default 5 seconds\n", line);
+                  "Welcome will last default 5 seconds", line);
   else
     ParseWelcomeSeconds(rest);
   ctx.WelcomeText.clear();  // of several Welcome sections the last one counts
@@ -84,16 +82,13 @@ void HandleCommand(ObitState& st, LoadContext& ctx, std::string_view line) {
   if (command == kSelectorCommand) return HandleSelectorLine(st, ctx, line);
   if (command == kWelcomeCommand) return HandleWelcome(st, ctx, line);
   if (command == kUnknownCommand)
-    ReportProblem(st, kUnknownCommandLine, ctx.LineNumber,
-                  Format("ERROR: Couldn't understand command at line %d.\n", ctx.LineNumber), "-->",
-                  line);
+    ReportProblem(st, kUnknownCommandLine, ctx.LineNumber, "Couldn't understand command.", line);
   ctx.Mode = ModeAfter(command);
 }
 
 void ReportStrayLine(ObitState& st, const LoadContext& ctx, std::string_view line) {
-  ReportProblem(st, kStrayLine, ctx.LineNumber,
-                Format("ERROR: ignoring non-comment line %d; expecting command\n", ctx.LineNumber),
-                "--> ", line);
+  ReportProblem(st, kStrayLine, ctx.LineNumber, "ignoring non-comment line; expecting command",
+                line);
 }
 
 // A join (Connect) or leave (Disconnect) template.
@@ -101,9 +96,8 @@ void AddJoinTemplate(ObitState& st, const LoadContext& ctx, bool leave, std::str
   std::vector<std::string_view>& table = leave ? st.DisconnectMessages : st.ConnectMessages;
   if (IsFull(table.size(), st.MaxConnectMessages)) {
     ReportProblem(st, kTooManyJoinMessages, ctx.LineNumber,
-                  Format("ERROR: line %d; Exceeded maximum number of %s messages\n", ctx.LineNumber,
-                         leave ? "Disconnect" : "Connect"),
-                  "---> ", line);
+                  Format("Exceeded maximum number of %s messages", leave ? "Disconnect" : "Connect"),
+                  line);
     return;
   }
   const std::string_view stored = StoreText(st, line);
@@ -119,26 +113,20 @@ void AddWelcomeLine(ObitState& st, LoadContext& ctx, std::string_view line) {
     return;
   }
   // A later, shorter line may still fit.
-  ReportProblem(
-      st, kWelcomeTooLong, ctx.LineNumber,
-      Format("ERROR: line %d; Exceeded maximum number of characters in welcome\n", ctx.LineNumber),
-      "---> ", withFeed);
+  ReportProblem(st, kWelcomeTooLong, ctx.LineNumber,
+                "Exceeded maximum number of characters in welcome", withFeed);
 }
 
 void AddSubstitutionEntry(ObitState& st, const LoadContext& ctx, std::string_view line) {
   Substitution* current = ctx.CurrentSubstitution;
   if (!current) {
     ReportProblem(st, kEntryWithoutSubstitution, ctx.LineNumber,
-                  Format("ERROR: line %d: Substitution entry without definition\n", ctx.LineNumber),
-                  "---> ", line);
+                  "Substitution entry without definition", line);
     return;
   }
   if (IsFull(current->Entries.size(), st.MaxObitMessages)) {
     ReportProblem(st, kTooManyEntries, ctx.LineNumber,
-                  Format("ERROR: line %d: Substitution exceeded max %d per definition\n"
-                         "       Set MaxObitMessages in Varnook.ini to a higher number\n",
-                         ctx.LineNumber, st.MaxObitMessages),
-                  "---> ", line);
+                  Format("Substitution exceeded max %d per definition", st.MaxObitMessages), line);
     return;
   }
   // Not checked here: the entries are checked where a [name] line copies
@@ -153,8 +141,9 @@ void AddSubstitutionLine(ObitState& st, LoadContext& ctx, std::string_view line)
   ctx.CurrentSubstitution = made;
 }
 
-void ReportSelectorFull(ObitState& st, const char* format, int lineNumber, std::string_view text) {
-  ReportProblem(st, kTooManyMessages, lineNumber, Format(format, lineNumber), "--> ", text);
+void ReportSelectorFull(ObitState& st, LineWord lineWord, int lineNumber, std::string_view text) {
+  ReportProblem(st, kTooManyMessages, lineNumber,
+                "Exceeded MaxObitMessages.  Increase its value in Varnook.ini", text, lineWord);
 }
 
 // Copies every entry of the named Substitution into the selector; the texts
@@ -163,16 +152,12 @@ void CopySubstitution(ObitState& st, Selector& selector, std::string_view name, 
   const Substitution* found = FindSubstitution(name);
   if (!found) {
     ReportProblem(st, kUnknownSubstitution, lineNumber,
-                  Format("ERROR: line %d: unknown obit substitution: %.*s\n", lineNumber,
-                         Width(name), name.data()),
-                  "", name);
+                  Format("unknown obit substitution: %.*s", Width(name), name.data()), name);
     return;
   }
   for (std::string_view entry : found->Entries) {
     if (IsFull(selector.Messages.size(), st.MaxObitMessages)) {
-      return ReportSelectorFull(
-          st, "ERROR: line %d: Exceeded MaxObitMessages.  Increase its value in Varnook.ini\n",
-          lineNumber, name);
+      return ReportSelectorFull(st, kLowerLine, lineNumber, name);
     }
     selector.Messages.push_back(entry);
     CheckObitMessage(entry, lineNumber);
@@ -265,8 +250,7 @@ bool ReadObitFile(ObitState& st) {
   }
   if (read == kDataFileMissing) {
     PrintOutput("Varnook Error: COULD NOT OPEN VARNOOK FILE %s!\n", path.c_str());
-    ReportWarning(st, kDefinitionFileMissing, 0,
-                  Format("ERROR: Could not open %s!\n", path.c_str()), path);
+    ReportWarning(st, kDefinitionFileMissing, 0, Format("Could not open %s!", path.c_str()), path);
     return false;
   }
   LoadText(st, contents);
@@ -298,9 +282,9 @@ void ReportFieldError(int code, std::string_view selectorText, std::string_view 
                       std::string_view field, int line) {
   if (code != 0) return;
   ReportProblem(State(), kSelectorField, line,
-                Format("Parse Error in %.*s of line %d; value = '%.*s'\n", Width(label),
-                       label.data(), line, Width(field), field.data()),
-                "-->Text: ", selectorText);
+                Format("Parse Error in %.*s; value = '%.*s'", Width(label), label.data(),
+                       Width(field), field.data()),
+                selectorText);
 }
 
 // The field of text that begins at start: up to the next separator or the
@@ -342,9 +326,7 @@ void AddSelectorMessage(Selector& selector, std::string_view line, const LoadCon
   if (!line.empty() && line[0] == '[')
     return CopySubstitution(st, selector, BracketName(line), lineNumber);
   if (IsFull(selector.Messages.size(), st.MaxObitMessages)) {
-    return ReportSelectorFull(
-        st, "ERROR: Line %d: Exceeded MaxObitMessages.  Increase its value in Varnook.ini\n",
-        lineNumber, line);
+    return ReportSelectorFull(st, kUpperLine, lineNumber, line);
   }
   const std::string_view stored = StoreText(st, line);
   selector.Messages.push_back(stored);

@@ -130,12 +130,31 @@ enum ProblemCode : int {
   kUnclosedSubstitution,      // a '%' with no closing '%'
 };
 
+inline constexpr int kProblemCodeCount = kUnclosedSubstitution + 1;
+
+// What each code is called where a tool names it (grindle-check's
+// "[too-many-messages]", the C interface) and what it means, in a line.
+struct ProblemKind {
+  ProblemCode Code;
+  const char* Name;
+  const char* Description;
+};
+
+// Every code's kind, row i for code i.
+std::span<const ProblemKind> ProblemKinds();
+
+// The kind name of a code; "" for a number that is no code.
+const char* ProblemKindName(int code);
+
 struct Problem {
   ProblemCode Code;
   bool IsWarning;            // not counted in ErrorCount (a missing file is one)
   std::string_view File;     // the path of the file as the engine opened it
   int Line;                  // as the engine counts lines (a split line counts twice); 0: none
-  std::string_view Message;  // the first line written to LogFile, without its line feed
+  // What is wrong, in words: the first log line without its "ERROR: line N:"
+  // or "Varnook Warning:" tag and without the line number, which Line holds.
+  std::string_view Words;
+  std::string_view Message;  // the first line written for it, without its line feed
   std::string_view Text;     // the offending text (the line, name or template); may be empty
 };
 

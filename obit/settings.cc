@@ -14,18 +14,18 @@ struct Setting {
   const char* key;
   int ObitState::*field;
   int minimum;
-  const char* warning;
+  const char* warning;  // its words
 };
 
 // Tried in this order; the first key that matches applies.
 constexpr Setting kSettings[] = {
     {"MaxConnectMessages", &ObitState::MaxConnectMessages, 5,
-     "Varnook Warning: Set MaxConnectMessages to 5\n"},
-    {"MaxSelectors", &ObitState::MaxSelectors, 500, "Varnook Warning: Set MaxSelectors to 500\n"},
+     "Set MaxConnectMessages to 5"},
+    {"MaxSelectors", &ObitState::MaxSelectors, 500, "Set MaxSelectors to 500"},
     {"MaxObitMessages", &ObitState::MaxObitMessages, 10,
-     "Varnook Warning: Set MaxObitMessages to 10\n"},
+     "Set MaxObitMessages to 10"},
     {"MaxSubstitutions", &ObitState::MaxSubstitutions, 5,
-     "Varnook Warning: Set MaxSubstitutions to 5\n"},
+     "Set MaxSubstitutions to 5"},
 };
 
 void ApplySetting(ObitState& st, std::string_view line, int lineNumber) {
@@ -90,10 +90,7 @@ void LoadObitSettings() {
     return;
   }
   if (read == kDataFileMissing) {
-    const std::string message = Format(
-        "Varnook Error: Couldn't open %s.\n                Using default values.\n", path.c_str());
-    PrintOutput("%s", message.c_str());
-    ReportWarning(st, kSettingsFileMissing, 0, message, path, /*toLog=*/false);
+    ReportWarning(st, kSettingsFileMissing, 0, Format("Couldn't open %s.", path.c_str()), path);
     return;
   }
   text::LineReader reader(contents);
