@@ -118,7 +118,7 @@ int Source::ToPhysical(int engineLine) const {
   return LineCount + engineLine - static_cast<int>(Physical.size());
 }
 
-void LoadDefinitions(std::string_view contents) { obit::LoadObitText(contents); }
+void LoadDefinitions(std::string_view contents) { obit::LoadObitText(obit::State(), contents); }
 
 Source ScanSettings(std::string_view contents) { return Scan(contents, false); }
 

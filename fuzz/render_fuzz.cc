@@ -27,7 +27,7 @@ int CodeOf(std::uint8_t byte) { return kCodes[byte % (sizeof kCodes / sizeof kCo
 void AddSubstitution(obit::Substitution*& last, std::string_view name,
                      const std::vector<std::string_view>& entries) {
   obit::ObitState& st = obit::State();
-  obit::Substitution* made = obit::NewSubstitution(name, last);
+  obit::Substitution* made = obit::NewSubstitution(obit::State(), name, last);
   if (!st.SubstitutionList) st.SubstitutionList = made;
   for (std::string_view e : entries) made->Entries.push_back(obit::StoreText(st, e));
   last = made;

@@ -28,7 +28,8 @@ std::size_t SpecifierLength(std::span<const std::string_view> list, std::string_
 
 // The one specifier scan: steps over every known specifier and reports
 // every '$' that begins none.
-void ScanSpecifiers(std::span<const std::string_view> list, std::string_view text, int line) {
+void ScanSpecifiers(ObitState& st, std::span<const std::string_view> list, std::string_view text,
+                    int line) {
   std::size_t i = 0;
   while ((i = text.find('$', i)) != std::string_view::npos) {
     const std::string_view rest = text.substr(i);
@@ -36,7 +37,7 @@ void ScanSpecifiers(std::span<const std::string_view> list, std::string_view tex
       i += known;
       continue;
     }
-    ReportProblem(State(), kUnknownSpecifier, line,
+    ReportProblem(st, kUnknownSpecifier, line,
                   Format("Can't understand $ specifier starting with '%.*s'", Width(rest),
                          rest.data()),
                   text);
@@ -46,43 +47,43 @@ void ScanSpecifiers(std::span<const std::string_view> list, std::string_view tex
 
 }  // namespace
 
-void CheckJoinMessage(std::string_view text, int line) {
-  CheckSubstitutionRefs(text, line);
-  CheckJoinSpecifiers(text, line);
+void CheckJoinMessage(ObitState& st, std::string_view text, int line) {
+  CheckSubstitutionRefs(st, text, line);
+  CheckJoinSpecifiers(st, text, line);
 }
 
-void CheckObitMessage(std::string_view text, int line) {
-  CheckSubstitutionRefs(text, line);
-  CheckObitSpecifiers(text, line);
+void CheckObitMessage(ObitState& st, std::string_view text, int line) {
+  CheckSubstitutionRefs(st, text, line);
+  CheckObitSpecifiers(st, text, line);
 }
 
-void CheckSubstitutionRefs(std::string_view text, int line) {
+void CheckSubstitutionRefs(ObitState& st, std::string_view text, int line) {
   std::size_t open = text.find('%');
   while (open != std::string_view::npos) {
     const std::size_t close = text.find('%', open + 1);
     if (close == std::string_view::npos) {
       const std::string_view rest = text.substr(open);
-      ReportProblem(State(), kUnclosedSubstitution, line,
+      ReportProblem(st, kUnclosedSubstitution, line,
                     Format("Started substitution '%.*s' with no closing %%", Width(rest),
                            rest.data()),
                     text);
       return;  // nothing after an unclosed '%' is a reference
     }
     const std::string_view name = text.substr(open + 1, close - open - 1);
-    if (!FindSubstitution(name)) {
-      ReportProblem(State(), kUndefinedSubstitution, line,
+    if (!FindSubstitution(st, name)) {
+      ReportProblem(st, kUndefinedSubstitution, line,
                     Format("Substitution '%.*s' not defined!", Width(name), name.data()), text);
     }
     open = text.find('%', close + 1);  // a closing '%' never opens another
   }
 }
 
-void CheckJoinSpecifiers(std::string_view text, int line) {
-  ScanSpecifiers(kJoinSpecifiers, text, line);
+void CheckJoinSpecifiers(ObitState& st, std::string_view text, int line) {
+  ScanSpecifiers(st, kJoinSpecifiers, text, line);
 }
 
-void CheckObitSpecifiers(std::string_view text, int line) {
-  ScanSpecifiers(kObitSpecifiers, text, line);
+void CheckObitSpecifiers(ObitState& st, std::string_view text, int line) {
+  ScanSpecifiers(st, kObitSpecifiers, text, line);
 }
 
 }  // namespace obit

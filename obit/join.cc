@@ -47,19 +47,19 @@ void CopyTemplate(JoinBuffer& buffer, std::string_view text) {
 
 }  // namespace
 
-void RenderRandomJoin(std::span<const std::string_view> templates, int count, std::string_view name,
-                      int gender, JoinBuffer& work, JoinBuffer& out) {
+void RenderRandomJoin(const ObitState& st, std::span<const std::string_view> templates, int count,
+                      std::string_view name, int gender, JoinBuffer& work, JoinBuffer& out) {
   // Only the slots that hold a template can be drawn.
   count = std::min(count, static_cast<int>(templates.size()));
   CopyTemplate(work, count > 0 ? templates[text::NextRandom() % count] : kFallbackJoin);
-  RenderJoinMessage(work, out, name, gender);
+  RenderJoinMessage(st, work, out, name, gender);
   out.back() = '\0';  // the renderer terminates it; never read past the end
 }
 
-void RenderJoinMessage(JoinBuffer& templateBuffer, JoinBuffer& output, std::string_view name,
-                       int gender) {
+void RenderJoinMessage(const ObitState& st, JoinBuffer& templateBuffer, JoinBuffer& output,
+                       std::string_view name, int gender) {
   templateBuffer.back() = '\0';  // a template of 1023 characters at most
-  ExpandSubstitutions(templateBuffer);
+  ExpandSubstitutions(st, templateBuffer);
 
   // Each pass reads the text the one before it left in output. A pass whose
   // replacement does not fit leaves the text cut right before that token;
@@ -80,6 +80,16 @@ void RenderJoinMessage(JoinBuffer& templateBuffer, JoinBuffer& output, std::stri
   // shorter line ends before these bytes and is untouched.
   output[kJoinBufferSize - 2] = '\n';
   output[kJoinBufferSize - 1] = '\0';
+}
+
+void RenderRandomJoin(std::span<const std::string_view> templates, int count, std::string_view name,
+                      int gender, JoinBuffer& work, JoinBuffer& out) {
+  RenderRandomJoin(State(), templates, count, name, gender, work, out);
+}
+
+void RenderJoinMessage(JoinBuffer& templateBuffer, JoinBuffer& output, std::string_view name,
+                       int gender) {
+  RenderJoinMessage(State(), templateBuffer, output, name, gender);
 }
 
 int ReplaceAll(std::span<char> output, std::string_view input, std::string_view token,

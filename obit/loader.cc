@@ -46,7 +46,7 @@ void HandleSelectorLine(ObitState& st, LoadContext& ctx, std::string_view line) 
     ctx.Stopped = true;
     return;
   }
-  st.Selectors.push_back(ParseSelectorLine(line.substr(2), ctx.LineNumber));
+  st.Selectors.push_back(ParseSelectorLine(st, line.substr(2), ctx.LineNumber));
   ctx.Mode = kSelectorLines;
 }
 
@@ -57,7 +57,7 @@ void HandleWelcome(ObitState& st, LoadContext& ctx, std::string_view line) {
     ReportWarning(st, kWelcomeWithoutSeconds, ctx.LineNumber,
                   "Welcome will last default 5 seconds", line);
   else
-    ParseWelcomeSeconds(rest);
+    ParseWelcomeSeconds(st, rest);
   ctx.WelcomeText.clear();  // of several Welcome sections the last one counts
   ctx.SawWelcome = true;
   ctx.Mode = kWelcomeLines;
@@ -102,7 +102,7 @@ void AddJoinTemplate(ObitState& st, const LoadContext& ctx, bool leave, std::str
   }
   const std::string_view stored = StoreText(st, line);
   table.push_back(stored);
-  CheckJoinMessage(stored, ctx.LineNumber);
+  CheckJoinMessage(st, stored, ctx.LineNumber);
 }
 
 void AddWelcomeLine(ObitState& st, LoadContext& ctx, std::string_view line) {
@@ -136,7 +136,7 @@ void AddSubstitutionEntry(ObitState& st, const LoadContext& ctx, std::string_vie
 
 void AddSubstitutionLine(ObitState& st, LoadContext& ctx, std::string_view line) {
   if (line[0] != '[') return AddSubstitutionEntry(st, ctx, line);
-  Substitution* made = NewSubstitution(BracketName(line), ctx.CurrentSubstitution);
+  Substitution* made = NewSubstitution(st, BracketName(line), ctx.CurrentSubstitution);
   if (!st.SubstitutionList) st.SubstitutionList = made;
   ctx.CurrentSubstitution = made;
 }
@@ -149,7 +149,7 @@ void ReportSelectorFull(ObitState& st, LineWord lineWord, int lineNumber, std::s
 // Copies every entry of the named Substitution into the selector; the texts
 // are shared, not copied again.
 void CopySubstitution(ObitState& st, Selector& selector, std::string_view name, int lineNumber) {
-  const Substitution* found = FindSubstitution(name);
+  const Substitution* found = FindSubstitution(st, name);
   if (!found) {
     ReportProblem(st, kUnknownSubstitution, lineNumber,
                   Format("unknown obit substitution: %.*s", Width(name), name.data()), name);
@@ -160,7 +160,7 @@ void CopySubstitution(ObitState& st, Selector& selector, std::string_view name, 
       return ReportSelectorFull(st, kLowerLine, lineNumber, name);
     }
     selector.Messages.push_back(entry);
-    CheckObitMessage(entry, lineNumber);
+    CheckObitMessage(st, entry, lineNumber);
   }
 }
 
@@ -172,7 +172,7 @@ void HandleLine(ObitState& st, LoadContext& ctx, std::string_view line) {
       ReportStrayLine(st, ctx, line);
       break;
     case kSelectorLines:
-      AddSelectorMessage(st.Selectors.back(), line, ctx);
+      AddSelectorMessage(st, st.Selectors.back(), line, ctx);
       break;
     case kConnectLines:
       AddJoinTemplate(st, ctx, false, line);
@@ -242,7 +242,7 @@ bool ReadObitFile(ObitState& st) {
   ForgetDefinitions(st);
   std::string path;
   std::string contents;
-  const DataFileRead read = ReadDataFile("Obits.txt", path, contents);
+  const DataFileRead read = ReadDataFile(st, "Obits.txt", path, contents);
   if (read == kDataFileTooLarge) {
     // Nothing was loaded: the counts stay -1, as for a missing file.
     PrintOutput("Varnook Error: Not enough memory to read Obits.txt; nothing was loaded.\n");
@@ -278,10 +278,10 @@ Command ClassifyCommand(std::string_view command) {
   return kUnknownCommand;
 }
 
-void ReportFieldError(int code, std::string_view selectorText, std::string_view label,
-                      std::string_view field, int line) {
+void ReportFieldError(ObitState& st, int code, std::string_view selectorText,
+                      std::string_view label, std::string_view field, int line) {
   if (code != 0) return;
-  ReportProblem(State(), kSelectorField, line,
+  ReportProblem(st, kSelectorField, line,
                 Format("Parse Error in %.*s; value = '%.*s'", Width(label), label.data(),
                        Width(field), field.data()),
                 selectorText);
@@ -299,7 +299,7 @@ std::string_view NextField(std::string_view text, std::size_t& start) {
   return field;
 }
 
-Selector ParseSelectorLine(std::string_view text, int line) {
+Selector ParseSelectorLine(ObitState& st, std::string_view text, int line) {
   std::string_view fields[6];
   std::size_t start = 0;
   for (std::string_view& field : fields) field = NextField(text, start);
@@ -311,17 +311,17 @@ Selector ParseSelectorLine(std::string_view text, int line) {
   made.KillerGender = text::ParseGender(fields[3]);
   made.VictimGender = text::ParseGender(fields[4]);
   made.BodyState = text::ParseBodyState(fields[5]);
-  ReportFieldError(made.KillerType, text, "KillerType", fields[0], line);
-  ReportFieldError(made.WeaponType, text, "WeaponType", fields[1], line);
-  ReportFieldError(made.PowerType, text, "PowerType", fields[2], line);
-  ReportFieldError(made.KillerGender, text, "KillerGender", fields[3], line);
-  ReportFieldError(made.VictimGender, text, "VictimGender", fields[4], line);
-  ReportFieldError(made.BodyState, text, "BodyState", fields[5], line);
+  ReportFieldError(st, made.KillerType, text, "KillerType", fields[0], line);
+  ReportFieldError(st, made.WeaponType, text, "WeaponType", fields[1], line);
+  ReportFieldError(st, made.PowerType, text, "PowerType", fields[2], line);
+  ReportFieldError(st, made.KillerGender, text, "KillerGender", fields[3], line);
+  ReportFieldError(st, made.VictimGender, text, "VictimGender", fields[4], line);
+  ReportFieldError(st, made.BodyState, text, "BodyState", fields[5], line);
   return made;
 }
 
-void AddSelectorMessage(Selector& selector, std::string_view line, const LoadContext& ctx) {
-  ObitState& st = State();
+void AddSelectorMessage(ObitState& st, Selector& selector, std::string_view line,
+                        const LoadContext& ctx) {
   const int lineNumber = ctx.LineNumber;
   if (!line.empty() && line[0] == '[')
     return CopySubstitution(st, selector, BracketName(line), lineNumber);
@@ -330,49 +330,47 @@ void AddSelectorMessage(Selector& selector, std::string_view line, const LoadCon
   }
   const std::string_view stored = StoreText(st, line);
   selector.Messages.push_back(stored);
-  CheckObitMessage(stored, lineNumber);
+  CheckObitMessage(st, stored, lineNumber);
 }
 
-void ParseWelcomeSeconds(std::string_view text) {
+void ParseWelcomeSeconds(ObitState& st, std::string_view text) {
   int seconds = 5;  // no number: the default, without a message
   if (text::ReadInteger(text, seconds)) {
     if (seconds <= 0) seconds = 2;
     if (seconds >= 999) seconds = 999;
   }
-  State().WelcomeSeconds = seconds;
+  st.WelcomeSeconds = seconds;
 }
 
-void LoadObitText(std::string_view contents) {
-  ForgetDefinitions(State());
-  LoadText(State(), contents);
+void LoadObitText(ObitState& st, std::string_view contents) {
+  ForgetDefinitions(st);
+  LoadText(st, contents);
 }
 
-void LoadObitFile() { ReadObitFile(State()); }
+void LoadObitFile(ObitState& st) { ReadObitFile(st); }
 
-bool ReloadObitFiles() {
-  std::unique_ptr<ObitState> state;
+void LoadObitFile() { LoadObitFile(State()); }
+
+bool ReloadObitFiles(ObitState& live) {
+  std::unique_ptr<ObitState> fresh;
   try {
-    state = std::make_unique<ObitState>();
-    state->LogFile = State().LogFile;
-    state->DataDirPrefix = State().DataDirPrefix;
+    fresh = std::make_unique<ObitState>();
+    fresh->LogFile = live.LogFile;
+    fresh->DataDirPrefix = live.DataDirPrefix;
+    InitObitState(*fresh);
+    // A missing file never wipes a good configuration.
+    if (!ReadObitFile(*fresh)) return false;
+    // A rendered text in the live record stays valid until the next
+    // rendering: it moves along with the record's new contents.
+    fresh->ObitText = live.ObitText;
+    fresh->ObitWork = live.ObitWork;
   } catch (const std::bad_alloc&) {
     return false;  // the live configuration stays
   }
-  // The loader works on State(): the fresh state is live while it loads,
-  // and state holds the one that was.
-  SwapLiveState(state);
-  InitObitState();
-  if (!ReadObitFile(State())) {
-    SwapLiveState(state);  // a missing file never wipes a good configuration
-    return false;
-  }
-  // The record the host knows stays where it is and takes the new contents:
-  // a rendered text in its ObitText stays valid until the next rendering.
-  SwapLiveState(state);
-  state->ObitText = State().ObitText;
-  state->ObitWork = State().ObitWork;
-  State() = std::move(*state);
+  std::swap(live, *fresh);  // the old contents go with fresh
   return true;
 }
+
+bool ReloadObitFiles() { return ReloadObitFiles(State()); }
 
 }  // namespace obit

@@ -1,5 +1,7 @@
 #include "obit/log.h"
 
+#include "obit/stores.h"
+
 #include <algorithm>
 #include <climits>
 #include <cstdarg>
@@ -12,7 +14,6 @@ namespace {
 struct ProblemSink {
   ProblemHandler handler = nullptr;
   void* context = nullptr;
-  std::string file;
 };
 
 ProblemSink& Sink() {
@@ -108,9 +109,11 @@ void Tell(const Problem& problem) {
 // The problem as handed to the handler: words and text as given, and the
 // first log line that FormatProblem writes.
 template <typename Deliver>
-void WithProblem(ProblemCode code, bool isWarning, int line, std::string_view words,
-                 std::string_view text, LineWord lineWord, Deliver deliver) {
-  Problem p{code, isWarning, Sink().file, line, words, {}, text};
+void WithProblem(ObitState& st, ProblemCode code, bool isWarning, int line,
+                 std::string_view words, std::string_view text, LineWord lineWord,
+                 Deliver deliver) {
+  const std::string_view file = st.Storage ? std::string_view(st.Storage->ProblemFile) : "";
+  Problem p{code, isWarning, file, line, words, {}, text};
   const std::string lines = FormatProblem(p, lineWord);
   p.Message = std::string_view(lines).substr(0, lines.find('\n'));
   deliver(p, lines);
@@ -172,7 +175,7 @@ void SetObitOutput(std::FILE* stream) { OutputStream() = stream; }
 
 std::FILE* ObitOutput() { return OutputStream(); }
 
-void SetProblemFile(std::string_view path) { Sink().file = path; }
+void SetProblemFile(ObitState& st, std::string_view path) { StoresOf(st).ProblemFile = path; }
 
 void SetProblemHandler(ProblemHandler handler, void* context) {
   Sink().handler = handler;
@@ -194,7 +197,7 @@ std::string FormatProblem(const Problem& p, LineWord lineWord) {
 
 void ReportProblem(ObitState& st, ProblemCode code, int line, std::string_view words,
                    std::string_view text, LineWord lineWord) {
-  WithProblem(code, false, line, words, text, lineWord,
+  WithProblem(st, code, false, line, words, text, lineWord,
               [&st](const Problem& p, const std::string& lines) {
                 WriteLog(st, "%s", lines.c_str());
                 CountProblem(st);
@@ -204,7 +207,7 @@ void ReportProblem(ObitState& st, ProblemCode code, int line, std::string_view w
 
 void ReportWarning(ObitState& st, ProblemCode code, int line, std::string_view words,
                    std::string_view text) {
-  WithProblem(code, true, line, words, text, kLowerLine,
+  WithProblem(st, code, true, line, words, text, kLowerLine,
               [&st](const Problem& p, const std::string& lines) {
                 // A missing settings file is said where the load summary is.
                 if (p.Code == kSettingsFileMissing)

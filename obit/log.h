@@ -26,7 +26,7 @@ int Width(std::string_view s);
 
 // The file that the problems reported from now on are in (the path as
 // opened), for the host's handler.
-void SetProblemFile(std::string_view path);
+void SetProblemFile(ObitState& st, std::string_view path);
 
 // How a problem's first log line spells "line" where the line number comes
 // first: the loader has always written a full selector's template line with

@@ -5,8 +5,9 @@
 // (find_package(grindle) and grindle.pc say so); a C host includes
 // obit/obit_c.h instead.
 //
-// The engine keeps all of its state in one record, State(). It is single
-// threaded and not reentrant: every rendering overwrites the same buffers.
+// The engine keeps all of its state in one record, ObitState, which every
+// operation takes; State() is the default one. It is single threaded, and
+// not reentrant for one state: every rendering overwrites its buffers.
 #ifndef GRINDLE_OBIT_OBIT_H_
 #define GRINDLE_OBIT_OBIT_H_
 
@@ -93,8 +94,9 @@ struct ObitState {
   std::unique_ptr<Stores, StoresDeleter> Storage;
 };
 
-// The engine's live state. Outside a reload it is the same record for the
-// whole run: a successful ReloadObitFiles() gives it new contents.
+// The engine's default state: the one record that the operations without a
+// state parameter work on, the same record for the whole run. A successful
+// ReloadObitFiles() gives it new contents.
 ObitState& State();
 
 // ---- How long what the engine hands out stays valid ----------------------------
@@ -177,38 +179,51 @@ void SetObitOutput(std::FILE* stream);
 std::FILE* ObitOutput();
 
 // ---- Start-up and reloading -----------------------------------------------------
+// Each operation from here on takes the state it reads or changes; the form
+// without one works on State(). Two states never touch each other: only the
+// random sequence (text/random.h), the problem handler and ObitOutput() are
+// shared by all of them.
 
 // Gives every setting its default, applies "Varnook.ini" and empties every
 // table. Requires LogFile and DataDirPrefix to be set; keeps both.
+void InitObitState(ObitState& st);
 void InitObitState();
 
 // Applies the settings file; warnings for values below a minimum go to
 // LogFile and the handler, a missing file to ObitOutput() and the handler.
+void LoadObitSettings(ObitState& st);
 void LoadObitSettings();
 
 // DataDirPrefix followed by the file name, with no separator added.
+std::string MakeDataPath(const ObitState& st, std::string_view fileName);
 std::string MakeDataPath(std::string_view fileName);
 
 // Prints the banner, reads "Obits.txt" into the tables, logs and counts
 // every problem, and prints a summary on ObitOutput().
+void LoadObitFile(ObitState& st);
 void LoadObitFile();
 
 // Loads the settings and the definition file afresh while a host runs, into
-// a fresh state with the live state's LogFile and DataDirPrefix. The fresh
-// state replaces the live one only when the definition file could be read:
-// a missing file never wipes a good configuration (its could-not-open lines
-// and handler call still happen). True when it replaced it. While it loads,
-// State() is the state being loaded, so a problem handler sees that one.
+// a fresh state with st's LogFile and DataDirPrefix. The fresh state's
+// contents replace st's only when the definition file could be read: a
+// missing file never wipes a good configuration (its could-not-open lines
+// and handler call still happen). True when they replaced them. st stays
+// the same record, and keeps its last rendered text.
+bool ReloadObitFiles(ObitState& st);
 bool ReloadObitFiles();
 
 // ---- Substitutions ---------------------------------------------------------
 
-// The first Substitution of SubstitutionList, in file order, whose name
-// equals name (case-blind, up to a zero byte in name), or nullptr.
+// The first Substitution made by loading, in file order, whose name equals
+// name (case-blind, up to a zero byte in name), or nullptr. It finds the
+// Substitutions that loading put in SubstitutionList, not records a host
+// links in itself.
+const Substitution* FindSubstitution(const ObitState& st, std::string_view name);
 const Substitution* FindSubstitution(std::string_view name);
 
 // One entry of the named Substitution, chosen by one random draw; nothing,
 // and no draw, when there is no such Substitution or it has no entries.
+std::optional<std::string_view> PickSubstitution(const ObitState& st, std::string_view name);
 std::optional<std::string_view> PickSubstitution(std::string_view name);
 
 // ---- Obituaries ---------------------------------------------------------------
@@ -221,29 +236,41 @@ int SelectorMatches(const Selector& selector, int killerType, int killerGender, 
 
 // The rendered obituary for the first selector that fits the death and has
 // messages, or a constant error text naming the kind of death. A rendered
-// text lives in ObitText until the next rendering.
+// text lives in st's ObitText until st's next rendering.
+const char* ChooseObituary(ObitState& st, std::string_view victim, std::string_view killer,
+                           int killerType, int killerGender, int victimGender, int weapon,
+                           int power, int bodyState);
 const char* ChooseObituary(std::string_view victim, std::string_view killer, int killerType,
                            int killerGender, int victimGender, int weapon, int power,
                            int bodyState);
 
 // Writes the choice to LogFile: the obituary and a newline, returning 2, or
 // the error text, returning 1.
+int ReportObituary(ObitState& st, std::string_view victim, std::string_view killer,
+                   int killerType, int killerGender, int victimGender, int weapon, int power,
+                   int bodyState);
 int ReportObituary(std::string_view victim, std::string_view killer, int killerType,
                    int killerGender, int victimGender, int weapon, int power, int bodyState);
 
 // Renders one obituary template into ObitText and returns it.
+const char* RenderObituary(ObitState& st, std::string_view victim, std::string_view killer,
+                           std::string_view templateText, int killerGender, int victimGender,
+                           int power, int bodyState);
 const char* RenderObituary(std::string_view victim, std::string_view killer,
                            std::string_view templateText, int killerGender, int victimGender,
                            int power, int bodyState);
 
 // Replaces every %name% reference of the zero-terminated text in buffer by a
 // random entry of that Substitution, one level deep.
+void ExpandSubstitutions(const ObitState& st, std::span<char> buffer);
 void ExpandSubstitutions(std::span<char> buffer);
 
 // ---- Join and leave messages -------------------------------------------------
 
 // Renders the template in templateBuffer (used as work space) into output
 // for a player name and gender.
+void RenderJoinMessage(const ObitState& st, JoinBuffer& templateBuffer, JoinBuffer& output,
+                       std::string_view name, int gender);
 void RenderJoinMessage(JoinBuffer& templateBuffer, JoinBuffer& output, std::string_view name,
                        int gender);
 
@@ -252,6 +279,8 @@ void RenderJoinMessage(JoinBuffer& templateBuffer, JoinBuffer& output, std::stri
 // count templates, chosen by one random draw; with none (count 0 or less)
 // it is "$N entered the game\n", and nothing is drawn. A template longer
 // than 1023 characters is cut.
+void RenderRandomJoin(const ObitState& st, std::span<const std::string_view> templates, int count,
+                      std::string_view name, int gender, JoinBuffer& work, JoinBuffer& out);
 void RenderRandomJoin(std::span<const std::string_view> templates, int count, std::string_view name,
                       int gender, JoinBuffer& work, JoinBuffer& out);
 

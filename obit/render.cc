@@ -143,12 +143,13 @@ std::size_t RenderSpecifier(std::string_view rest, const Death& d, BoundedWriter
 
 // Replaces the reference opened by the '%' at pos, or copies that '%' when
 // it opens none, and returns where the scan goes on.
-std::size_t ExpandReference(std::string_view text, std::size_t pos, BoundedWriter& out) {
+std::size_t ExpandReference(const ObitState& st, std::string_view text, std::size_t pos,
+                            BoundedWriter& out) {
   const std::size_t close = text.find('%', pos + 1);
   if (close != std::string_view::npos) {
     // The name is a view of the text itself, so no name buffer is needed.
     if (std::optional<std::string_view> entry =
-            PickSubstitution(text.substr(pos + 1, close - pos - 1))) {
+            PickSubstitution(st, text.substr(pos + 1, close - pos - 1))) {
       out.Append(*entry);  // not searched again: one level deep
       return close + 1;
     }
@@ -161,7 +162,7 @@ std::size_t ExpandReference(std::string_view text, std::size_t pos, BoundedWrite
 
 }  // namespace
 
-void ExpandSubstitutions(std::span<char> buffer) {
+void ExpandSubstitutions(const ObitState& st, std::span<char> buffer) {
   if (buffer.empty()) return;
   const std::string_view textIn(buffer.data(), TextLength(buffer));
   // A text without a '%' that fits the room would be written back as it is.
@@ -178,22 +179,21 @@ void ExpandSubstitutions(std::span<char> buffer) {
   while (pos < textIn.size()) {
     const std::size_t percent = std::min(textIn.find('%', pos), textIn.size());
     out.Append(textIn.substr(pos, percent - pos));
-    pos = percent < textIn.size() ? ExpandReference(textIn, percent, out) : percent;
+    pos = percent < textIn.size() ? ExpandReference(st, textIn, percent, out) : percent;
   }
   const std::size_t length = out.Finish();
   std::memcpy(buffer.data(), result.data(), length + 1);
 }
 
-const char* RenderObituary(std::string_view victim, std::string_view killer,
+const char* RenderObituary(ObitState& st, std::string_view victim, std::string_view killer,
                            std::string_view templateText, int killerGender, int victimGender,
                            int power, int bodyState) {
-  ObitState& st = State();
   // A stored template has at most 255 characters; a longer one from a host is
   // cut at the work buffer's 511.
   BoundedWriter work(st.ObitWork);
   work.Append(templateText);
   work.Finish();
-  ExpandSubstitutions(st.ObitWork);
+  ExpandSubstitutions(st, st.ObitWork);
 
   const Death death{victim, killer, killerGender, victimGender, power, bodyState};
   const std::string_view source(st.ObitWork.data(), TextLength(st.ObitWork));
@@ -210,6 +210,15 @@ const char* RenderObituary(std::string_view victim, std::string_view killer,
   out.Finish();
   text::ApplyHighlight(st.ObitText.data());
   return st.ObitText.data();
+}
+
+void ExpandSubstitutions(std::span<char> buffer) { ExpandSubstitutions(State(), buffer); }
+
+const char* RenderObituary(std::string_view victim, std::string_view killer,
+                           std::string_view templateText, int killerGender, int victimGender,
+                           int power, int bodyState) {
+  return RenderObituary(State(), victim, killer, templateText, killerGender, victimGender, power,
+                        bodyState);
 }
 
 }  // namespace obit

@@ -48,38 +48,37 @@ void ApplySetting(ObitState& st, std::string_view line, int lineNumber) {
 
 }  // namespace
 
-std::string MakeDataPath(std::string_view fileName) {
-  std::string path = State().DataDirPrefix;
+std::string MakeDataPath(const ObitState& st, std::string_view fileName) {
+  std::string path = st.DataDirPrefix;
   path += fileName;
   return path;
 }
 
-DataFileRead ReadDataFile(std::string_view name, std::string& path, std::string& contents) {
+DataFileRead ReadDataFile(ObitState& st, std::string_view name, std::string& path,
+                          std::string& contents) {
   try {
-    path = MakeDataPath(name);
-    SetProblemFile(path);
+    path = MakeDataPath(st, name);
+    SetProblemFile(st, path);
     return text::ReadWholeFile(path.c_str(), contents) ? kDataFileRead : kDataFileMissing;
   } catch (const std::bad_alloc&) {
     return kDataFileTooLarge;
   }
 }
 
-void InitObitState() {
-  ObitState& st = State();
+void InitObitState(ObitState& st) {
   std::FILE* log = st.LogFile;
   std::string prefix = std::move(st.DataDirPrefix);
   // A fresh record gives every default; only the host's two fields stay.
   st = ObitState{};
   st.LogFile = log;
   st.DataDirPrefix = std::move(prefix);
-  LoadObitSettings();
+  LoadObitSettings(st);
 }
 
-void LoadObitSettings() {
-  ObitState& st = State();
+void LoadObitSettings(ObitState& st) {
   std::string path;
   std::string contents;
-  const DataFileRead read = ReadDataFile("Varnook.ini", path, contents);
+  const DataFileRead read = ReadDataFile(st, "Varnook.ini", path, contents);
   if (read == kDataFileTooLarge) {
     // A settings file larger than memory (a log saved under the wrong name)
     // is read as no settings file at all, not a crash at start-up. Nothing
@@ -100,5 +99,11 @@ void LoadObitSettings() {
     ApplySetting(st, line, reader.LineNumber());
   }
 }
+
+std::string MakeDataPath(std::string_view fileName) { return MakeDataPath(State(), fileName); }
+
+void InitObitState() { InitObitState(State()); }
+
+void LoadObitSettings() { LoadObitSettings(State()); }
 
 }  // namespace obit
