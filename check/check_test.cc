@@ -213,6 +213,26 @@ TEST(CheckFilesTest, EngineProblemsInTheEnginesWords) {
   std::filesystem::remove_all(dir);
 }
 
+// References are read as grindle renders them: the first '%' names no
+// Substitution, so it is text and "%adj%" is the reference; the load-time
+// check pairs the signs otherwise and reports both halves, but adj is used.
+TEST(CheckFilesTest, ReferencesAreReadAsRendered) {
+  const std::filesystem::path dir = TempPath("rendered");
+  std::filesystem::create_directories(dir);
+  std::ofstream(dir / "Varnook.ini") << "";
+  std::ofstream(dir / "Obits.txt") << ":Substitutions\n[adj]\nmighty\n[empty]\n"
+                                      ": * * * * * *\n$K's %Qrocket hit $V with %adj% force\n"
+                                      "%empty%\n";
+  const Result result = CheckFiles(PathsFor(dir.string()));
+  std::vector<std::string> unused;
+  for (const Diagnostic& d : result.Diagnostics)
+    if (std::string_view(d.Kind) == "unused-substitution") unused.push_back(d.Message);
+  // An empty Substitution is never filled in, so its reference does not use it.
+  ASSERT_EQ(1u, unused.size());
+  EXPECT_NE(std::string::npos, unused[0].find("'empty'"));
+  std::filesystem::remove_all(dir);
+}
+
 TEST(PathsForTest, Operands) {
   EXPECT_EQ("Obits.txt", PathsFor("").Definitions);
   EXPECT_EQ("Varnook.ini", PathsFor("").Settings);

@@ -2,28 +2,13 @@
 #include <cstring>
 
 #include "obit/obit.h"
+#include "obit/template.h"
 #include "text/codes.h"
 #include "text/match.h"
 #include "text/random.h"
 
 namespace obit {
 namespace {
-
-struct JoinSpecifier {
-  std::string_view token;
-  const char* (*word)(int gender);  // nullptr: the player name
-};
-
-// Replaced one pass each, in this order: the name goes in first, so a part
-// of it that spells a pronoun token is replaced too. "$HIMSELF" is no token:
-// the "$HIM" pass leaves its "SELF".
-constexpr JoinSpecifier kJoinSpecifiers[] = {
-    {"$N", nullptr},                  // the player name
-    {"$HIM", text::HimWord},          // him, her, it
-    {"$HIS", text::HisWord},          // his, her, its
-    {"$SHE", text::HeWord},           // he, she, it
-    {"$HERSELF", text::HimselfWord},  // himself, herself, itself
-};
 
 // The zero-terminated text at the start of buffer; a buffer without a
 // terminator is read whole.
@@ -65,14 +50,15 @@ void RenderJoinMessage(const ObitState& st, JoinBuffer& templateBuffer, JoinBuff
   // replacement does not fit leaves the text cut right before that token;
   // the later passes go on with the shortened text.
   bool first = true;
-  for (const JoinSpecifier& s : kJoinSpecifiers) {
+  for (const Specifier& s : Specifiers(kJoinTemplate)) {
     if (!first) {
       const std::string_view done = BufferText(output);
       std::memcpy(templateBuffer.data(), done.data(), done.size() + 1);
     }
     first = false;
-    ReplaceAll(output, BufferText(templateBuffer), s.token,
-               s.word ? std::string_view(s.word(gender)) : name, kJoinBufferSize);
+    ReplaceAll(output, BufferText(templateBuffer), s.Token,
+               s.Fill == kNameFill ? name : std::string_view(PronounWord(s.Fill, gender)),
+               kJoinBufferSize);
   }
   text::ApplyHighlight(output.data());
 
