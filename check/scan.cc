@@ -1,11 +1,11 @@
 // Reads a data file the way the engine does, to learn what the engine's
 // problem reports cannot tell: on which editor line each of its lines
 // stands, which '[' lines name Substitutions, and what becomes of the pieces
-// of an over-long line. The one file that uses the loader's own header.
+// of an over-long line.
 #include <string>
 
 #include "check/internal.h"
-#include "obit/loader.h"  // the loader's commands and states, read the same way here
+#include "obit/definitions.h"  // the loader's line modes, followed as it follows them
 #include "text/lines.h"
 
 namespace check {
@@ -14,24 +14,6 @@ namespace {
 std::string BracketName(std::string_view line) {
   const std::string_view name = line.substr(1);
   return std::string(name.substr(0, name.find(']')));
-}
-
-// The state a command line leaves the loader in.
-obit::LoadMode ModeAfter(std::string_view line) {
-  switch (obit::ClassifyCommand(line.substr(1))) {
-    case obit::kSelectorCommand:
-      return obit::kSelectorLines;
-    case obit::kWelcomeCommand:
-      return obit::kWelcomeLines;
-    case obit::kConnectCommand:
-      return obit::kConnectLines;
-    case obit::kDisconnectCommand:
-      return obit::kDisconnectLines;
-    case obit::kSubstitutionsCommand:
-      return obit::kSubstitutionLines;
-    default:
-      return obit::kExpectCommand;
-  }
 }
 
 // What the loader makes of a line in the given state.
@@ -66,7 +48,7 @@ std::string DescribePiece(const char* role, std::size_t length) {
 void Follow(obit::LoadMode& mode, std::string_view line, int number, Source& source) {
   if (line.empty() || line[0] == '#') return;
   if (line[0] == ':') {
-    mode = ModeAfter(line);
+    mode = obit::ModeAfterLine(mode, line);
     return;
   }
   if (line[0] != '[') return;

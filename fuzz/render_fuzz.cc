@@ -59,7 +59,6 @@ void FuzzObituary(std::string_view templateText, std::string_view victim, std::s
                                             CodeOf(codes[1]), CodeOf(codes[2]), CodeOf(codes[3]));
   FUZZ_CHECK(result == obit::State().ObitText.data());
   fuzz::TerminatedLength(result, obit::kObitBufferSize);
-  fuzz::TerminatedLength(obit::State().ObitWork.data(), obit::kObitBufferSize);
 }
 
 // The caller's buffer may be larger than the text, exactly as large as the

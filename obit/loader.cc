@@ -47,7 +47,6 @@ void HandleSelectorLine(ObitState& st, LoadContext& ctx, std::string_view line) 
     return;
   }
   st.Selectors.push_back(ParseSelectorLine(st, line.substr(2), ctx.LineNumber));
-  ctx.Mode = kSelectorLines;
 }
 
 void HandleWelcome(ObitState& st, LoadContext& ctx, std::string_view line) {
@@ -60,30 +59,15 @@ void HandleWelcome(ObitState& st, LoadContext& ctx, std::string_view line) {
     ParseWelcomeSeconds(st, rest);
   ctx.WelcomeText.clear();  // of several Welcome sections the last one counts
   ctx.SawWelcome = true;
-  ctx.Mode = kWelcomeLines;
-}
-
-// The state a command other than a selector line or Welcome leads to.
-LoadMode ModeAfter(Command command) {
-  switch (command) {
-    case kConnectCommand:
-      return kConnectLines;
-    case kDisconnectCommand:
-      return kDisconnectLines;
-    case kSubstitutionsCommand:
-      return kSubstitutionLines;
-    default:
-      return kExpectCommand;  // End; Include, which reads nothing; an unknown one
-  }
 }
 
 void HandleCommand(ObitState& st, LoadContext& ctx, std::string_view line) {
   const Command command = ClassifyCommand(line.substr(1));
-  if (command == kSelectorCommand) return HandleSelectorLine(st, ctx, line);
-  if (command == kWelcomeCommand) return HandleWelcome(st, ctx, line);
+  if (command == kSelectorCommand) HandleSelectorLine(st, ctx, line);
+  if (command == kWelcomeCommand) HandleWelcome(st, ctx, line);
   if (command == kUnknownCommand)
     ReportProblem(st, kUnknownCommandLine, ctx.LineNumber, "Couldn't understand command.", line);
-  ctx.Mode = ModeAfter(command);
+  ctx.Mode = ModeAfterCommand(command);
 }
 
 void ReportStrayLine(ObitState& st, const LoadContext& ctx, std::string_view line) {
@@ -233,7 +217,7 @@ void LoadText(ObitState& st, std::string_view contents) {
 void ForgetDefinitions(ObitState& st) {
   st.Selectors.clear();
   st.SubstitutionList = nullptr;
-  if (st.Storage) st.Storage->FirstByName.clear();
+  if (FindStores(st)) StoresOf(st).FirstByName.clear();
 }
 
 // LoadObitFile; true when the definition file could be read.
@@ -258,6 +242,28 @@ bool ReadObitFile(ObitState& st) {
 }
 
 }  // namespace
+
+LoadMode ModeAfterCommand(Command command) {
+  switch (command) {
+    case kSelectorCommand:
+      return kSelectorLines;
+    case kWelcomeCommand:
+      return kWelcomeLines;
+    case kConnectCommand:
+      return kConnectLines;
+    case kDisconnectCommand:
+      return kDisconnectLines;
+    case kSubstitutionsCommand:
+      return kSubstitutionLines;
+    default:
+      return kExpectCommand;  // End; Include, which reads nothing; an unknown one
+  }
+}
+
+LoadMode ModeAfterLine(LoadMode mode, std::string_view line) {
+  if (line.empty() || line[0] != ':') return mode;
+  return ModeAfterCommand(ClassifyCommand(line.substr(1)));
+}
 
 Command ClassifyCommand(std::string_view command) {
   if (!command.empty() && command[0] == ' ') return kSelectorCommand;
@@ -363,7 +369,6 @@ bool ReloadObitFiles(ObitState& live) {
     // A rendered text in the live record stays valid until the next
     // rendering: it moves along with the record's new contents.
     fresh->ObitText = live.ObitText;
-    fresh->ObitWork = live.ObitWork;
   } catch (const std::bad_alloc&) {
     return false;  // the live configuration stays
   }

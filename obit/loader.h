@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "obit/definitions.h"
 #include "obit/obit.h"
 #include "obit/stores.h"
 
@@ -24,16 +25,6 @@ enum Command : int {
   kUnknownCommand,
 };
 
-// What a content line means; set by the last command line.
-enum LoadMode : int {
-  kExpectCommand,
-  kSelectorLines,
-  kConnectLines,
-  kDisconnectLines,
-  kWelcomeLines,
-  kSubstitutionLines,
-};
-
 // The working state of one load; gone when the load ends.
 struct LoadContext {
   LoadMode Mode = kExpectCommand;
@@ -43,6 +34,9 @@ struct LoadContext {
   bool SawWelcome = false;                      // a Welcome command was read
   bool Stopped = false;                         // the selector table is full
 };
+
+// The mode a command leads to; the one rule behind ModeAfterLine.
+LoadMode ModeAfterCommand(Command command);
 
 // Classifies the text after a command line's ':'. The words are prefixes
 // (":ENDING" is End), tested in a fixed order; a tab or nothing after the
@@ -76,12 +70,6 @@ enum DataFileRead : int { kDataFileRead, kDataFileMissing, kDataFileTooLarge };
 // A file larger than memory is kDataFileTooLarge, never an exception.
 DataFileRead ReadDataFile(ObitState& st, std::string_view name, std::string& path,
                           std::string& contents);
-
-// Everything LoadObitFile does once the file is read: loads the definitions
-// in contents into st, sets the counts and the welcome text, and prints
-// the summary. Like LoadObitFile, it starts from no selector and no
-// Substitution.
-void LoadObitText(ObitState& st, std::string_view contents);
 
 // ---- Substitutions ---------------------------------------------------------
 

@@ -112,7 +112,8 @@ template <typename Deliver>
 void WithProblem(ObitState& st, ProblemCode code, bool isWarning, int line,
                  std::string_view words, std::string_view text, LineWord lineWord,
                  Deliver deliver) {
-  const std::string_view file = st.Storage ? std::string_view(st.Storage->ProblemFile) : "";
+  const Stores* stores = FindStores(st);
+  const std::string_view file = stores ? std::string_view(stores->ProblemFile) : "";
   Problem p{code, isWarning, file, line, words, {}, text};
   const std::string lines = FormatProblem(p, lineWord);
   p.Message = std::string_view(lines).substr(0, lines.find('\n'));

@@ -50,24 +50,25 @@ struct Substitution {
   int EntryCount() const { return static_cast<int>(Entries.size()); }
 };
 
-// What the loader stores for a state: its texts and records, owned by the
-// engine (obit/stores.h). Declared here only so that ObitState can own it.
+// The engine's own records behind a state (its texts, its index of
+// Substitution names); named here only so that a state can own them.
 struct Stores;
 struct StoresDeleter {
   void operator()(Stores* stores) const;
 };
 
-inline constexpr int kObitBufferSize = 512;   // ObitText and ObitWork
+inline constexpr int kObitBufferSize = 512;   // ObitText
 inline constexpr int kJoinBufferSize = 1024;  // both buffers of a join line
 using JoinBuffer = std::array<char, kJoinBufferSize>;
 
-// The engine's one module-wide record.
+// One configuration of the engine: its settings, what it loaded, its log
+// and its last rendered obituary. A host may hold several.
 struct ObitState {
   // Settings (Varnook.ini). Every table holds at most what they allow;
   // memory follows what is stored, so a huge setting costs nothing unused.
   int MaxConnectMessages = 20;  // join templates, and leave templates
   int MaxObitMessages = 20;     // templates per selector, entries per substitution
-  int MaxSelectors = 1000;      // selectors, plus one slot for the end marker
+  int MaxSelectors = 1000;      // one more than the selectors the table takes
   int MaxSubstitutions = 5;     // read and checked; sizes nothing
 
   int WelcomeSeconds = 5;
@@ -81,14 +82,16 @@ struct ObitState {
   std::vector<Selector> Selectors;  // in file order
   Substitution* SubstitutionList = nullptr;
 
-  std::FILE* LogFile = nullptr;  // every warning and problem; flushed per write
+  std::FILE* LogFile = nullptr;  // problems, warnings, reported obituaries; flushed per write
   int ErrorCount = 0;            // problems found while loading
   std::string DataDirPrefix;     // put in front of every data file name
 
-  // The last rendered obituary and the working copy of its template.
+  // The last rendered obituary.
   std::array<char, kObitBufferSize> ObitText{};
-  std::array<char, kObitBufferSize> ObitWork{};
 
+ private:
+  friend Stores& StoresOf(ObitState& st);
+  friend const Stores* FindStores(const ObitState& st);
   // Every text and record the loader stored for this state; made when the
   // first one is stored.
   std::unique_ptr<Stores, StoresDeleter> Storage;
@@ -101,15 +104,16 @@ ObitState& State();
 
 // ---- How long what the engine hands out stays valid ----------------------------
 // - A rendered text (ObitText, ChooseObituary's and RenderObituary's result):
-//   until the next rendering; a reload leaves it as it was.
+//   until the next rendering into the same state; a reload leaves it as it was.
 // - Templates, Substitution names and entries, selectors, WelcomeText: until
 //   the next InitObitState(), or the next ReloadObitFiles() that returns
 //   true. A failed reload leaves all of them as they were.
 // - A Problem handed to the handler: for the call only.
 
 // ---- What loading finds ---------------------------------------------------------
-// Every problem and warning that loading writes to LogFile is also handed,
-// as data, to the host's problem handler (when one is set), so that a host
+// Every problem and warning that loading finds (those it writes to LogFile,
+// and a missing Varnook.ini) is also handed, as data, to the host's problem
+// handler (when one is set), so that a host
 // or a checker can tell the kinds apart without reading the log.
 
 enum ProblemCode : int {

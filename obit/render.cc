@@ -16,7 +16,7 @@ constexpr std::size_t kExpandBufferSize = 1024;
 // Appends to a fixed buffer and always keeps one byte for the terminator.
 // What does not fit is dropped: an overlong text is cut at the buffer's end,
 // never written past it. Copies use memmove, so a host that passes a view of
-// ObitText or ObitWork as a name gets a garbled text, not undefined behaviour.
+// ObitText as a name gets a garbled text, not undefined behaviour.
 class BoundedWriter {
  public:
   explicit BoundedWriter(std::span<char> buffer) : buffer_(buffer) {}
@@ -141,13 +141,15 @@ const char* RenderObituary(ObitState& st, std::string_view victim, std::string_v
                            int power, int bodyState) {
   // A stored template has at most 255 characters; a longer one from a host is
   // cut at the work buffer's 511.
-  BoundedWriter work(st.ObitWork);
+  // ObitWork: the template with its references filled, for this rendering only.
+  std::array<char, kObitBufferSize> obitWork;
+  BoundedWriter work(obitWork);
   work.Append(templateText);
   work.Finish();
-  ExpandSubstitutions(st, st.ObitWork);
+  ExpandSubstitutions(st, obitWork);
 
   const Death death{victim, killer, killerGender, victimGender, power, bodyState};
-  const std::string_view source(st.ObitWork.data(), TextLength(st.ObitWork));
+  const std::string_view source(obitWork.data(), TextLength(obitWork));
   // Names can be of any length: the obituary is cut at 511 characters, and
   // the scan stops there since nothing more could be written.
   BoundedWriter out(st.ObitText);

@@ -23,6 +23,8 @@ Stores& StoresOf(ObitState& st) {
   return *st.Storage;
 }
 
+const Stores* FindStores(const ObitState& st) { return st.Storage.get(); }
+
 std::string_view StoreText(ObitState& st, std::string_view text) {
   return StoresOf(st).Texts.emplace_back(text);
 }

@@ -46,6 +46,9 @@ struct Stores {
 // The stores of st, made on first use.
 Stores& StoresOf(ObitState& st);
 
+// The stores of st, or nullptr while it has stored nothing.
+const Stores* FindStores(const ObitState& st);
+
 // A copy of text kept for the life of st's stores; the view's data() is also
 // a C text. Throws std::bad_alloc, leaving the store as it was.
 std::string_view StoreText(ObitState& st, std::string_view text);

@@ -17,8 +17,9 @@ Substitution* NewSubstitution(ObitState& st, std::string_view name, Substitution
 }
 
 const Substitution* FindSubstitution(const ObitState& st, std::string_view name) {
-  if (!st.Storage) return nullptr;
-  const auto& names = st.Storage->FirstByName;
+  const Stores* stores = FindStores(st);
+  if (!stores) return nullptr;
+  const auto& names = stores->FirstByName;
   const auto found = names.find(name);
   return found == names.end() ? nullptr : found->second;
 }
