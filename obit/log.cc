@@ -1,11 +1,11 @@
 #include "obit/log.h"
 
-#include "obit/stores.h"
-
 #include <algorithm>
 #include <climits>
 #include <cstdarg>
 #include <cstdio>
+
+#include "obit/stores.h"
 
 namespace obit {
 namespace {
