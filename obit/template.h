@@ -77,10 +77,29 @@ struct TemplatePiece {
 // after it are read in turn.
 class TemplateScanner {
  public:
-  TemplateScanner(std::string_view text, ScanFor what, TemplateKind kind = kObituaryTemplate);
+  TemplateScanner(std::string_view text, ScanFor what, TemplateKind kind = kObituaryTemplate)
+      : text_(text), what_(what), specifiers_(Specifiers(kind)) {}
 
-  // The next piece; false at the end of the template.
-  bool Next(TemplatePiece& piece);
+  // The next piece; false at the end of the template. Inline: the load-time
+  // check and rendering call it for every piece of every template.
+  bool Next(TemplatePiece& piece) {
+    if (pos_ >= text_.size()) return false;
+    pieceStart_ = pos_;
+    piece.Kind = kTextPiece;
+    piece.Rest = text_.substr(pos_);
+    piece.Name = {};
+    piece.Known = nullptr;
+    // A declined reference's '%' is text: the search starts after it.
+    const std::size_t sign = NextSign(declined_ ? pos_ + 1 : pos_);
+    declined_ = false;
+    if (sign > pos_) {
+      piece.Text = text_.substr(pos_, sign - pos_);
+      pos_ = sign;
+      return true;
+    }
+    ReadSign(piece);
+    return true;
+  }
 
   // kReferencesAsRendered: the reference just read is not filled, so its
   // first '%' is text and reading goes on right after it.
@@ -91,14 +110,23 @@ class TemplateScanner {
   void Skip(std::size_t count);
 
  private:
-  std::size_t NextSign(std::size_t from) const;
-  bool IsSign(char c) const;
+  // Where the next sign of the reading is, from from on; the end when none.
+  std::size_t NextSign(std::size_t from) const {
+    if (what_ != kSpecifiersAsRendered) {
+      const std::size_t at = text_.find(what_ == kSpecifiersAsChecked ? '$' : '%', from);
+      return at == std::string_view::npos ? text_.size() : at;
+    }
+    while (from < text_.size() && text_[from] != '$' && text_[from] != '%') ++from;
+    return from;
+  }
+  // The piece that begins with the sign at pos_.
+  void ReadSign(TemplatePiece& piece);
   void ReadReference(TemplatePiece& piece);
   void ReadSpecifier(TemplatePiece& piece);
 
   std::string_view text_;
   ScanFor what_;
-  TemplateKind kind_;
+  std::span<const Specifier> specifiers_;  // of the template's kind
   std::size_t pos_ = 0;
   std::size_t pieceStart_ = 0;
   bool declined_ = false;
