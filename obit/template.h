@@ -111,14 +111,19 @@ class TemplateScanner {
 
  private:
   // Where the next sign of the reading is, from from on; the end when none.
-  std::size_t NextSign(std::size_t from) const {
-    if (what_ != kSpecifiersAsRendered) {
-      const std::size_t at = text_.find(what_ == kSpecifiersAsChecked ? '$' : '%', from);
-      return at == std::string_view::npos ? text_.size() : at;
-    }
-    while (from < text_.size() && text_[from] != '$' && text_[from] != '%') ++from;
-    return from;
+  std::size_t NextSign(std::size_t from) {
+    if (what_ != kSpecifiersAsRendered) return Find(what_ == kSpecifiersAsChecked ? '$' : '%', from);
+    // Two signs: where each is next is kept until the scan passes it.
+    if (nextDollar_ == kUnknown || nextDollar_ < from) nextDollar_ = Find('$', from);
+    if (nextPercent_ == kUnknown || nextPercent_ < from) nextPercent_ = Find('%', from);
+    return nextDollar_ < nextPercent_ ? nextDollar_ : nextPercent_;
   }
+  // Where sign is next, from from on; the end of the text when nowhere.
+  std::size_t Find(char sign, std::size_t from) const {
+    const std::size_t at = text_.find(sign, from);
+    return at == std::string_view::npos ? text_.size() : at;
+  }
+  static constexpr std::size_t kUnknown = static_cast<std::size_t>(-1);
   // The piece that begins with the sign at pos_.
   void ReadSign(TemplatePiece& piece);
   void ReadReference(TemplatePiece& piece);
@@ -130,6 +135,8 @@ class TemplateScanner {
   std::size_t pos_ = 0;
   std::size_t pieceStart_ = 0;
   bool declined_ = false;
+  std::size_t nextDollar_ = kUnknown;
+  std::size_t nextPercent_ = kUnknown;
 };
 
 }  // namespace obit
