@@ -20,6 +20,9 @@ if(WIN32)
   set(CPACK_PACKAGE_FILE_NAME grindle-${PROJECT_VERSION}-win64)
 else()
   set(CPACK_GENERATOR DEB)
+  # The manual pages name the docs folder under the configured prefix: the
+  # package installs there (configure with -DCMAKE_INSTALL_PREFIX=/usr).
+  set(CPACK_PACKAGING_INSTALL_PREFIX ${CMAKE_INSTALL_PREFIX})
   set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
   set(CPACK_DEBIAN_PACKAGE_SECTION devel)
   find_program(GRINDLE_DPKG_SHLIBDEPS dpkg-shlibdeps)
@@ -32,8 +35,5 @@ else()
     set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS ON)
   endif()
 endif()
-
-# The manual pages name the documentation folder under this prefix.
-set(CPACK_PACKAGING_INSTALL_PREFIX ${CMAKE_INSTALL_PREFIX})
 
 include(CPack)

@@ -22,16 +22,19 @@ expect() {
   [ "$found" -eq "$3" ] || fail "$1: $found lines match '$2', expected $3"
 }
 
-cmake -S "$top" -B "$work/engine" -DBUILD_TESTING=OFF -DGRINDLE_WERROR=ON >/dev/null
+# Configured for /usr, as a distribution would: the scratch install moves it
+# with --prefix, and scripts/test-package.sh makes its .deb from this build.
+cmake -S "$top" -B "$work/engine" -DBUILD_TESTING=OFF -DGRINDLE_WERROR=ON \
+  -DCMAKE_INSTALL_PREFIX=/usr >/dev/null
 cmake --build "$work/engine" -j2 >/dev/null
 cmake --install "$work/engine" --prefix "$work/prefix" >/dev/null
 
 # The installed libraries carry the project's name; no short names that
 # another package may use.
 for name in text obit gender obit_c; do
-  ls "$work"/prefix/lib*/libgrindle_$name.a >/dev/null 2>&1 ||
+  [ -n "$(find "$work/prefix" -name "libgrindle_$name.a")" ] ||
     fail "libgrindle_$name.a is not installed"
-  ! ls "$work"/prefix/lib*/lib$name.* >/dev/null 2>&1 || fail "lib$name is installed"
+  [ -z "$(find "$work/prefix" -name "lib$name.*")" ] || fail "lib$name is installed"
 done
 
 # A host links what it is given: no installed library may replace the
