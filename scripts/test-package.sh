@@ -115,6 +115,25 @@ check_shared() {
   echo "test-package: shared build runs from a moved prefix; SONAMEs libgrindle_*.so.${version%.*}"
 }
 
+# Install folders given as absolute paths (as distributions do) reach
+# grindle.pc as paths, never as "${prefix}//usr/include".
+check_absolute_dirs() {
+  dir="$work/absolute"
+  rm -rf "$dir"
+  cmake -S "$top" -B "$dir" -DBUILD_TESTING=OFF -DCMAKE_INSTALL_PREFIX=/usr \
+    -DCMAKE_INSTALL_INCLUDEDIR=/usr/include \
+    -DCMAKE_INSTALL_LIBDIR=/usr/lib/x86_64-linux-gnu >/dev/null
+  grep -qx 'libdir=${prefix}/lib/x86_64-linux-gnu' "$dir/grindle.pc" &&
+    grep -qx 'includedir=${prefix}/include/grindle' "$dir/grindle.pc" ||
+    fail "grindle.pc of absolute folders under the prefix: $(cat "$dir/grindle.pc")"
+  cmake -S "$top" -B "$dir" -DCMAKE_INSTALL_PREFIX=/opt/grindle \
+    -DCMAKE_INSTALL_INCLUDEDIR=/srv/include -DCMAKE_INSTALL_LIBDIR=/srv/lib >/dev/null
+  grep -qx 'libdir=/srv/lib' "$dir/grindle.pc" &&
+    grep -qx 'includedir=/srv/include/grindle' "$dir/grindle.pc" ||
+    fail "grindle.pc of absolute folders elsewhere: $(cat "$dir/grindle.pc")"
+  echo "test-package: grindle.pc takes absolute install folders"
+}
+
 # From the Windows build of scripts/run-windows-tests.sh when there is one.
 check_zip() {
   windows="$top/build-wine/windows"
@@ -138,6 +157,7 @@ check_zip() {
 build_deb
 check_deb
 echo "test-package: the .deb unpacks and runs; every version says $version"
+check_absolute_dirs
 check_shared
 if command -v x86_64-w64-mingw32-g++ >/dev/null; then
   check_zip
