@@ -46,6 +46,12 @@ for lib in "$work"/prefix/lib*/lib*.a "$work"/prefix/lib*/*/lib*.a; do
   fi
 done
 
+# Position-independent by default: the static libraries go whole into a
+# game module's shared object.
+libdir=$(dirname "$(find "$work/prefix" -name libgrindle_obit.a)")
+g++ -shared -o "$work/module.so" -Wl,--whole-archive "$libdir"/libgrindle_*.a \
+  -Wl,--no-whole-archive || fail "the static libraries do not link into a shared object"
+
 cmake -S "$top/examples/host" -B "$work/host-cpp" -DCMAKE_PREFIX_PATH="$work/prefix" \
   -DCMAKE_FIND_USE_PACKAGE_REGISTRY=OFF -DCMAKE_CXX_FLAGS="-Wall -Wextra -Werror" >/dev/null
 cmake --build "$work/host-cpp" >/dev/null
