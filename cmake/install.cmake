@@ -21,7 +21,8 @@ endif()
 # ($ORIGIN), so that an installed tree can be moved; installed into a folder
 # the system searches anyway (/usr/lib), they carry no search path at all.
 if(BUILD_SHARED_LIBS AND NOT WIN32 AND NOT APPLE)
-  list(FIND CMAKE_PLATFORM_IMPLICIT_LINK_DIRECTORIES ${CMAKE_INSTALL_FULL_LIBDIR} system_dir)
+  set(system_dirs ${CMAKE_PLATFORM_IMPLICIT_LINK_DIRECTORIES} ${CMAKE_CXX_IMPLICIT_LINK_DIRECTORIES})
+  list(FIND system_dirs ${CMAKE_INSTALL_FULL_LIBDIR} system_dir)
   if(system_dir EQUAL -1)
     file(RELATIVE_PATH bin_to_lib ${CMAKE_INSTALL_FULL_BINDIR} ${CMAKE_INSTALL_FULL_LIBDIR})
     set_target_properties(grindle grindle-check PROPERTIES INSTALL_RPATH "$ORIGIN/${bin_to_lib}")
