@@ -4,11 +4,12 @@
 #include <string>
 
 #include "check/check.h"
+#include "obit/version.h"
 
 namespace check {
 namespace {
 
-constexpr char kVersion[] = "1.0";
+constexpr char kVersion[] = GRINDLE_VERSION_STRING;
 
 // A path as a relative URI reference: every byte outside the unreserved
 // characters and '/' is percent-encoded.

@@ -1,37 +1,56 @@
-# The development package: the libraries a game server links, their public
-# headers under include/grindle/<folder>/, a CMake package (find_package(grindle)
-# gives grindle::obit, grindle::obit_c, grindle::gender, grindle::text) and a
-# pkg-config file for hosts built without CMake, C hosts included.
+# What `cmake --install` puts where, in three components:
+#   programs     grindle and grindle-check;
+#   docs         the manual pages, the licence, the README and the guides;
+#   development  the libraries a game server links, their public headers
+#                under include/grindle/<folder>/, a CMake package
+#                (find_package(grindle) gives grindle::obit, grindle::obit_c,
+#                grindle::gender, grindle::text) and a pkg-config file for
+#                hosts built without CMake, C hosts included.
+# The Windows build installs the first two only, flat, for its .zip.
 include(CMakePackageConfigHelpers)
 
-set(GRINDLE_CMAKE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/grindle)
+if(WIN32)
+  set(GRINDLE_INSTALL_BINDIR .)
+  set(GRINDLE_INSTALL_DOCDIR docs)
+else()
+  set(GRINDLE_INSTALL_BINDIR ${CMAKE_INSTALL_BINDIR})
+  set(GRINDLE_INSTALL_DOCDIR ${CMAKE_INSTALL_DOCDIR})
+endif()
 
-install(TARGETS text obit obit_c gender EXPORT grindleTargets
-        ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
-        LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
-        RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# A shared build's programs find their libraries from where they lie
+# ($ORIGIN), so that an installed tree can be moved; installed into a folder
+# the system searches anyway (/usr/lib), they carry no search path at all.
+if(BUILD_SHARED_LIBS AND NOT WIN32 AND NOT APPLE)
+  set(system_dirs ${CMAKE_PLATFORM_IMPLICIT_LINK_DIRECTORIES} ${CMAKE_CXX_IMPLICIT_LINK_DIRECTORIES})
+  list(FIND system_dirs ${CMAKE_INSTALL_FULL_LIBDIR} system_dir)
+  if(system_dir EQUAL -1)
+    file(RELATIVE_PATH bin_to_lib ${CMAKE_INSTALL_FULL_BINDIR} ${CMAKE_INSTALL_FULL_LIBDIR})
+    set_target_properties(grindle grindle-check PROPERTIES INSTALL_RPATH "$ORIGIN/${bin_to_lib}")
+  endif()
+endif()
 
-# Only the headers a host includes, and those they include. The loader's,
-# the log's and the tests' headers stay behind.
-install(FILES obit/obit.h obit/obit_c.h obit/template.h obit/definitions.h DESTINATION ${GRINDLE_INSTALL_INCLUDEDIR}/obit)
-install(FILES gender/model.h DESTINATION ${GRINDLE_INSTALL_INCLUDEDIR}/gender)
-install(FILES text/codes.h text/lines.h text/match.h text/random.h
-        DESTINATION ${GRINDLE_INSTALL_INCLUDEDIR}/text)
+install(TARGETS grindle grindle-check RUNTIME DESTINATION ${GRINDLE_INSTALL_BINDIR}
+        COMPONENT programs)
 
-install(EXPORT grindleTargets NAMESPACE grindle:: DESTINATION ${GRINDLE_CMAKE_DIR})
-configure_package_config_file(cmake/grindleConfig.cmake.in
-                              ${PROJECT_BINARY_DIR}/grindleConfig.cmake
-                              INSTALL_DESTINATION ${GRINDLE_CMAKE_DIR})
-# Before 1.0 a minor version may change the interface.
-write_basic_package_version_file(${PROJECT_BINARY_DIR}/grindleConfigVersion.cmake
-                                 COMPATIBILITY SameMinorVersion)
-install(FILES ${PROJECT_BINARY_DIR}/grindleConfig.cmake
-              ${PROJECT_BINARY_DIR}/grindleConfigVersion.cmake
-        DESTINATION ${GRINDLE_CMAKE_DIR})
+# The manual pages carry the version and its day.
+foreach(page grindle.1 grindle-check.1)
+  configure_file(${PROJECT_SOURCE_DIR}/docs/${page}.in ${PROJECT_BINARY_DIR}/man/${page} @ONLY)
+endforeach()
+if(NOT WIN32)
+  install(FILES ${PROJECT_BINARY_DIR}/man/grindle.1 ${PROJECT_BINARY_DIR}/man/grindle-check.1
+          DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT docs)
+endif()
+# Windows opens a .txt with a double click.
+if(WIN32)
+  install(FILES LICENSE DESTINATION . RENAME LICENSE.txt COMPONENT docs)
+else()
+  install(FILES LICENSE DESTINATION ${GRINDLE_INSTALL_DOCDIR} COMPONENT docs)
+endif()
+install(FILES README.md DESTINATION ${GRINDLE_INSTALL_DOCDIR} COMPONENT docs)
+install(FILES docs/definition-file.md docs/checking.md docs/robustness.md docs/embedding.md
+              docs/performance.md
+        DESTINATION ${GRINDLE_INSTALL_DOCDIR} COMPONENT docs)
 
-# grindle.pc finds the prefix from where it lies, so an installed tree can be
-# moved (or installed with --prefix elsewhere than configured).
-file(RELATIVE_PATH GRINDLE_PC_TO_PREFIX /prefix/${CMAKE_INSTALL_LIBDIR}/pkgconfig /prefix)
-string(REGEX REPLACE "/$" "" GRINDLE_PC_TO_PREFIX "${GRINDLE_PC_TO_PREFIX}")
-configure_file(cmake/grindle.pc.in ${PROJECT_BINARY_DIR}/grindle.pc @ONLY)
-install(FILES ${PROJECT_BINARY_DIR}/grindle.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
+if(NOT WIN32)
+  include(${CMAKE_CURRENT_LIST_DIR}/development.cmake)
+endif()

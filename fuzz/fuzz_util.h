@@ -50,9 +50,11 @@ inline std::vector<std::string>& ScratchFiles() {
 
 inline const std::string& ScratchDir() {
   static const std::string* dir = [] {
-    char pattern[] = "/tmp/grindle-fuzz-XXXXXX";
-    FUZZ_CHECK(mkdtemp(pattern) != nullptr);
-    auto* made = new std::string(std::string(pattern) + "/");
+    // Under TMPDIR when it is set, as every temporary file of ours.
+    const char* tmp = std::getenv("TMPDIR");
+    std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/grindle-fuzz-XXXXXX";
+    FUZZ_CHECK(mkdtemp(pattern.data()) != nullptr);
+    auto* made = new std::string(pattern + "/");
     std::atexit([] {
       for (const std::string& f : ScratchFiles()) unlink(f.c_str());
       rmdir(ScratchDir().c_str());

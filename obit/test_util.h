@@ -29,12 +29,15 @@ inline std::string Hi(std::string_view s) {
   return out;
 }
 
-// A folder of its own under /tmp for files a test writes, removed with it.
+// A folder of its own under the temporary folder (TMPDIR) for files a test
+// writes, removed with it.
 class ScratchFolder {
  public:
   ScratchFolder() {
-    char pattern[] = "/tmp/obit-test-XXXXXX";
-    if (mkdtemp(pattern)) path_ = std::string(pattern) + "/";
+    std::error_code failed;
+    std::string pattern =
+        (std::filesystem::temp_directory_path(failed) / "obit-test-XXXXXX").string();
+    if (!failed && mkdtemp(pattern.data())) path_ = pattern + "/";
   }
   ~ScratchFolder() {
     std::error_code ignored;

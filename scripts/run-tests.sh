@@ -1,7 +1,8 @@
 #!/bin/sh
 # Builds and runs every test twice: in a normal build, and in a build with
 # AddressSanitizer and UndefinedBehaviorSanitizer. Where clang is installed,
-# then runs every fuzz program for a few seconds (fuzz/run.sh).
+# then runs every fuzz program for a few seconds (fuzz/run.sh). Then tries
+# the installed forms: the example hosts, the packages, the docs' recipes.
 set -e
 top=$(cd "$(dirname "$0")/.." && pwd)
 jobs=$(nproc 2>/dev/null || echo 2)
@@ -15,8 +16,13 @@ if command -v clang++ >/dev/null; then
   "$top/fuzz/run.sh" 10
 fi
 "$top/scripts/test-hosts.sh"
+# Every snippet of docs/embedding.md compiles; the docs' shell recipes run.
+"$top/scripts/test-docs.sh"
 # Where MinGW-w64 and Wine are installed, the Windows programs are built too
 # and must behave as the Linux ones.
 if command -v x86_64-w64-mingw32-g++ >/dev/null && [ -x /usr/lib/wine/wine64 ]; then
   "$top/scripts/run-windows-tests.sh"
 fi
+# The .deb, a shared build in a moved prefix and, with MinGW-w64, the .zip
+# (from the Windows build above when there is one).
+"$top/scripts/test-package.sh"

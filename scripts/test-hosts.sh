@@ -1,9 +1,11 @@
 #!/bin/sh
 # Installs grindle into a scratch prefix, then builds and runs the example
 # hosts of examples/host/ against that prefix alone: the C++ host through
-# find_package(grindle), the C host with gcc -std=c99 and pkg-config. Both
-# load a copy of examples/, a folder with a broken definition file and a
-# folder without one; with the same seed they must print the same lines.
+# find_package(grindle), the C host with gcc -std=c99 and pkg-config, and the
+# same C host through find_package(grindle) in a CMake project that enables
+# C alone. All load a copy of examples/, a folder with a broken definition
+# file and a folder without one; with the same seed they must print the same
+# lines.
 set -e
 top=$(cd "$(dirname "$0")/.." && pwd)
 work="$top/build-hosts"
@@ -20,9 +22,20 @@ expect() {
   [ "$found" -eq "$3" ] || fail "$1: $found lines match '$2', expected $3"
 }
 
-cmake -S "$top" -B "$work/engine" -DBUILD_TESTING=OFF -DGRINDLE_WERROR=ON >/dev/null
+# Configured for /usr, as a distribution would: the scratch install moves it
+# with --prefix, and scripts/test-package.sh makes its .deb from this build.
+cmake -S "$top" -B "$work/engine" -DBUILD_TESTING=OFF -DGRINDLE_WERROR=ON \
+  -DCMAKE_INSTALL_PREFIX=/usr >/dev/null
 cmake --build "$work/engine" -j2 >/dev/null
 cmake --install "$work/engine" --prefix "$work/prefix" >/dev/null
+
+# The installed libraries carry the project's name; no short names that
+# another package may use.
+for name in text obit gender obit_c; do
+  [ -n "$(find "$work/prefix" -name "libgrindle_$name.a")" ] ||
+    fail "libgrindle_$name.a is not installed"
+  [ -z "$(find "$work/prefix" -name "lib$name.*")" ] || fail "lib$name is installed"
+done
 
 # A host links what it is given: no installed library may replace the
 # global allocator (the tests' counting one lives in obit/testing/).
@@ -33,9 +46,18 @@ for lib in "$work"/prefix/lib*/lib*.a "$work"/prefix/lib*/*/lib*.a; do
   fi
 done
 
+# Position-independent by default: the static libraries go whole into a
+# game module's shared object.
+libdir=$(dirname "$(find "$work/prefix" -name libgrindle_obit.a)")
+g++ -shared -o "$work/module.so" -Wl,--whole-archive "$libdir"/libgrindle_*.a \
+  -Wl,--no-whole-archive || fail "the static libraries do not link into a shared object"
+
 cmake -S "$top/examples/host" -B "$work/host-cpp" -DCMAKE_PREFIX_PATH="$work/prefix" \
   -DCMAKE_FIND_USE_PACKAGE_REGISTRY=OFF -DCMAKE_CXX_FLAGS="-Wall -Wextra -Werror" >/dev/null
 cmake --build "$work/host-cpp" >/dev/null
+cmake -S "$top/examples/host/c" -B "$work/host-c-cmake" -DCMAKE_PREFIX_PATH="$work/prefix" \
+  -DCMAKE_FIND_USE_PACKAGE_REGISTRY=OFF -DCMAKE_C_FLAGS="-Wall -Wextra -Werror" >/dev/null
+cmake --build "$work/host-c-cmake" >/dev/null
 
 pcdir=$(dirname "$(find "$work/prefix" -name grindle.pc)")
 flags=$(PKG_CONFIG_LIBDIR="$pcdir" pkg-config --cflags --libs grindle)
@@ -50,7 +72,9 @@ cd "$work/run"
 for folder in data broken nowhere; do
   "$work/host-cpp/host_cpp" "$folder" 7 >"$folder.cpp.out" 2>"$folder.cpp.err"
   "$work/host_c" "$folder" 7 >"$folder.c.out" 2>"$folder.c.err"
+  "$work/host-c-cmake/host_c" "$folder" 7 >"$folder.c-cmake.out" 2>"$folder.c-cmake.err"
   diff -u "$folder.cpp.out" "$folder.c.out" || fail "the hosts differ on $folder"
+  diff -u "$folder.c.out" "$folder.c-cmake.out" || fail "the C hosts differ on $folder"
   expect "$folder.c.out" '^obituary: ' 8
   expect "$folder.c.out" '^join: Ann ' 2
   expect "$folder.c.out" '^join: Bob ' 2
@@ -70,4 +94,4 @@ expect nowhere.c.out '^obituary: \*\*\* ERROR' 8
 # The engine's own lines go where the hosts send them: stderr.
 expect data.c.out '^\*\*\* Varnook' 0
 grep -q 'Obits.txt' nowhere.c.err || fail "nowhere.c.err does not name the missing file"
-echo "test-hosts: both hosts built and ran against $work/prefix"
+echo "test-hosts: the three hosts built and ran against $work/prefix"

@@ -1,0 +1,124 @@
+#!/bin/sh
+# Holds the docs to what they show:
+# - every ```c and ```cpp block of docs/embedding.md compiles on its own
+#   (C99 and C++20, warnings as errors) against an installed prefix, every
+#   ```cmake block configures and builds as a project's CMakeLists.txt, and
+#   the ```sh pkg-config recipe builds the example hosts, /opt/grindle read
+#   as that prefix (and its lib/pkgconfig as the prefix's pkg-config folder);
+# - docs/checking.md's CI recipes: the exit status fails the job on
+#   findings, and the SARIF step writes a full log, or fails the job when
+#   grindle-check cannot run;
+# - docs/robustness.md's valgrind recipe, where valgrind is installed.
+# The prefix is the one scripts/test-hosts.sh installs (run first when it is
+# missing). Everything goes under build-docs/.
+set -e
+top=$(cd "$(dirname "$0")/.." && pwd)
+work="$top/build-docs"
+prefix="$top/build-hosts/prefix"
+rm -rf "$work"
+mkdir -p "$work"
+
+fail() {
+  echo "test-docs: $*" >&2
+  exit 1
+}
+
+[ -d "$prefix" ] || "$top/scripts/test-hosts.sh" >/dev/null
+
+# extract FILE LANG: writes each ```LANG block of FILE to $work/LANG-N.
+extract() {
+  awk -v lang="$2" -v out="$work/$2-" '
+    $0 == "```" lang { n++; inside = 1; file = out n; printf "" >file; next }
+    inside && /^```/ { inside = 0; close(file); next }
+    inside { print >file }
+  ' "$1"
+}
+
+embedding_snippets() {
+  extract "$top/docs/embedding.md" c
+  extract "$top/docs/embedding.md" cpp
+  extract "$top/docs/embedding.md" cmake
+  extract "$top/docs/embedding.md" sh
+  include="-I$prefix/include/grindle"
+  count=0
+  for snippet in "$work"/c-*; do
+    gcc -std=c99 -Wall -Wextra -Werror $include -x c -c "$snippet" -o "$snippet.o" ||
+      fail "docs/embedding.md: C block $(basename "$snippet") does not compile"
+    count=$((count + 1))
+  done
+  for snippet in "$work"/cpp-*; do
+    g++ -std=c++20 -Wall -Wextra -Werror $include -x c++ -c "$snippet" -o "$snippet.o" ||
+      fail "docs/embedding.md: C++ block $(basename "$snippet") does not compile"
+    count=$((count + 1))
+  done
+  for snippet in "$work"/cmake-*; do
+    project="$snippet.project"
+    mkdir -p "$project"
+    { echo "cmake_minimum_required(VERSION 3.20)"; echo "project(server CXX)"
+      cat "$snippet"; } >"$project/CMakeLists.txt"
+    printf '#include "obit/obit.h"\nint main() { obit::InitObitState(); }\n' >"$project/server.cc"
+    cmake -S "$project" -B "$project/build" -DCMAKE_PREFIX_PATH="$prefix" \
+      -DCMAKE_FIND_USE_PACKAGE_REGISTRY=OFF >/dev/null &&
+      cmake --build "$project/build" >/dev/null ||
+      fail "docs/embedding.md: CMake block $(basename "$snippet") does not build"
+    count=$((count + 1))
+  done
+  for snippet in "$work"/sh-*; do
+    recipe="$snippet.run"
+    mkdir -p "$recipe"
+    cp "$top/examples/host/host.c" "$recipe/server.c"
+    cp "$top/examples/host/host.cc" "$recipe/server.cc"
+    # The prefix's library folder may be Debian's multiarch one.
+    pcdir=$(dirname "$(find "$prefix" -name grindle.pc)")
+    sed -e "s|/opt/grindle/lib/pkgconfig|$pcdir|g" -e "s|/opt/grindle|$prefix|g" \
+      "$snippet" >"$recipe/recipe.sh"
+    (cd "$recipe" && sh -e recipe.sh) >/dev/null ||
+      fail "docs/embedding.md: shell block $(basename "$snippet") fails"
+    count=$((count + 1))
+  done
+  echo "test-docs: the $count code blocks of docs/embedding.md build"
+}
+
+# The CI recipes of docs/checking.md, on a file with findings.
+checking_recipes() {
+  engine="$top/build-hosts/engine"
+  program=$(find "$engine" -name grindle-check -type f | head -n 1)
+  [ -n "$program" ] || fail "no grindle-check in $engine"
+  ci="$work/ci"
+  mkdir -p "$ci/data" "$ci/bin"
+  cp "$program" "$ci/bin/"
+  printf ': Enemy plasma * * * *\n$V died\n' >"$ci/data/Obits.txt"
+  step=$(sed -n 's/^    - run: //p' "$top/docs/checking.md")
+  [ -n "$step" ] || fail "docs/checking.md has no SARIF step"
+  # The plain step fails on findings.
+  if (cd "$ci" && PATH="$ci/bin:$PATH" grindle-check data/Obits.txt >/dev/null); then
+    fail "grindle-check data/Obits.txt passed a file with findings"
+  fi
+  # The SARIF step passes and writes the findings ...
+  (cd "$ci" && PATH="$ci/bin:$PATH" sh -ec "$step") || fail "the SARIF step fails on findings"
+  grep -q '"ruleId": "selector-field"' "$ci/grindle-check.sarif" ||
+    fail "the SARIF step wrote no findings"
+  # ... and fails when grindle-check cannot run, rather than upload nothing.
+  if (cd "$ci" && PATH=/usr/bin:/bin sh -ec "$step") 2>/dev/null; then
+    fail "the SARIF step passes without grindle-check"
+  fi
+  echo "test-docs: the CI recipes of docs/checking.md behave as it says"
+}
+
+# The valgrind recipe of docs/robustness.md, as written, in a subshell.
+valgrind_recipe() {
+  if ! command -v valgrind >/dev/null; then
+    echo "test-docs: valgrind not installed, its recipe not run"
+    return 0
+  fi
+  sed -n '/^- Memory:/,/^  Result:/s/^      //p' "$top/docs/robustness.md" >"$work/valgrind.sh"
+  [ -s "$work/valgrind.sh" ] || fail "docs/robustness.md has no valgrind recipe"
+  (cd "$top" && sh -e "$work/valgrind.sh") >"$work/valgrind.out" 2>&1 ||
+    fail "the valgrind recipe of docs/robustness.md fails (see $work/valgrind.out)"
+  grep -q 'ERROR SUMMARY: 0 errors' "$work/valgrind.out" || fail "valgrind found errors"
+  echo "test-docs: the valgrind recipe of docs/robustness.md runs clean"
+}
+
+embedding_snippets
+checking_recipes
+valgrind_recipe
