@@ -1,0 +1,114 @@
+// The findings an author silences: "# grindle-check: ignore KIND..." comment
+// lines of the definition file, and the kinds of --ignore.
+#include <algorithm>
+#include <string>
+
+#include "check/check.h"
+#include "obit/loader.h"  // which ':' lines start a selector, as the loader tells them
+#include "text/lines.h"
+
+namespace check {
+namespace {
+
+constexpr std::string_view kBlanks = " \t";
+
+std::string_view SkipBlanks(std::string_view text) {
+  const std::size_t start = text.find_first_not_of(kBlanks);
+  return start == std::string_view::npos ? std::string_view() : text.substr(start);
+}
+
+// The kinds after "grindle-check: ignore" in a comment line; false for
+// any other line.
+bool ReadIgnoreComment(std::string_view line, std::vector<std::string>& kinds) {
+  if (!line.starts_with('#')) return false;
+  std::string_view rest = SkipBlanks(line.substr(1));
+  for (std::string_view word : {std::string_view("grindle-check:"), std::string_view("ignore")}) {
+    if (!rest.starts_with(word)) return false;
+    rest = rest.substr(word.size());
+    if (!rest.empty() && kBlanks.find(rest[0]) == std::string_view::npos) return false;
+    rest = SkipBlanks(rest);
+  }
+  std::string unknown;  // a misspelt kind silences nothing, as --ignore refuses it
+  ReadKindList(rest, kinds, unknown);
+  return true;
+}
+
+bool StartsSelector(std::string_view line) {
+  return line.starts_with(':') && obit::ClassifyCommand(line.substr(1)) == obit::kSelectorCommand;
+}
+
+// Each editor line's start, as the engine's reader gives its pieces; a
+// piece past 255 characters adds nothing that decides.
+std::vector<std::string_view> LineStarts(std::string_view contents) {
+  std::vector<std::string_view> starts;
+  text::LineReader reader(contents);
+  std::string_view piece;
+  bool first = true;
+  while (reader.Next(piece)) {
+    if (first) starts.push_back(piece);
+    first = reader.EndedLine();
+  }
+  return starts;
+}
+
+}  // namespace
+
+std::vector<Silence> FindSilences(std::string_view definitions) {
+  const std::vector<std::string_view> lines = LineStarts(definitions);
+  const int count = static_cast<int>(lines.size());
+  std::vector<Silence> silences;
+  std::vector<std::string> pending;
+  std::size_t selector = 0;  // silences[selector - 1] runs to the next ':' line
+  for (int number = 1; number <= count; ++number) {
+    const std::string_view line = lines[number - 1];
+    if (ReadIgnoreComment(line, pending) || line.empty() || line[0] == '#') continue;
+    if (selector > 0 && line[0] == ':') {
+      silences[selector - 1].LastLine = number - 1;
+      selector = 0;
+    }
+    if (pending.empty()) continue;
+    silences.push_back({std::move(pending), number, number});
+    pending.clear();
+    if (StartsSelector(line)) selector = silences.size();
+  }
+  if (selector > 0) silences[selector - 1].LastLine = count;
+  return silences;
+}
+
+void ApplySilences(const std::vector<Silence>& silences, const std::string& file,
+                   std::vector<Diagnostic>& diagnostics) {
+  std::erase_if(diagnostics, [&](const Diagnostic& d) {
+    if (d.File != file) return false;
+    return std::any_of(silences.begin(), silences.end(), [&d](const Silence& s) {
+      return d.Line >= s.FirstLine && d.Line <= s.LastLine &&
+             std::find(s.Kinds.begin(), s.Kinds.end(), d.Kind) != s.Kinds.end();
+    });
+  });
+}
+
+void IgnoreKinds(const std::vector<std::string>& kinds, std::vector<Diagnostic>& diagnostics) {
+  std::erase_if(diagnostics, [&kinds](const Diagnostic& d) {
+    return std::find(kinds.begin(), kinds.end(), d.Kind) != kinds.end();
+  });
+}
+
+bool ReadKindList(std::string_view list, std::vector<std::string>& kinds, std::string& unknown) {
+  constexpr std::string_view kSeparators = ", \t";
+  bool known = true;
+  while (!list.empty()) {
+    const std::size_t end = std::min(list.find_first_of(kSeparators), list.size());
+    const std::string_view name = list.substr(0, end);
+    list.remove_prefix(std::min(end + 1, list.size()));
+    if (name.empty()) continue;
+    const std::vector<KindInfo>& all = Kinds();
+    if (std::none_of(all.begin(), all.end(), [name](const KindInfo& k) { return name == k.Name; })) {
+      if (known) unknown = name;
+      known = false;
+      continue;
+    }
+    kinds.emplace_back(name);
+  }
+  return known;
+}
+
+}  // namespace check
