@@ -77,9 +77,9 @@ struct Paths {
 
 // A selector that answers deaths, as the page shows it on hover.
 struct Answerer {
-  int Line = 0;          // as an editor counts lines
-  std::string Text;      // the selector line as written
-  std::string Message;   // its first template
+  int Line = 0;         // as an editor counts lines
+  std::string Text;     // the selector line as written
+  std::string Message;  // its first template
 };
 
 struct Result {

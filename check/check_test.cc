@@ -187,7 +187,7 @@ struct ColumnCase {
 };
 const ColumnCase kColumnCases[] = {
     {"[missing]", "missing", 2},
-    {"\xc3\xa4rger $X", "$X", 7},      // UTF-8: one column for the two bytes of a-umlaut
+    {"\xc3\xa4rger $X", "$X", 7},       // UTF-8: one column for the two bytes of a-umlaut
     {"\xe4rger $X", "$X", 7},           // Latin-1: one byte, one column
     {"\xe2\x82\xac \xe4 $X", "$X", 7},  // not UTF-8 as a whole: every byte counts
     {"\t$X", "$X", 2},                  // a tab is one character
@@ -324,8 +324,7 @@ TEST(ProgramTest, SummaryOnStandardError) {
     const char* arguments;
     const char* err;
   } const cases[] = {
-      {"testdata/coverage.txt",
-       "5 selectors, 873 of 1836 deaths answered, 0 errors, 3 warnings\n"},
+      {"testdata/coverage.txt", "5 selectors, 873 of 1836 deaths answered, 0 errors, 3 warnings\n"},
       {"--ignore=selector-field testdata/fields.txt",
        "3 selectors, 1836 of 1836 deaths answered, 0 errors, 2 warnings\n"},
       {"testdata/fields.txt testdata/none.txt testdata/low",

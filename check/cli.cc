@@ -63,8 +63,7 @@ int UsageError(const char* format, std::string_view what) {
 
 // The value of "--name=value", or false when arg is another option.
 bool OptionValue(std::string_view arg, std::string_view name, std::string_view& value) {
-  if (!arg.starts_with(name) || arg.size() <= name.size() || arg[name.size()] != '=')
-    return false;
+  if (!arg.starts_with(name) || arg.size() <= name.size() || arg[name.size()] != '=') return false;
   value = arg.substr(name.size() + 1);
   return true;
 }

@@ -151,8 +151,7 @@ std::string HtmlEscape(std::string_view text) {
       // Beyond ASCII as a reference; a control character, which a page
       // cannot show, as the replacement character.
       char ref[16];
-      std::snprintf(ref, sizeof ref, "&#x%X;",
-                    static_cast<unsigned>(c >= 0x80 ? c : 0xFFFD));
+      std::snprintf(ref, sizeof ref, "&#x%X;", static_cast<unsigned>(c >= 0x80 ? c : 0xFFFD));
       html += ref;
     } else {
       html += static_cast<char>(c);

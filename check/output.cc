@@ -77,8 +77,7 @@ void WriteResult(std::FILE* out, const Diagnostic& d) {
                JsonString(d.Message).c_str(), ArtifactLocation(d.File).c_str());
   // SARIF lines start at 1; a finding about the whole file has no region.
   if (d.Line > 0)
-    std::fprintf(out, ", \"region\": {\"startLine\": %d, \"startColumn\": %d}", d.Line,
-                 d.Column);
+    std::fprintf(out, ", \"region\": {\"startLine\": %d, \"startColumn\": %d}", d.Line, d.Column);
   std::fputs("}}]}", out);
 }
 

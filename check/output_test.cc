@@ -30,7 +30,9 @@ const EscapeCase kEscapeCases[] = {
      "ber \xe9t\xe9",
      "\"\\u00fcber \\u00e9t\\u00e9\"", "&#xFC;ber &#xE9;t&#xE9;"},
     {"\xc8\xe5\xec", "\"\\u00c8\\u00e5\\u00ec\"", "&#xC8;&#xE5;&#xEC;"},  // highlighted
-    {"\xc3\xbc" "ber", "\"\\u00fcber\"", "&#xFC;ber"},                   // UTF-8
+    {"\xc3\xbc"
+     "ber",
+     "\"\\u00fcber\"", "&#xFC;ber"},  // UTF-8
     {"5 \xe2\x82\xac", "\"5 \\u20ac\"", "5 &#x20AC;"},
     {"\xf0\x9f\x92\x80", "\"\\ud83d\\udc80\"", "&#x1F480;"},  // beyond 16 bits: a surrogate pair
     // Not UTF-8, so every byte is Latin-1: a sequence cut short, an

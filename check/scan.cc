@@ -1,7 +1,7 @@
 // Reads a data file the way the engine does, to learn what the engine's
 // problem reports cannot tell: on which editor line each of its lines
 // stands, which '[' lines name Substitutions, and what becomes of the pieces
-// of an over-long line. The one file that uses the loader's own header.
+// of an over-long line. With silence.cc, the only files that use the loader's own header.
 #include <string>
 
 #include "check/internal.h"

@@ -101,7 +101,8 @@ bool ReadKindList(std::string_view list, std::vector<std::string>& kinds, std::s
     list.remove_prefix(std::min(end + 1, list.size()));
     if (name.empty()) continue;
     const std::vector<KindInfo>& all = Kinds();
-    if (std::none_of(all.begin(), all.end(), [name](const KindInfo& k) { return name == k.Name; })) {
+    if (std::none_of(all.begin(), all.end(),
+                     [name](const KindInfo& k) { return name == k.Name; })) {
       if (known) unknown = name;
       known = false;
       continue;
