@@ -191,9 +191,10 @@ Result CheckText(const Paths& paths, std::string_view definitions) {
   FindUnreadFields(coverage, scanned, paths.Definitions, out);
   FindUnusedSubstitutions(scanned, paths.Definitions, out);
   ReportLongLines(scanned, paths.Definitions, out);
+  const std::vector<Silence> silences = FindSilences(definitions, paths.Definitions, out);
   SortByFile(out, paths);
   AddUncovered(answers, paths, scanned, out);
-  ApplySilences(FindSilences(definitions), paths.Definitions, out);
+  ApplySilences(silences, paths.Definitions, out);
   result.Answers = AnswerLines(answers, scanned);
   result.Answerers = FindAnswerers(answers, source);
   result.SelectorCount = static_cast<int>(obit::State().Selectors.size());

@@ -108,7 +108,10 @@ struct Silence {
   std::vector<std::string> Kinds;
   int FirstLine = 0, LastLine = 0;
 };
-std::vector<Silence> FindSilences(std::string_view definitions);
+// A name in such a comment that is no kind is a warning of its own, added
+// to out for file.
+std::vector<Silence> FindSilences(std::string_view definitions, const std::string& file,
+                                  std::vector<Diagnostic>& out);
 
 // Removes from diagnostics those of file that a silence covers.
 void ApplySilences(const std::vector<Silence>& silences, const std::string& file,
@@ -117,9 +120,10 @@ void ApplySilences(const std::vector<Silence>& silences, const std::string& file
 // Removes every diagnostic of one of kinds (--ignore).
 void IgnoreKinds(const std::vector<std::string>& kinds, std::vector<Diagnostic>& diagnostics);
 
-// Splits a list of kind names at commas and blanks into kinds; false, with
-// the first name that is none of Kinds() in unknown, when one is not.
-bool ReadKindList(std::string_view list, std::vector<std::string>& kinds, std::string& unknown);
+// Splits a list of kind names at commas and blanks into kinds, and the
+// names that are none of Kinds() into unknown; false when there is one.
+bool ReadKindList(std::string_view list, std::vector<std::string>& kinds,
+                  std::vector<std::string>& unknown);
 
 // "14 selectors, 1836 of 1836 deaths answered, 0 errors, 2 warnings".
 std::string Summary(const Result& result);

@@ -100,13 +100,15 @@ const FixtureCase kFixtureCases[] = {
      "quad, normal [uncovered-deaths]\n"},
     // Settings warnings come first, at their line in Varnook.ini.
     // "# grindle-check: ignore" silences its kinds on the next line, or on the
-    // next selector up to the next ':' line; other kinds, later lines, a
-    // misspelt comment and a kind that is none stay as they were.
+    // next selector up to the next ':' line; other kinds, later lines and a
+    // misspelt comment stay as they were, and a kind that is none is said.
     {"ignore.txt",
      "testdata/ignore.txt:2:1: warning: Substitution 'Unused' is never used: no template refers "
      "to %Unused% and no [Unused] line copies it [unused-substitution]\n"
      "testdata/ignore.txt:16:1: error: Can't understand $ specifier starting with '$Y' "
      "[unknown-specifier]\n"
+     "testdata/ignore.txt:17:43: warning: 'no-such-kind' is no kind of finding, so the comment "
+     "silences nothing by it [unknown-ignore-kind]\n"
      "testdata/ignore.txt:19:1: warning: selector never chosen: every death it accepts goes to "
      "the selector at line 7 [unreachable-selector]\n"
      "testdata/ignore.txt:21:1: error: Can't understand $ specifier starting with '$W' "

@@ -79,12 +79,12 @@ int ReadFailOn(std::string_view value, Options& options) {
 }
 
 int ReadIgnore(std::string_view value, Options& options) {
-  std::string unknown;
+  std::vector<std::string> unknown;
   if (ReadKindList(value, options.ignore, unknown)) return -1;
   std::string kinds;
   for (const KindInfo& kind : Kinds()) kinds += std::string(kinds.empty() ? "" : ", ") + kind.Name;
   std::fprintf(stderr, "grindle-check: unknown kind '%s' in --ignore; the kinds are: %s\n",
-               unknown.c_str(), kinds.c_str());
+               unknown.front().c_str(), kinds.c_str());
   std::fputs("Try 'grindle-check --help'.\n", stderr);
   return kExitUsage;
 }

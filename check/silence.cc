@@ -2,7 +2,9 @@
 // lines of the definition file, and the kinds of --ignore.
 #include <algorithm>
 #include <string>
+#include <unordered_map>
 
+#include "check/chars.h"
 #include "check/check.h"
 #include "obit/loader.h"  // which ':' lines start a selector, as the loader tells them
 #include "text/lines.h"
@@ -17,9 +19,10 @@ std::string_view SkipBlanks(std::string_view text) {
   return start == std::string_view::npos ? std::string_view() : text.substr(start);
 }
 
-// The kinds after "grindle-check: ignore" in a comment line; false for
-// any other line.
-bool ReadIgnoreComment(std::string_view line, std::vector<std::string>& kinds) {
+// The kinds after "grindle-check: ignore" in a comment line, and the names
+// there that are no kind; false for any other line.
+bool ReadIgnoreComment(std::string_view line, std::vector<std::string>& kinds,
+                       std::vector<std::string>& unknown) {
   if (!line.starts_with('#')) return false;
   std::string_view rest = SkipBlanks(line.substr(1));
   for (std::string_view word : {std::string_view("grindle-check:"), std::string_view("ignore")}) {
@@ -28,9 +31,18 @@ bool ReadIgnoreComment(std::string_view line, std::vector<std::string>& kinds) {
     if (!rest.empty() && kBlanks.find(rest[0]) == std::string_view::npos) return false;
     rest = SkipBlanks(rest);
   }
-  std::string unknown;  // a misspelt kind silences nothing, as --ignore refuses it
   ReadKindList(rest, kinds, unknown);
   return true;
+}
+
+// A misspelt kind would silence nothing without a word: it is said, at
+// the name in its comment.
+void ReportUnknownKinds(const std::vector<std::string>& unknown, std::string_view line, int number,
+                        const std::string& file, std::vector<Diagnostic>& out) {
+  for (const std::string& name : unknown)
+    out.push_back({file, number, "warning", "unknown-ignore-kind",
+                   "'" + name + "' is no kind of finding, so the comment silences nothing by it",
+                   ColumnOf(line, name)});
 }
 
 bool StartsSelector(std::string_view line) {
@@ -53,7 +65,8 @@ std::vector<std::string_view> LineStarts(std::string_view contents) {
 
 }  // namespace
 
-std::vector<Silence> FindSilences(std::string_view definitions) {
+std::vector<Silence> FindSilences(std::string_view definitions, const std::string& file,
+                                  std::vector<Diagnostic>& out) {
   const std::vector<std::string_view> lines = LineStarts(definitions);
   const int count = static_cast<int>(lines.size());
   std::vector<Silence> silences;
@@ -61,7 +74,12 @@ std::vector<Silence> FindSilences(std::string_view definitions) {
   std::size_t selector = 0;  // silences[selector - 1] runs to the next ':' line
   for (int number = 1; number <= count; ++number) {
     const std::string_view line = lines[number - 1];
-    if (ReadIgnoreComment(line, pending) || line.empty() || line[0] == '#') continue;
+    std::vector<std::string> unknown;
+    if (ReadIgnoreComment(line, pending, unknown)) {
+      ReportUnknownKinds(unknown, line, number, file, out);
+      continue;
+    }
+    if (line.empty() || line[0] == '#') continue;
     if (selector > 0 && line[0] == ':') {
       silences[selector - 1].LastLine = number - 1;
       selector = 0;
@@ -77,11 +95,19 @@ std::vector<Silence> FindSilences(std::string_view definitions) {
 
 void ApplySilences(const std::vector<Silence>& silences, const std::string& file,
                    std::vector<Diagnostic>& diagnostics) {
+  if (silences.empty()) return;
+  // The silences of each line: a selector's range holds no other
+  // selector's, so every line has at most two, and the index stays as
+  // large as the file.
+  std::unordered_multimap<int, const Silence*> byLine;
+  for (const Silence& s : silences)
+    for (int line = s.FirstLine; line <= s.LastLine; ++line) byLine.emplace(line, &s);
   std::erase_if(diagnostics, [&](const Diagnostic& d) {
     if (d.File != file) return false;
-    return std::any_of(silences.begin(), silences.end(), [&d](const Silence& s) {
-      return d.Line >= s.FirstLine && d.Line <= s.LastLine &&
-             std::find(s.Kinds.begin(), s.Kinds.end(), d.Kind) != s.Kinds.end();
+    const auto [first, last] = byLine.equal_range(d.Line);
+    return std::any_of(first, last, [&d](const auto& entry) {
+      const std::vector<std::string>& kinds = entry.second->Kinds;
+      return std::find(kinds.begin(), kinds.end(), d.Kind) != kinds.end();
     });
   });
 }
@@ -92,7 +118,8 @@ void IgnoreKinds(const std::vector<std::string>& kinds, std::vector<Diagnostic>&
   });
 }
 
-bool ReadKindList(std::string_view list, std::vector<std::string>& kinds, std::string& unknown) {
+bool ReadKindList(std::string_view list, std::vector<std::string>& kinds,
+                  std::vector<std::string>& unknown) {
   constexpr std::string_view kSeparators = ", \t";
   bool known = true;
   while (!list.empty()) {
@@ -103,7 +130,7 @@ bool ReadKindList(std::string_view list, std::vector<std::string>& kinds, std::s
     const std::vector<KindInfo>& all = Kinds();
     if (std::none_of(all.begin(), all.end(),
                      [name](const KindInfo& k) { return name == k.Name; })) {
-      if (known) unknown = name;
+      unknown.emplace_back(name);
       known = false;
       continue;
     }
