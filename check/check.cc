@@ -75,14 +75,14 @@ std::vector<EngineProblem> Load(const Paths& paths, std::string_view definitions
   return found;
 }
 
-// The engine's problems at editor lines: the settings file's, then the
-// definition file's.
 // The text read from a file: as the engine counts lines, and as an editor.
 struct FileText {
   Source Scanned;
   std::vector<std::string> Lines;
 };
 
+// The engine's problems at editor lines, each at the column of its
+// offending text: the settings file's, then the definition file's.
 void AddEngineProblems(const std::vector<EngineProblem>& found, const Paths& paths,
                        const FileText& settings, const FileText& definitions,
                        std::vector<Diagnostic>& out) {
