@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "check/chars.h"
 #include "check/internal.h"
 #include "obit/obit.h"
 #include "text/lines.h"
@@ -19,11 +20,13 @@ struct EngineProblem {
   bool IsWarning;
   int Line;
   std::string Words;
+  std::string Text;  // the offending text
 };
 
 void Collect(const obit::Problem& problem, void* context) {
   auto* found = static_cast<std::vector<EngineProblem>*>(context);
-  found->push_back({problem.Code, problem.IsWarning, problem.Line, std::string(problem.Words)});
+  found->push_back({problem.Code, problem.IsWarning, problem.Line, std::string(problem.Words),
+                    std::string(problem.Text)});
 }
 
 // A missing Varnook.ini is no fault: the file is optional and the engine
@@ -37,10 +40,24 @@ bool IsSettingsProblem(int code) {
   return code == obit::kSettingsFileMissing || code == obit::kSettingBelowMinimum;
 }
 
-// The folder part of path, ending in '/', as DataDirPrefix wants it.
-std::string FolderOf(const std::string& path) {
-  const std::size_t slash = path.rfind('/');
-  return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+// The text of each editor line, put together from the engine reader's
+// pieces, for the columns of the engine's problems and the page's hovers.
+std::vector<std::string> EditorLines(std::string_view contents) {
+  std::vector<std::string> lines(1);
+  text::LineReader reader(contents);
+  std::string_view piece;
+  while (reader.Next(piece)) {
+    lines.back() += piece;
+    if (reader.EndedLine()) lines.emplace_back();
+  }
+  lines.pop_back();
+  return lines;
+}
+
+// Where the offending text stands on its editor line.
+int ColumnOn(const std::vector<std::string>& lines, int line, std::string_view text) {
+  if (line <= 0 || line > static_cast<int>(lines.size())) return 1;
+  return ColumnOf(lines[line - 1], text);
 }
 
 // Starts the engine with the settings beside the definitions and loads
@@ -58,16 +75,23 @@ std::vector<EngineProblem> Load(const Paths& paths, std::string_view definitions
   return found;
 }
 
-// The engine's problems at editor lines: the settings file's, then the
-// definition file's.
+// The text read from a file: as the engine counts lines, and as an editor.
+struct FileText {
+  Source Scanned;
+  std::vector<std::string> Lines;
+};
+
+// The engine's problems at editor lines, each at the column of its
+// offending text: the settings file's, then the definition file's.
 void AddEngineProblems(const std::vector<EngineProblem>& found, const Paths& paths,
-                       const Source& settings, const Source& definitions,
+                       const FileText& settings, const FileText& definitions,
                        std::vector<Diagnostic>& out) {
   for (const EngineProblem& p : found) {
     const bool inSettings = IsSettingsProblem(p.Code);
-    const Source& source = inSettings ? settings : definitions;
-    out.push_back({inSettings ? paths.Settings : paths.Definitions, source.ToPhysical(p.Line),
-                   LevelOf(p), obit::ProblemKindName(p.Code), p.Words});
+    const FileText& file = inSettings ? settings : definitions;
+    const int line = file.Scanned.ToPhysical(p.Line);
+    out.push_back({inSettings ? paths.Settings : paths.Definitions, line, LevelOf(p),
+                   obit::ProblemKindName(p.Code), p.Words, ColumnOn(file.Lines, line, p.Text)});
   }
 }
 
@@ -115,42 +139,93 @@ std::vector<int> AnswerLines(const std::vector<int>& answers, const Source& sour
   return lines;
 }
 
+// The selectors that answer deaths, each once, by line.
+std::vector<Answerer> FindAnswerers(const std::vector<int>& answers, const FileText& file) {
+  std::vector<int> indices;
+  for (int index : answers)
+    if (index >= 0) indices.push_back(index);
+  std::sort(indices.begin(), indices.end());
+  indices.erase(std::unique(indices.begin(), indices.end()), indices.end());
+  std::vector<Answerer> answerers;
+  const std::vector<obit::Selector>& selectors = obit::State().Selectors;
+  for (int index : indices) {
+    const obit::Selector& selector = selectors[index];
+    const int line = file.Scanned.ToPhysical(selector.Line);
+    const bool known = line > 0 && line <= static_cast<int>(file.Lines.size());
+    answerers.push_back({line, known ? file.Lines[line - 1] : std::string(),
+                         std::string(selector.Messages.front())});
+  }
+  return answerers;
+}
+
+// "1 error", "2 errors".
+std::string Count(std::size_t n, const char* noun) {
+  return std::to_string(n) + " " + noun + (n == 1 ? "" : "s");
+}
+
 }  // namespace
 
 Result CheckFiles(const Paths& paths) {
-  Result result;
   std::string definitions;
-  if (!text::ReadWholeFile(paths.Definitions.c_str(), definitions)) return result;
+  if (!text::ReadWholeFile(paths.Definitions.c_str(), definitions)) return Result();
+  return CheckText(paths, definitions);
+}
+
+Result CheckText(const Paths& paths, std::string_view definitions) {
+  Result result;
   result.DefinitionsRead = true;
   std::string settingsText;
   text::ReadWholeFile(paths.Settings.c_str(), settingsText);  // missing: the engine says so
-  const Source settings = ScanSettings(settingsText);
-  Source source = ScanDefinitions(definitions);
+  const FileText settings{ScanSettings(settingsText), EditorLines(settingsText)};
+  FileText source{ScanDefinitions(definitions), EditorLines(definitions)};
   const std::vector<EngineProblem> found = Load(paths, definitions);
-  ForgetUnread(found, source);
+  ForgetUnread(found, source.Scanned);
 
   std::vector<Diagnostic>& out = result.Diagnostics;
   AddEngineProblems(found, paths, settings, source, out);
   const Coverage coverage = FindCoverage();
   const std::vector<int>& answers = coverage.Answers;
-  FindUnreachable(coverage, source, paths.Definitions, out);
-  FindUnreadFields(coverage, source, paths.Definitions, out);
-  FindUnusedSubstitutions(source, paths.Definitions, out);
-  ReportLongLines(source, paths.Definitions, out);
+  const Source& scanned = source.Scanned;
+  FindUnreachable(coverage, scanned, paths.Definitions, out);
+  FindUnreadFields(coverage, scanned, paths.Definitions, out);
+  FindUnusedSubstitutions(scanned, paths.Definitions, out);
+  ReportLongLines(scanned, paths.Definitions, out);
+  const std::vector<Silence> silences = FindSilences(definitions, paths.Definitions, out);
   SortByFile(out, paths);
-  AddUncovered(answers, paths, source, out);
-  result.Answers = AnswerLines(answers, source);
+  AddUncovered(answers, paths, scanned, out);
+  ApplySilences(silences, paths.Definitions, out);
+  result.Answers = AnswerLines(answers, scanned);
+  result.Answerers = FindAnswerers(answers, source);
+  result.SelectorCount = static_cast<int>(obit::State().Selectors.size());
   return result;
 }
 
+std::string FolderOf(std::string_view path, bool windows) {
+  // "C:defs.txt" stands in the drive's current folder, "C:".
+  const std::size_t end = path.find_last_of(windows ? "/\\:" : "/");
+  return std::string(end == std::string_view::npos ? "" : path.substr(0, end + 1));
+}
+
 Paths PathsFor(const std::string& operand) {
-  std::string folder = operand;
   std::error_code error;
-  if (!operand.empty() && !std::filesystem::is_directory(operand, error)) {
+  if (!operand.empty() && !std::filesystem::is_directory(operand, error))
     return {operand, FolderOf(operand) + "Varnook.ini"};
-  }
-  if (!folder.empty() && folder.back() != '/') folder += '/';
+  std::string folder = operand;
+  if (!folder.empty() && FolderOf(folder).size() != folder.size()) folder += '/';
   return {folder + "Obits.txt", folder + "Varnook.ini"};
+}
+
+std::string Summary(const Result& result) {
+  std::size_t errors = 0, warnings = 0;
+  for (const Diagnostic& d : result.Diagnostics) {
+    errors += std::string_view(d.Level) == "error";
+    warnings += std::string_view(d.Level) == "warning";
+  }
+  const std::size_t answered =
+      result.Answers.size() - std::count(result.Answers.begin(), result.Answers.end(), 0);
+  return Count(result.SelectorCount, "selector") + ", " + std::to_string(answered) + " of " +
+         Count(result.Answers.size(), "death") + " answered, " + Count(errors, "error") + ", " +
+         Count(warnings, "warning");
 }
 
 }  // namespace check

@@ -13,8 +13,8 @@
 
 namespace check {
 
-// One finding, in the words of a compiler: file, line, error or warning,
-// message, and its kind (as GCC ends a warning with its flag).
+// One finding, in the words of a compiler: file, line and column, error or
+// warning, message, and its kind (as GCC ends a warning with its flag).
 struct Diagnostic {
   std::string File;  // as shown to the user
   int Line = 0;      // as an editor counts lines; 0: the file as a whole
@@ -23,6 +23,9 @@ struct Diagnostic {
   const char* Level = "error";
   const char* Kind = "";  // the name of one of Kinds()
   std::string Message;
+  // The character of Line where the offending text starts, counted from 1
+  // (a UTF-8 sequence and a tab are one character each); 1 where unknown.
+  int Column = 1;
 };
 
 // A kind of finding, with what it means in one line (SARIF's rule).
@@ -33,6 +36,12 @@ struct KindInfo {
 
 // Whether any diagnostic is an error or a warning, not just notes.
 bool FoundAnything(const std::vector<Diagnostic>& diagnostics);
+
+// The lowest level that fails a check (--fail-on).
+enum FailOn : int { kFailOnError, kFailOnWarning, kFailOnNever };
+
+// Whether diagnostics hold a finding at or above failOn's level.
+bool Fails(const std::vector<Diagnostic>& diagnostics, int failOn);
 
 // Every kind, the engine's problems first, then the analyses.
 const std::vector<KindInfo>& Kinds();
@@ -66,33 +75,95 @@ struct Paths {
   std::string Settings;     // Varnook.ini beside it
 };
 
+// A selector that answers deaths, as the page shows it on hover.
+struct Answerer {
+  int Line = 0;         // as an editor counts lines
+  std::string Text;     // the selector line as written
+  std::string Message;  // its first template
+};
+
 struct Result {
   bool DefinitionsRead = false;         // false: nothing else below is filled
   std::vector<Diagnostic> Diagnostics;  // settings file, definitions, coverage summary
   // For each death of DefaultRun(), the line of the selector that answers
   // it, 0 when none does.
   std::vector<int> Answers;
+  std::vector<Answerer> Answerers;  // every line of Answers once, by line
+  int SelectorCount = 0;            // selectors the engine loaded
 };
 
 // Reads both files, loads them into the engine (which it leaves loaded) and
 // analyses what was loaded.
 Result CheckFiles(const Paths& paths);
 
+// The same for definitions already read (standard input): paths name them
+// and the settings file to read.
+Result CheckText(const Paths& paths, std::string_view definitions);
+
+// The silences that "# grindle-check: ignore KIND..." comment lines of a
+// definition file ask for: each holds the kinds named and the editor lines
+// it covers, the next line that is neither a comment nor empty, or, when
+// that line is a selector, the selector with its templates.
+struct Silence {
+  std::vector<std::string> Kinds;
+  int FirstLine = 0, LastLine = 0;
+};
+// A name in such a comment that is no kind is a warning of its own, added
+// to out for file.
+std::vector<Silence> FindSilences(std::string_view definitions, const std::string& file,
+                                  std::vector<Diagnostic>& out);
+
+// Removes from diagnostics those of file that a silence covers.
+void ApplySilences(const std::vector<Silence>& silences, const std::string& file,
+                   std::vector<Diagnostic>& diagnostics);
+
+// Removes every diagnostic of one of kinds (--ignore).
+void IgnoreKinds(const std::vector<std::string>& kinds, std::vector<Diagnostic>& diagnostics);
+
+// Splits a list of kind names at commas and blanks into kinds, and the
+// names that are none of Kinds() into unknown; false when there is one.
+bool ReadKindList(std::string_view list, std::vector<std::string>& kinds,
+                  std::vector<std::string>& unknown);
+
+// "14 selectors, 1836 of 1836 deaths answered, 0 errors, 2 warnings".
+std::string Summary(const Result& result);
+
 // The paths for a command-line operand: "" is the working folder; a folder
 // holds Obits.txt and Varnook.ini; a file is the definition file, with
 // Varnook.ini looked for beside it.
 Paths PathsFor(const std::string& operand);
 
-// The writers of the three formats.
+// Whether paths are Windows paths here: '\\' and '/' both separate folders,
+// and "C:" starts a drive.
+#ifdef _WIN32
+inline constexpr bool kWindowsPaths = true;
+#else
+inline constexpr bool kWindowsPaths = false;
+#endif
+
+// The folder part of path, with its separator at the end ("" for none).
+std::string FolderOf(std::string_view path, bool windows = kWindowsPaths);
+
+// path as a URI: an absolute path as a file URI (file:///C:/x, file:///x,
+// file://host/share/x), a relative one as a relative reference with '/'
+// between folders; every other byte than the unreserved ones is
+// percent-encoded.
+std::string PathUri(std::string_view path, bool windows = kWindowsPaths);
+
+// The writers of the three formats. SARIF: each file of unread could not be
+// read, and is a tool execution notification of a run that failed.
 void WriteGnu(std::FILE* out, const std::vector<Diagnostic>& diagnostics);
-void WriteSarif(std::FILE* out, const std::vector<Diagnostic>& diagnostics);
+void WriteSarif(std::FILE* out, const std::vector<Diagnostic>& diagnostics,
+                const std::vector<std::string>& unread = {});
 void WriteHtml(std::FILE* out, const Paths& paths, const Result& result);
 
-// The JSON form of text, quotes included; a byte above 127 is taken as a
-// Latin-1 character (\u00XX), as the data files are 8-bit texts.
+// The JSON form of text, quotes included, ASCII only: UTF-8 text as its
+// characters (\uXXXX), text that is not UTF-8 as Latin-1, one character per
+// byte, as the engine's 8-bit data files may be.
 std::string JsonString(std::string_view text);
 
-// text with &, <, >, " escaped and bytes above 127 as Latin-1 references.
+// text with &, <, >, " escaped and every character beyond ASCII as a
+// reference, read as JsonString reads it.
 std::string HtmlEscape(std::string_view text);
 
 // The program's version, for --version and SARIF.

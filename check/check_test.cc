@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "check/chars.h"
 #include "check/test_util.h"
 #include "obit/obit.h"
 
@@ -38,70 +39,84 @@ struct FixtureCase {
 
 const FixtureCase kFixtureCases[] = {
     {"problems.txt",  // with a byte order mark and CR LF line ends
-     "testdata/problems.txt:2: error: Can't understand $ specifier starting with '$Q' "
+     "testdata/problems.txt:2:1: error: Can't understand $ specifier starting with '$Q' "
      "[unknown-specifier]\n"
-     "testdata/problems.txt:3: error: Couldn't understand command. [unknown-command]\n"
-     "testdata/problems.txt:4: error: ignoring non-comment line; expecting command [stray-line]\n"
-     "testdata/problems.txt:6: error: Substitution 'nothing' not defined! "
+     "testdata/problems.txt:3:1: error: Couldn't understand command. [unknown-command]\n"
+     "testdata/problems.txt:4:1: error: ignoring non-comment line; expecting command [stray-line]\n"
+     "testdata/problems.txt:6:1: error: Substitution 'nothing' not defined! "
      "[undefined-substitution]\n"
-     "testdata/problems.txt:7: error: unknown obit substitution: missing [unknown-substitution]\n"
-     "testdata/problems.txt:8: error: Started substitution '% done' with no closing % "
+     "testdata/problems.txt:7:2: error: unknown obit substitution: missing [unknown-substitution]\n"
+     "testdata/problems.txt:8:1: error: Started substitution '% done' with no closing % "
      "[unclosed-substitution]\n"
-     "testdata/problems.txt:9: warning: Welcome will last default 5 seconds "
+     "testdata/problems.txt:9:1: warning: Welcome will last default 5 seconds "
      "[welcome-without-seconds]\n"
-     "testdata/problems.txt:10: warning: no message for: death by another player by any weapon "
+     "testdata/problems.txt:10:1: warning: no message for: death by another player by any weapon "
      "but Rocket Launcher, in every case [uncovered-deaths]\n"
-     "testdata/problems.txt:10: warning: no message for: suicide by any weapon, in every case "
+     "testdata/problems.txt:10:1: warning: no message for: suicide by any weapon, in every case "
      "[uncovered-deaths]\n"
-     "testdata/problems.txt:10: warning: no message for: environment death by any weapon, in "
+     "testdata/problems.txt:10:1: warning: no message for: environment death by any weapon, in "
      "every case [uncovered-deaths]\n"},
     // The engine numbers the line after the long one 6; an editor shows 5.
     {"long_line.txt",
-     "testdata/long_line.txt:4: warning: line of 300 characters: the engine reads it as 2 lines, "
+     "testdata/long_line.txt:4:1: warning: line of 300 characters: the engine reads it as 2 lines, "
      "a template (255 characters) and a template (45 characters); grindle's report numbers "
      "every later line 1 higher [long-line]\n"
-     "testdata/long_line.txt:5: error: Can't understand $ specifier starting with '$X bad' "
+     "testdata/long_line.txt:5:1: error: Can't understand $ specifier starting with '$X bad' "
      "[unknown-specifier]\n"},
     // Two catch-alls hidden by the same one in eight blocks: each names it
     // once (an earlier walk listed it once per block).
     {"unreachable.txt",
-     "testdata/unreachable.txt:7: warning: selector never chosen: every death it accepts goes to "
+     "testdata/unreachable.txt:7:1: warning: selector never chosen: every death it accepts goes to "
      "the selector at line 5 [unreachable-selector]\n"
-     "testdata/unreachable.txt:9: warning: selector never chosen: every death it accepts goes to "
+     "testdata/unreachable.txt:9:1: warning: selector never chosen: every death it accepts goes to "
      "the selector at line 5 [unreachable-selector]\n"
-     "testdata/unreachable.txt:11: warning: selector never chosen: every death it accepts goes "
+     "testdata/unreachable.txt:11:1: warning: selector never chosen: every death it accepts goes "
      "to the selector at line 5 [unreachable-selector]\n"
-     "testdata/unreachable.txt:12: warning: no message for: death by another player by any "
+     "testdata/unreachable.txt:12:1: warning: no message for: death by another player by any "
      "weapon, in every case [uncovered-deaths]\n"
-     "testdata/unreachable.txt:12: warning: no message for: suicide by any weapon, in every case "
+     "testdata/unreachable.txt:12:1: warning: no message for: suicide by any weapon, in every case "
      "[uncovered-deaths]\n"},
     // "plasma" reads as 0, which fits every weapon: the selector takes every
     // enemy kill (19 weapons x 54) from the two below it.
     {"fields.txt",
-     "testdata/fields.txt:3: error: Parse Error in WeaponType; value = 'plasma' "
+     "testdata/fields.txt:3:3: error: Parse Error in WeaponType; value = 'plasma' "
      "[selector-field]\n"
-     "testdata/fields.txt:3: warning: WeaponType not understood, so it accepts every value: the "
+     "testdata/fields.txt:3:1: warning: WeaponType not understood, so it accepts every value: the "
      "selector takes 1026 deaths of the default run that a later selector would answer "
      "[field-accepts-all]\n"
-     "testdata/fields.txt:5: warning: selector never chosen: every death it accepts goes to the "
+     "testdata/fields.txt:5:1: warning: selector never chosen: every death it accepts goes to the "
      "selector at line 3 [unreachable-selector]\n"},
     {"substitutions.txt",
-     "testdata/substitutions.txt:4: warning: Substitution 'Unused' is never used: no template "
+     "testdata/substitutions.txt:4:1: warning: Substitution 'Unused' is never used: no template "
      "refers to %Unused% and no [Unused] line copies it [unused-substitution]\n"
-     "testdata/substitutions.txt:8: warning: Substitution 'USED' is never used: one of the same "
+     "testdata/substitutions.txt:8:1: warning: Substitution 'USED' is never used: one of the same "
      "name above is always found first [unused-substitution]\n"},
     {"coverage.txt",
-     "testdata/coverage.txt:12: warning: no message for: death by another player by any weapon, "
+     "testdata/coverage.txt:12:1: warning: no message for: death by another player by any weapon, "
      "killer female or neuter, any victim gender, any power, any body state "
      "[uncovered-deaths]\n"
-     "testdata/coverage.txt:12: warning: no message for: suicide by any weapon but BFG Blast and "
+     "testdata/coverage.txt:12:1: warning: no message for: suicide by any weapon but BFG Blast and "
      "Hand Grenade, in every case [uncovered-deaths]\n"
-     "testdata/coverage.txt:12: warning: no message for: suicide by Hand Grenade, any genders, "
+     "testdata/coverage.txt:12:1: warning: no message for: suicide by Hand Grenade, any genders, "
      "quad, normal [uncovered-deaths]\n"},
     // Settings warnings come first, at their line in Varnook.ini.
+    // "# grindle-check: ignore" silences its kinds on the next line, or on the
+    // next selector up to the next ':' line; other kinds, later lines and a
+    // misspelt comment stay as they were, and a kind that is none is said.
+    {"ignore.txt",
+     "testdata/ignore.txt:2:1: warning: Substitution 'Unused' is never used: no template refers "
+     "to %Unused% and no [Unused] line copies it [unused-substitution]\n"
+     "testdata/ignore.txt:16:1: error: Can't understand $ specifier starting with '$Y' "
+     "[unknown-specifier]\n"
+     "testdata/ignore.txt:17:43: warning: 'no-such-kind' is no kind of finding, so the comment "
+     "silences nothing by it [unknown-ignore-kind]\n"
+     "testdata/ignore.txt:19:1: warning: selector never chosen: every death it accepts goes to "
+     "the selector at line 7 [unreachable-selector]\n"
+     "testdata/ignore.txt:21:1: error: Can't understand $ specifier starting with '$W' "
+     "[unknown-specifier]\n"},
     {"low",
-     "testdata/low/Varnook.ini:3: warning: Set MaxSelectors to 500 [setting-below-minimum]\n"
-     "testdata/low/Obits.txt:5: warning: line of 257 characters: the engine reads it as 2 lines, "
+     "testdata/low/Varnook.ini:3:1: warning: Set MaxSelectors to 500 [setting-below-minimum]\n"
+     "testdata/low/Obits.txt:5:1: warning: line of 257 characters: the engine reads it as 2 lines, "
      "a template (255 characters) and a template (2 characters); grindle's report numbers "
      "every later line 1 higher [long-line]\n"},
 };
@@ -233,6 +248,53 @@ TEST(CheckFilesTest, ReferencesAreReadAsRendered) {
   std::filesystem::remove_all(dir);
 }
 
+// Where a finding's column points: the offending text on its editor line,
+// counted in characters, UTF-8 where the line is UTF-8.
+struct ColumnCase {
+  std::string_view line, text;
+  int column;
+};
+const ColumnCase kColumnCases[] = {
+    {"[missing]", "missing", 2},
+    {"\xc3\xa4rger $X", "$X", 7},       // UTF-8: one column for the two bytes of a-umlaut
+    {"\xe4rger $X", "$X", 7},           // Latin-1: one byte, one column
+    {"\xe2\x82\xac \xe4 $X", "$X", 7},  // not UTF-8 as a whole: every byte counts
+    {"\t$X", "$X", 2},                  // a tab is one character
+    {"abc", "", 1},                     // no text, or text not on the line: column 1
+    {"abc", "zz", 1},
+};
+
+TEST(ColumnTest, Table) {
+  for (const ColumnCase& c : kColumnCases) {
+    SCOPED_TRACE(c.line);
+    EXPECT_EQ(c.column, ColumnOf(c.line, c.text));
+  }
+}
+
+// Windows: both '\\' and '/' end a folder, and "C:" is one, so that
+// ..\\data\\Obits.txt finds the Varnook.ini beside it.
+struct FolderCase {
+  std::string_view path;
+  bool windows;
+  std::string_view folder;
+};
+const FolderCase kFolderCases[] = {
+    {"a/b/c.txt", false, "a/b/"},
+    {"c.txt", false, ""},
+    {"..\\data\\Obits.txt", true, "..\\data\\"},
+    {"..\\data\\Obits.txt", false, ""},  // a file name with backslashes elsewhere
+    {"a\\b/c.txt", true, "a\\b/"},
+    {"C:defs.txt", true, "C:"},
+    {"C:\\x\\defs.txt", true, "C:\\x\\"},
+};
+
+TEST(PathsForTest, FolderOf) {
+  for (const FolderCase& c : kFolderCases) {
+    SCOPED_TRACE(testing::Message() << c.path << (c.windows ? " on Windows" : ""));
+    EXPECT_EQ(c.folder, FolderOf(c.path, c.windows));
+  }
+}
+
 TEST(PathsForTest, Operands) {
   EXPECT_EQ("Obits.txt", PathsFor("").Definitions);
   EXPECT_EQ("Varnook.ini", PathsFor("").Settings);
@@ -256,11 +318,14 @@ std::string Slurp(const char* path) {
   return text.str();
 }
 
-ProgramRun RunProgram(const std::string& arguments, const std::string& folder = ".") {
+// Runs the program in folder; input, when given, is its standard input.
+ProgramRun RunProgram(const std::string& arguments, const std::string& folder = ".",
+                      const std::string& input = "") {
   const std::string out = TempPath("out.txt");
   const std::string err = TempPath("err.txt");
-  const std::string command =
-      "cd '" + folder + "' && '" CHECK_PROGRAM "' " + arguments + " >'" + out + "' 2>'" + err + "'";
+  const std::string in = input.empty() ? "/dev/null" : input;  // from folder
+  const std::string command = "cd '" + folder + "' && '" CHECK_PROGRAM "' " + arguments + " <'" +
+                              in + "' >'" + out + "' 2>'" + err + "'";
   const int raw = std::system(command.c_str());
   ProgramRun run{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, Slurp(out.c_str()), Slurp(err.c_str())};
   std::remove(out.c_str());
@@ -272,24 +337,43 @@ struct StatusCase {
   const char* arguments;
   const char* folder;
   int status;
-  bool out, err;  // whether each stream has something
+  bool out, err;  // whether each stream has something (a check's summary goes to err)
 };
 
 const StatusCase kStatusCases[] = {
-    {"", "../examples", kExitClean, false, false},  // Obits.txt and Varnook.ini here
-    {"../examples", ".", kExitClean, false, false},
-    {"--format=sarif ../examples", ".", kExitClean, true, false},
-    {"", "testdata/low", kExitFound, true, false},
-    {"testdata/fields.txt", ".", kExitFound, true, false},
-    {"--format=gnu testdata/fields.txt", ".", kExitFound, true, false},
+    {"", "../examples", kExitClean, false, true},  // Obits.txt and Varnook.ini here
+    {"../examples", ".", kExitClean, false, true},
+    {"--format=sarif ../examples", ".", kExitClean, true, true},
+    {"", "testdata/low", kExitFound, true, true},
+    {"testdata/fields.txt", ".", kExitFound, true, true},
+    {"--format=gnu testdata/fields.txt", ".", kExitFound, true, true},
     {"--help", ".", kExitClean, true, false},
     {"--version", ".", kExitClean, true, false},
     {"--format=xml", ".", kExitUsage, false, true},
     {"--html=", ".", kExitUsage, false, true},
     {"--bogus", ".", kExitUsage, false, true},
-    {"a b", ".", kExitUsage, false, true},
     {"", "testdata", kExitUnread, false, true},  // no Obits.txt here
     {"testdata/none.txt", ".", kExitUnread, false, true},
+    // --fail-on: warnings alone fail only the default; errors fail all but never.
+    {"--fail-on=error testdata/unreachable.txt", ".", kExitClean, true, true},
+    {"--fail-on=warning testdata/unreachable.txt", ".", kExitFound, true, true},
+    {"--fail-on=error testdata/fields.txt", ".", kExitFound, true, true},
+    {"--fail-on=never testdata/fields.txt", ".", kExitClean, true, true},
+    {"--fail-on=never testdata/none.txt", ".", kExitUnread, false, true},
+    {"--fail-on=errors testdata/fields.txt", ".", kExitUsage, false, true},
+    {"--fail-on= testdata/fields.txt", ".", kExitUsage, false, true},
+    // --ignore: what is left out does not fail the check either.
+    {"--ignore=long-line,setting-below-minimum testdata/low", ".", kExitClean, false, true},
+    {"--ignore=long-line --ignore=setting-below-minimum testdata/low", ".", kExitClean, false,
+     true},
+    {"--ignore=long-line testdata/low", ".", kExitFound, true, true},
+    {"--ignore=long-lines testdata/low", ".", kExitUsage, false, true},
+    // Several operands; one that cannot be read makes the run's status 3.
+    {"testdata/fields.txt ../examples", ".", kExitFound, true, true},
+    {"../examples testdata/none.txt ../examples", ".", kExitUnread, false, true},
+    {"--html=x.html ../examples testdata/low", ".", kExitUsage, false, true},
+    {"- -", ".", kExitUsage, false, true},
+    {"--stdin-filename=x.txt ../examples", ".", kExitUsage, false, true},
 };
 
 TEST(ProgramTest, ExitStatusAndStreams) {
@@ -302,6 +386,45 @@ TEST(ProgramTest, ExitStatusAndStreams) {
   }
 }
 
+// The summary names what was checked and counts what is shown, after
+// --ignore; with several files, one line each, named.
+TEST(ProgramTest, SummaryOnStandardError) {
+  struct {
+    const char* arguments;
+    const char* err;
+  } const cases[] = {
+      {"testdata/coverage.txt", "5 selectors, 873 of 1836 deaths answered, 0 errors, 3 warnings\n"},
+      {"--ignore=selector-field testdata/fields.txt",
+       "3 selectors, 1836 of 1836 deaths answered, 0 errors, 2 warnings\n"},
+      {"testdata/fields.txt testdata/none.txt testdata/low",
+       "testdata/fields.txt: 3 selectors, 1836 of 1836 deaths answered, 1 error, 2 warnings\n"
+       "grindle-check: cannot read the definition file testdata/none.txt\n"
+       "testdata/low/Obits.txt: 1 selector, 1836 of 1836 deaths answered, 0 errors, "
+       "2 warnings\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.arguments);
+    EXPECT_EQ(c.err, RunProgram(c.arguments).err);
+  }
+}
+
+// '-' reads the definition file from standard input: under its
+// --stdin-filename it is checked as that file on disk, Varnook.ini beside
+// it included; unnamed, as "<stdin>" with Varnook.ini of the working folder.
+TEST(ProgramTest, StandardInput) {
+  const ProgramRun onDisk = RunProgram("testdata/low/Obits.txt");
+  const ProgramRun named =
+      RunProgram("--stdin-filename=testdata/low/Obits.txt -", ".", "testdata/low/Obits.txt");
+  EXPECT_EQ(kExitFound, named.status);
+  EXPECT_EQ(onDisk.out, named.out);
+  EXPECT_EQ(onDisk.err, named.err);
+  const ProgramRun unnamed = RunProgram("-", "testdata", "fields.txt");
+  EXPECT_EQ(kExitFound, unnamed.status);
+  EXPECT_TRUE(unnamed.out.starts_with(
+      "<stdin>:3:3: error: Parse Error in WeaponType; value = 'plasma' [selector-field]\n"))
+      << unnamed.out;
+}
+
 TEST(ProgramTest, HtmlPageIsWrittenBesideTheReport) {
   const std::string page = TempPath("page.html");
   const ProgramRun run = RunProgram("--html=" + page + " testdata/coverage.txt");
@@ -309,10 +432,16 @@ TEST(ProgramTest, HtmlPageIsWrittenBesideTheReport) {
   const std::string html = Slurp(page.c_str());
   std::remove(page.c_str());
   EXPECT_TRUE(html.starts_with("<!DOCTYPE html>"));
-  EXPECT_NE(std::string::npos, html.find("<td id=\"c-2-1-1-9-2-1\" title=\"killer male, victim "
-                                         "male, Quad, normal\" class=\"none\">&#x2715;</td>"));
-  EXPECT_NE(std::string::npos, html.find("<td id=\"c-2-1-1-9-2-2\" title=\"killer male, victim "
-                                         "male, Quad, gib\" class=\"line\">9</td>"));
+  // Each cell's title names the death, then the selector that answers it
+  // and one of its templates.
+  EXPECT_NE(std::string::npos,
+            html.find("<td id=\"c-2-1-1-9-2-1\" title=\"killer male, victim male, Quad, "
+                      "normal&#10;no selector answers it: the server shows an error text\" "
+                      "class=\"none\">&#x2715;</td>"));
+  EXPECT_NE(std::string::npos,
+            html.find("<td id=\"c-2-1-1-9-2-2\" title=\"killer male, victim male, Quad, "
+                      "gib&#10;line 9: : Self hand quad * * gib&#10;$V blew up hard\" "
+                      "class=\"line\">9</td>"));
   EXPECT_NE(std::string::npos, html.find("uncovered-deaths"));
   EXPECT_TRUE(html.ends_with("</html>\n"));
 }

@@ -3,32 +3,53 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "check/check.h"
+
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#endif
 
 namespace check {
 namespace {
 
 constexpr char kUsage[] =
-    "Usage: grindle-check [--format=gnu|sarif] [--html=FILE] [FOLDER|FILE]\n"
-    "Checks an obituary definition file and its Varnook.ini as grindle loads them.\n"
+    "Usage: grindle-check [OPTION]... [FOLDER|FILE|-]...\n"
+    "Checks obituary definition files and their Varnook.ini as grindle loads them.\n"
     "With no operand: Obits.txt and Varnook.ini in the working folder; a FOLDER\n"
-    "holds both; a FILE is the definition file, with Varnook.ini beside it.\n"
+    "holds both; a FILE is a definition file, with Varnook.ini beside it; '-' reads\n"
+    "the definition file from standard input.\n"
     "\n"
-    "  --format=gnu    FILE:LINE: error|warning: message [kind]  (the default)\n"
-    "  --format=sarif  SARIF 2.1.0 on standard output\n"
-    "  --html=FILE     also write a page showing which selector answers each death\n"
-    "  --help          show this text\n"
-    "  --version       show the version\n"
+    "  --format=gnu           FILE:LINE:COLUMN: error|warning: message [kind]\n"
+    "                         (the default)\n"
+    "  --format=sarif         SARIF 2.1.0 on standard output\n"
+    "  --html=FILE            also write a page showing which selector answers\n"
+    "                         each death (one operand only)\n"
+    "  --fail-on=LEVEL        what gives exit status 1: error (errors only),\n"
+    "                         warning (errors or warnings: the default), never\n"
+    "  --ignore=KIND,...      leave out the findings of these kinds\n"
+    "  --stdin-filename=PATH  the name of the file read from standard input; its\n"
+    "                         Varnook.ini is looked for beside it\n"
+    "  --help                 show this text\n"
+    "  --version              show the version\n"
     "\n"
-    "Exit status: 0 nothing found, 1 problems or warnings found, 2 usage error,\n"
-    "3 the definition file cannot be read.\n";
+    "A comment line '# grindle-check: ignore KIND...' leaves out those kinds on the\n"
+    "next line, or on the next selector and its templates.\n"
+    "\n"
+    "Exit status: 0 nothing found, 1 problems or warnings found (see --fail-on),\n"
+    "2 usage error, 3 a definition file cannot be read.\n";
+
+constexpr char kStdin[] = "-";
 
 struct Options {
   bool sarif = false;
   std::string html;
-  std::string operand;
-  bool haveOperand = false;
+  int failOn = kFailOnWarning;
+  std::vector<std::string> ignore;
+  std::string stdinName;
+  std::vector<std::string> operands;
 };
 
 struct FileCloser {
@@ -41,6 +62,54 @@ int UsageError(const char* format, std::string_view what) {
   return kExitUsage;
 }
 
+// The value of "--name=value", or false when arg is another option.
+bool OptionValue(std::string_view arg, std::string_view name, std::string_view& value) {
+  if (!arg.starts_with(name) || arg.size() <= name.size() || arg[name.size()] != '=') return false;
+  value = arg.substr(name.size() + 1);
+  return true;
+}
+
+int ReadFailOn(std::string_view value, Options& options) {
+  constexpr std::string_view kLevels[] = {"error", "warning", "never"};  // in FailOn's order
+  for (int level = 0; level < 3; ++level)
+    if (value == kLevels[level]) {
+      options.failOn = level;
+      return -1;
+    }
+  return UsageError("grindle-check: --fail-on takes error, warning or never, not '%.*s'\n", value);
+}
+
+int ReadIgnore(std::string_view value, Options& options) {
+  std::vector<std::string> unknown;
+  if (ReadKindList(value, options.ignore, unknown)) return -1;
+  std::string kinds;
+  for (const KindInfo& kind : Kinds()) kinds += std::string(kinds.empty() ? "" : ", ") + kind.Name;
+  std::fprintf(stderr, "grindle-check: unknown kind '%s' in --ignore; the kinds are: %s\n",
+               unknown.front().c_str(), kinds.c_str());
+  std::fputs("Try 'grindle-check --help'.\n", stderr);
+  return kExitUsage;
+}
+
+// Reads an option with a value; a status to end with, or -1 to go on.
+int ReadValueOption(std::string_view arg, Options& options) {
+  std::string_view value;
+  if (OptionValue(arg, "--format", value) && (value == "gnu" || value == "sarif")) {
+    options.sarif = value == "sarif";
+    return -1;
+  }
+  if (OptionValue(arg, "--html", value) && !value.empty()) {
+    options.html = value;
+    return -1;
+  }
+  if (OptionValue(arg, "--fail-on", value)) return ReadFailOn(value, options);
+  if (OptionValue(arg, "--ignore", value)) return ReadIgnore(value, options);
+  if (OptionValue(arg, "--stdin-filename", value) && !value.empty()) {
+    options.stdinName = value;
+    return -1;
+  }
+  return UsageError("grindle-check: unknown option '%.*s'\n", arg);
+}
+
 // Reads one argument into options; a status to end with, or -1 to go on.
 int ReadArgument(std::string_view arg, Options& options) {
   if (arg == "--help") {
@@ -51,20 +120,50 @@ int ReadArgument(std::string_view arg, Options& options) {
     std::printf("grindle-check %s\n", Version());
     return kExitClean;
   }
-  if (arg == "--format=gnu" || arg == "--format=sarif") {
-    options.sarif = arg == "--format=sarif";
-    return -1;
-  }
-  if (arg.starts_with("--html=") && arg.size() > 7) {
-    options.html = arg.substr(7);
-    return -1;
-  }
-  if (arg.starts_with("-") && arg != "-")
-    return UsageError("grindle-check: unknown option '%.*s'\n", arg);
-  if (options.haveOperand) return UsageError("grindle-check: more than one file: '%.*s'\n", arg);
-  options.operand = arg;
-  options.haveOperand = true;
+  if (arg.starts_with("-") && arg != kStdin) return ReadValueOption(arg, options);
+  for (const std::string& operand : options.operands)
+    if (arg == kStdin && operand == kStdin)
+      return UsageError("grindle-check: standard input named twice: '%.*s'\n", arg);
+  options.operands.emplace_back(arg);
   return -1;
+}
+
+// Whether the options fit together; a status to end with, or -1 to go on.
+int CheckOptions(Options& options) {
+  if (options.operands.empty()) options.operands.emplace_back();
+  if (!options.html.empty() && options.operands.size() > 1)
+    return UsageError("grindle-check: %.*s takes one definition file\n", "--html");
+  bool stdinRead = false;
+  for (const std::string& operand : options.operands) stdinRead = stdinRead || operand == kStdin;
+  if (!options.stdinName.empty() && !stdinRead)
+    return UsageError("grindle-check: %.*s names standard input, which no '-' reads\n",
+                      "--stdin-filename");
+  return -1;
+}
+
+bool ReadStdin(std::string& contents) {
+#ifdef _WIN32
+  _setmode(_fileno(stdin), _O_BINARY);  // as the engine reads its files: CR LF is its own
+#endif
+  char buffer[4096];
+  std::size_t n;
+  while ((n = std::fread(buffer, 1, sizeof buffer, stdin)) > 0) contents.append(buffer, n);
+  return !std::ferror(stdin);
+}
+
+// The file an operand names; standard input by its given name (Varnook.ini
+// beside that), or as "<stdin>" with Varnook.ini in the working folder.
+Paths PathsOf(const std::string& operand, const Options& options) {
+  if (operand != kStdin) return PathsFor(operand);
+  if (options.stdinName.empty()) return {"<stdin>", "Varnook.ini"};
+  return {options.stdinName, FolderOf(options.stdinName) + "Varnook.ini"};
+}
+
+Result CheckOperand(const std::string& operand, const Paths& paths) {
+  if (operand != kStdin) return CheckFiles(paths);
+  std::string contents;
+  if (!ReadStdin(contents)) return Result();
+  return CheckText(paths, contents);
 }
 
 bool WritePage(const std::string& path, const Paths& paths, const Result& result) {
@@ -74,29 +173,51 @@ bool WritePage(const std::string& path, const Paths& paths, const Result& result
   return std::fflush(page.get()) == 0 && !std::ferror(page.get());
 }
 
+// What a run found over all its operands.
+struct Run {
+  std::vector<Diagnostic> diagnostics;
+  std::vector<std::string> unread;
+  int status = kExitClean;
+};
+
+// Checks one operand: its findings (written at once in the GNU form), and
+// its summary on standard error.
+void CheckOne(const std::string& operand, const Options& options, Run& run) {
+  const Paths paths = PathsOf(operand, options);
+  Result result = CheckOperand(operand, paths);
+  if (!result.DefinitionsRead) {
+    std::fprintf(stderr, "grindle-check: cannot read the definition file %s\n",
+                 paths.Definitions.c_str());
+    run.unread.push_back(paths.Definitions);
+    return;
+  }
+  IgnoreKinds(options.ignore, result.Diagnostics);
+  if (!options.sarif) WriteGnu(stdout, result.Diagnostics);
+  std::fflush(stdout);
+  const std::string prefix = options.operands.size() > 1 ? paths.Definitions + ": " : "";
+  std::fprintf(stderr, "%s%s\n", prefix.c_str(), Summary(result).c_str());
+  if (!options.html.empty() && !WritePage(options.html, paths, result)) {
+    std::fprintf(stderr, "grindle-check: cannot write %s\n", options.html.c_str());
+    run.status = kExitUsage;
+  }
+  run.diagnostics.insert(run.diagnostics.end(), result.Diagnostics.begin(),
+                         result.Diagnostics.end());
+}
+
 }  // namespace
 
 int RunCheck(int argc, char** argv) {
   Options options;
   for (int i = 1; i < argc; ++i)
     if (const int status = ReadArgument(argv[i], options); status >= 0) return status;
-  const Paths paths = PathsFor(options.operand);
-  const Result result = CheckFiles(paths);
-  if (!result.DefinitionsRead) {
-    std::fprintf(stderr, "grindle-check: cannot read the definition file %s\n",
-                 paths.Definitions.c_str());
-    return kExitUnread;
-  }
-  if (options.sarif)
-    WriteSarif(stdout, result.Diagnostics);
-  else
-    WriteGnu(stdout, result.Diagnostics);
+  if (const int status = CheckOptions(options); status >= 0) return status;
+  Run run;
+  for (const std::string& operand : options.operands) CheckOne(operand, options, run);
+  if (options.sarif) WriteSarif(stdout, run.diagnostics, run.unread);
   std::fflush(stdout);
-  if (!options.html.empty() && !WritePage(options.html, paths, result)) {
-    std::fprintf(stderr, "grindle-check: cannot write %s\n", options.html.c_str());
-    return kExitUsage;
-  }
-  return FoundAnything(result.Diagnostics) ? kExitFound : kExitClean;
+  if (!run.unread.empty()) return kExitUnread;
+  if (run.status != kExitClean) return run.status;
+  return Fails(run.diagnostics, options.failOn) ? kExitFound : kExitClean;
 }
 
 }  // namespace check

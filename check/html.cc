@@ -1,9 +1,11 @@
 // One page that shows which selector answers every death of grindle's
 // default run, and the problems found. Self-contained: inline style, no
-// script, ASCII only (every other byte as a character reference).
+// script, ASCII only (every other character as a reference).
+#include <algorithm>
 #include <cstdio>
 #include <string>
 
+#include "check/chars.h"
 #include "check/check.h"
 #include "text/codes.h"
 
@@ -14,14 +16,21 @@ constexpr const char* kGenders[] = {"male", "female", "neuter"};
 constexpr const char* kPowers[] = {"Quad", "Normal"};
 constexpr const char* kBodies[] = {"normal", "gib", "megagib"};
 
+// A grid is wider than most screens: it scrolls in its own box, and the
+// weapon column stays in view (sticky) while it does.
 constexpr char kStyle[] =
     "body{font-family:sans-serif;margin:1em;color:#222}\n"
-    "table{border-collapse:collapse;margin-bottom:1.5em}\n"
-    "th,td{border:1px solid #bbb;padding:1px 3px;font-size:11px;text-align:center}\n"
+    "div.scroll{overflow-x:auto;margin-bottom:1.5em}\n"
+    "table{border-collapse:separate;border-spacing:0}\n"
+    "th,td{border:1px solid #bbb;border-width:0 1px 1px 0;padding:2px 4px;font-size:13px;"
+    "text-align:center}\n"
+    "tr>:first-child{border-left-width:1px}\nthead tr:first-child>*{border-top-width:1px}\n"
     "th{background:#eee}\n"
-    "tbody th{text-align:left;white-space:nowrap}\n"
+    "table.grid th.weapon{position:sticky;left:0;z-index:1;text-align:left;white-space:nowrap}\n"
+    "td{min-width:2em}\n"
     "td.line{background:#e6f4e6}\n"
     "td.none{background:#f8c8c8;color:#900;font-weight:bold}\n"
+    "td:hover{outline:2px solid #36c}\n"
     ".problems td{text-align:left;font-size:13px}\n"
     ".error{color:#900}\n.warning{color:#850}\n.note{color:#555}\n";
 
@@ -41,7 +50,7 @@ void WriteHead(std::FILE* out, const Paths& paths) {
 
 // Four header rows: killer gender, victim gender, power, body state.
 void WriteGridHead(std::FILE* out) {
-  std::fputs("<thead>\n<tr><th rowspan=\"4\">Weapon</th>", out);
+  std::fputs("<thead>\n<tr><th class=\"weapon\" rowspan=\"4\">Weapon</th>", out);
   for (const char* g : kGenders) std::fprintf(out, "<th colspan=\"18\">killer %s</th>", g);
   std::fputs("</tr>\n<tr>", out);
   for (int k = 0; k < 3; ++k)
@@ -56,12 +65,31 @@ void WriteGridHead(std::FILE* out) {
   std::fputs("</tr>\n</thead>\n", out);
 }
 
+// The selector at line, among those that answer deaths.
+const Answerer* FindAnswerer(const Result& result, int line) {
+  const std::vector<Answerer>& all = result.Answerers;
+  const auto found = std::lower_bound(all.begin(), all.end(), line,
+                                      [](const Answerer& a, int l) { return a.Line < l; });
+  return found != all.end() && found->Line == line ? &*found : nullptr;
+}
+
+// What hovering over a cell shows, escaped: the death, then the selector
+// that answers it and one of its templates, one per line.
+std::string CellTitle(const Death& d, const Result& result, int line) {
+  constexpr char kBreak[] = "&#10;";
+  std::string title = std::string("killer ") + kGenders[d.KillerGender - 1] + ", victim " +
+                      kGenders[d.VictimGender - 1] + ", " + kPowers[d.Power - 2] + ", " +
+                      kBodies[d.BodyState - 1] + kBreak;
+  const Answerer* answerer = line > 0 ? FindAnswerer(result, line) : nullptr;
+  if (answerer == nullptr) return title + "no selector answers it: the server shows an error text";
+  return title + "line " + std::to_string(line) + ": " + HtmlEscape(answerer->Text) + kBreak +
+         HtmlEscape(answerer->Message);
+}
+
 // One cell; its id names the death's six codes, in the engine's order.
-void WriteCell(std::FILE* out, const Death& d, int line) {
-  std::fprintf(out, "<td id=\"c-%d-%d-%d-%d-%d-%d\" title=\"killer %s, victim %s, %s, %s\"",
-               d.KillerType, d.KillerGender, d.VictimGender, d.Weapon, d.Power, d.BodyState,
-               kGenders[d.KillerGender - 1], kGenders[d.VictimGender - 1], kPowers[d.Power - 2],
-               kBodies[d.BodyState - 1]);
+void WriteCell(std::FILE* out, const Death& d, const Result& result, int line) {
+  std::fprintf(out, "<td id=\"c-%d-%d-%d-%d-%d-%d\" title=\"%s\"", d.KillerType, d.KillerGender,
+               d.VictimGender, d.Weapon, d.Power, d.BodyState, CellTitle(d, result, line).c_str());
   if (line > 0)
     std::fprintf(out, " class=\"line\">%d</td>", line);
   else
@@ -70,17 +98,18 @@ void WriteCell(std::FILE* out, const Death& d, int line) {
 
 void WriteSection(std::FILE* out, const Section& section, const Result& result,
                   std::size_t& death) {
-  std::fprintf(out, "<h2 id=\"%s\">%s</h2>\n<table class=\"grid\">\n", section.CssName,
-               section.Title);
+  std::fprintf(out, "<h2 id=\"%s\">%s</h2>\n<div class=\"scroll\">\n<table class=\"grid\">\n",
+               section.CssName, section.Title);
   WriteGridHead(out);
   std::fputs("<tbody>\n", out);
   for (int weapon : section.Weapons) {
-    std::fprintf(out, "<tr><th>%s</th>", HtmlEscape(text::WeaponName(weapon)).c_str());
+    std::fprintf(out, "<tr><th class=\"weapon\">%s</th>",
+                 HtmlEscape(text::WeaponName(weapon)).c_str());
     for (int k = 0; k < kDeathsPerWeapon; ++k, ++death)
-      WriteCell(out, DefaultRun()[death], result.Answers[death]);
+      WriteCell(out, DefaultRun()[death], result, result.Answers[death]);
     std::fputs("</tr>\n", out);
   }
-  std::fputs("</tbody>\n</table>\n", out);
+  std::fputs("</tbody>\n</table>\n</div>\n", out);
 }
 
 void WriteProblems(std::FILE* out, const std::vector<Diagnostic>& diagnostics) {
@@ -109,7 +138,7 @@ void WriteProblems(std::FILE* out, const std::vector<Diagnostic>& diagnostics) {
 
 std::string HtmlEscape(std::string_view text) {
   std::string html;
-  for (unsigned char c : text) {
+  for (char32_t c : Characters(text)) {
     if (c == '&') {
       html += "&amp;";
     } else if (c == '<') {
@@ -119,10 +148,10 @@ std::string HtmlEscape(std::string_view text) {
     } else if (c == '"') {
       html += "&quot;";
     } else if (c >= 0x80 || (c < 0x20 && c != '\t')) {
-      // Bytes of 8-bit data files, as Latin-1; a control character, which
-      // a page cannot show, as the replacement character.
+      // Beyond ASCII as a reference; a control character, which a page
+      // cannot show, as the replacement character.
       char ref[16];
-      std::snprintf(ref, sizeof ref, "&#x%X;", c >= 0x80 ? c : 0xFFFD);
+      std::snprintf(ref, sizeof ref, "&#x%X;", static_cast<unsigned>(c >= 0x80 ? c : 0xFFFD));
       html += ref;
     } else {
       html += static_cast<char>(c);

@@ -1,7 +1,10 @@
 #!/bin/sh
 # Opens the coverage page of a small fixture in headless Chromium: the DOM
-# must hold the expected cells, and a screenshot must render. Skipped (77)
-# where Chromium is not installed.
+# must hold the expected cells, and a screenshot must render. In a window of
+# 1280x800, a grid scrolled to its right end must keep its weapon column in
+# view and on top, its cells readable, and a cell's title must name the
+# selector that answers it and a template. Skipped (77) where Chromium is
+# not installed.
 program=$1
 testdata=$2
 browser=$(command -v chromium || command -v chromium-browser) || {
@@ -12,7 +15,7 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cp "$testdata/unreachable.txt" "$work/Obits.txt"
 cp "$testdata/Varnook.ini" "$work/Varnook.ini"
-"$program" --html="$work/page.html" "$work" >"$work/gnu.txt"
+"$program" --html="$work/page.html" "$work" >"$work/gnu.txt" 2>"$work/summary.txt"
 [ $? -eq 1 ] || { echo "expected status 1"; exit 1; }
 
 run_browser() {
@@ -20,7 +23,8 @@ run_browser() {
     --disable-background-networking --disable-component-update --disable-sync \
     --user-data-dir="$work/profile" "$@" 2>"$work/browser.err"
 }
-run_browser --dump-dom "file://$work/page.html" >"$work/dom.html" || {
+# A title holds line breaks: the DOM is searched as one line.
+run_browser --dump-dom "file://$work/page.html" | tr '\n' ' ' >"$work/dom.html" || {
   cat "$work/browser.err"; exit 1; }
 
 fail=0
@@ -38,7 +42,7 @@ expect '<h2 id="enemy">Deaths by another player</h2>'
 expect '<h2 id="environment">Environment deaths</h2>'
 expect 'unreachable-selector'
 # Every weapon row is there: 19 + 7 + 8.
-rows=$(grep -o '<tr><th>[^<]*</th><td' "$work/dom.html" | wc -l)
+rows=$(grep -o '<tr><th class="weapon">[^<]*</th><td' "$work/dom.html" | wc -l)
 [ "$rows" -eq 34 ] || { echo "expected 34 weapon rows, found $rows"; fail=1; }
 cells=$(grep -o '<td id="c-' "$work/dom.html" | wc -l)
 [ "$cells" -eq 1836 ] || { echo "expected 1836 cells, found $cells"; fail=1; }
@@ -47,7 +51,43 @@ if grep -q -e '<script' -e '<link' -e 'src=' "$work/page.html"; then
   echo "the page is not self-contained"; fail=1
 fi
 
-run_browser --screenshot="$work/shot.png" --window-size=1400,2000 "file://$work/page.html" || {
+# The same page with a probe that scrolls the first grid to its right end
+# and writes what it measures into the DOM, on one line.
+sed -e '/<\/body>/d' -e '/<\/html>/d' "$work/page.html" >"$work/probe.html"
+cat >>"$work/probe.html" <<'EOF'
+<script>
+var box = document.querySelector("div.scroll");
+box.scrollLeft = box.scrollWidth;
+var th = box.querySelector("tbody th.weapon"), td = box.querySelector("tbody td");
+var b = box.getBoundingClientRect(), t = th.getBoundingClientRect(), c = td.getBoundingClientRect();
+var hit = document.elementFromPoint(t.left + 4, t.top + t.height / 2);
+var lava = document.getElementById("c-4-1-1-51-2-1").title.split("\n").join(" / ");
+document.body.insertAdjacentHTML("beforeend", "<pre id=probe>" + [
+  "scrolled=" + (box.scrollLeft > 0), "weapon-left=" + Math.round(t.left - b.left),
+  "weapon-on-top=" + (hit === th || th.contains(hit)),
+  "cell=" + Math.round(c.width) + "x" + Math.round(c.height),
+  "font=" + getComputedStyle(td).fontSize, "title=" + lava].join(" ") + "</pre>");
+</script>
+</body>
+</html>
+EOF
+run_browser --window-size=1280,800 --dump-dom "file://$work/probe.html" >"$work/probe.dom" || {
+  cat "$work/browser.err"; exit 1; }
+probe=$(sed -n 's|.*<pre id="probe">\(.*\)</pre>.*|\1|p' "$work/probe.dom")
+echo "measured: $probe"
+measure() {
+  echo "$probe" | grep -q -- "$1" || { echo "not in the measures: $1"; fail=1; }
+}
+measure 'scrolled=true weapon-left=0 weapon-on-top=true'
+# At least 20 by 16 pixels and 12-pixel text: readable without zooming.
+cell=$(echo "$probe" | sed -n 's/.*cell=\([0-9]*\)x\([0-9]*\).*/\1 \2/p')
+set -- $cell
+[ "${1:-0}" -ge 20 ] && [ "${2:-0}" -ge 16 ] || { echo "cells too small: $cell"; fail=1; }
+font=$(echo "$probe" | sed -n 's/.*font=\([0-9]*\)px.*/\1/p')
+[ "${font:-0}" -ge 12 ] || { echo "text too small: ${font}px"; fail=1; }
+measure 'title=killer male, victim male, Quad, normal / line 5: : World \* \* \* \* \* / \$V died'
+
+run_browser --screenshot="$work/shot.png" --window-size=1280,800 "file://$work/page.html" || {
   cat "$work/browser.err"; exit 1; }
 [ -s "$work/shot.png" ] || { echo "no screenshot"; fail=1; }
 [ $fail -eq 0 ] && echo "HTML page ok in $("$browser" --version 2>/dev/null)"

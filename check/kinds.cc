@@ -16,6 +16,7 @@ constexpr KindInfo kAnalysisKinds[] = {
     {"uncovered-deaths", "Deaths of the default run that no selector answers."},
     {"unused-substitution", "A Substitution that no template and no [name] line uses."},
     {"long-line", "A line the engine reads as two or more lines of 255 characters."},
+    {"unknown-ignore-kind", "A grindle-check: ignore comment names no kind of finding."},
 };
 
 std::vector<Death> MakeDefaultRun() {

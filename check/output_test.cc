@@ -15,7 +15,8 @@ struct EscapeCase {
   std::string text, json, html;
 };
 
-// The data files are 8-bit: a byte above 127 is its Latin-1 character.
+// Text that is UTF-8 as its characters; any other text 8-bit, a byte above
+// 127 its Latin-1 character.
 const EscapeCase kEscapeCases[] = {
     {"plain", "\"plain\"", "plain"},
     {"say \"hi\"", "\"say \\\"hi\\\"\"", "say &quot;hi&quot;"},
@@ -29,6 +30,17 @@ const EscapeCase kEscapeCases[] = {
      "ber \xe9t\xe9",
      "\"\\u00fcber \\u00e9t\\u00e9\"", "&#xFC;ber &#xE9;t&#xE9;"},
     {"\xc8\xe5\xec", "\"\\u00c8\\u00e5\\u00ec\"", "&#xC8;&#xE5;&#xEC;"},  // highlighted
+    {"\xc3\xbc"
+     "ber",
+     "\"\\u00fcber\"", "&#xFC;ber"},  // UTF-8
+    {"5 \xe2\x82\xac", "\"5 \\u20ac\"", "5 &#x20AC;"},
+    {"\xf0\x9f\x92\x80", "\"\\ud83d\\udc80\"", "&#x1F480;"},  // beyond 16 bits: a surrogate pair
+    // Not UTF-8, so every byte is Latin-1: a sequence cut short, an
+    // overlong form, a surrogate, and UTF-8 beside a Latin-1 byte.
+    {"\xc3", "\"\\u00c3\"", "&#xC3;"},
+    {"\xc0\xaf", "\"\\u00c0\\u00af\"", "&#xC0;&#xAF;"},
+    {"\xed\xa0\x80", "\"\\u00ed\\u00a0\\u0080\"", "&#xED;&#xA0;&#x80;"},
+    {"\xc3\xbc \xfc", "\"\\u00c3\\u00bc \\u00fc\"", "&#xC3;&#xBC; &#xFC;"},
 };
 
 TEST(EscapeTest, JsonAndHtml) {
@@ -41,28 +53,90 @@ TEST(EscapeTest, JsonAndHtml) {
 
 TEST(GnuTest, OneLinePerDiagnostic) {
   EXPECT_EQ(
-      "Obits.txt:3: error: Couldn't understand command. [unknown-command]\n"
+      "Obits.txt:3:1: error: Couldn't understand command. [unknown-command]\n"
+      "Obits.txt:3:9: error: Parse Error [selector-field]\n"
       "Varnook.ini: note: Couldn't open Varnook.ini. [settings-file-missing]\n",
       Written(WriteGnu,
               {{"Obits.txt", 3, "error", "unknown-command", "Couldn't understand command."},
+               {"Obits.txt", 3, "error", "selector-field", "Parse Error", 9},
                {"Varnook.ini", 0, "note", "settings-file-missing", "Couldn't open Varnook.ini."}}));
   EXPECT_EQ("", Written(WriteGnu, {}));
 }
 
+void WriteSarifOf(std::FILE* out, const std::vector<Diagnostic>& diagnostics) {
+  WriteSarif(out, diagnostics);
+}
+
 TEST(SarifTest, ResultsNameTheirRuleAndPlace) {
   const std::string sarif =
-      Written(WriteSarif, {{"my defs/Obits.txt", 7, "warning", "long-line", "too \"long\""},
-                           {"Varnook.ini", 0, "note", "settings-file-missing", "gone"}});
+      Written(WriteSarifOf, {{"my defs/Obits.txt", 7, "warning", "long-line", "too \"long\"", 4},
+                             {"Varnook.ini", 0, "note", "settings-file-missing", "gone"},
+                             {"/srv/Obits.txt", 2, "error", "stray-line", "x"}});
   EXPECT_NE(std::string::npos, sarif.find("\"version\": \"2.1.0\""));
   EXPECT_NE(std::string::npos, sarif.find("\"name\": \"grindle-check\""));
   EXPECT_NE(std::string::npos,
             sarif.find("{\"ruleId\": \"long-line\", \"ruleIndex\": 21, \"level\": \"warning\", "
                        "\"message\": {\"text\": \"too \\\"long\\\"\"},"));
-  EXPECT_NE(std::string::npos, sarif.find("{\"uri\": \"my%20defs/Obits.txt\"}, \"region\": "
-                                          "{\"startLine\": 7}}}]}"));
+  // A relative path stands on the working folder.
+  EXPECT_NE(std::string::npos,
+            sarif.find("{\"uri\": \"my%20defs/Obits.txt\", \"uriBaseId\": \"%SRCROOT%\"}, "
+                       "\"region\": {\"startLine\": 7, \"startColumn\": 4}}}]}"));
+  EXPECT_NE(std::string::npos, sarif.find("\"originalUriBaseIds\": {\"%SRCROOT%\": {\"uri\": "
+                                          "\"file:///"));
+  EXPECT_NE(std::string::npos, sarif.find("\"columnKind\": \"unicodeCodePoints\""));
   // A finding about the whole file has no region: SARIF lines start at 1.
-  EXPECT_NE(std::string::npos, sarif.find("{\"uri\": \"Varnook.ini\"}}}]}"));
+  EXPECT_NE(std::string::npos,
+            sarif.find("{\"uri\": \"Varnook.ini\", \"uriBaseId\": \"%SRCROOT%\"}}}]}"));
   EXPECT_NE(std::string::npos, sarif.find("\"level\": \"note\""));
+  EXPECT_NE(std::string::npos, sarif.find("{\"uri\": \"file:///srv/Obits.txt\"}, \"region\""));
+  EXPECT_NE(std::string::npos, sarif.find("\"invocations\": [{\"executionSuccessful\": true}]"));
+}
+
+// A file that cannot be read still gives a whole log, the failure said as
+// a notification of a run that did not succeed.
+TEST(SarifTest, UnreadFileIsANotification) {
+  std::FILE* f = std::tmpfile();
+  WriteSarif(f, {}, {"C:x.txt"});
+  std::rewind(f);
+  std::string sarif(1 << 16, '\0');
+  sarif.resize(std::fread(sarif.data(), 1, sarif.size(), f));
+  std::fclose(f);
+  EXPECT_NE(std::string::npos,
+            sarif.find("\"invocations\": [{\"executionSuccessful\": false, "
+                       "\"toolExecutionNotifications\": [\n"
+                       "        {\"level\": \"error\", \"message\": {\"text\": \"cannot read the "
+                       "definition file C:x.txt\"},\n"
+                       "         \"locations\": [{\"physicalLocation\": {\"artifactLocation\": "
+                       "{\"uri\": \"C%3Ax.txt\", \"uriBaseId\": \"%SRCROOT%\"}}}]}]}],"));
+  EXPECT_NE(std::string::npos, sarif.find("\"results\": [\n      ]"));
+}
+
+// RFC 8089: an absolute path as a file URI, a relative one as a relative
+// reference; Windows paths with either separator and a drive or a share.
+struct UriCase {
+  std::string_view path;
+  bool windows;
+  std::string_view uri;
+};
+const UriCase kUriCases[] = {
+    {"Obits.txt", false, "Obits.txt"},
+    {"my defs/Obits.txt", false, "my%20defs/Obits.txt"},
+    {"/srv/grind le/Obits.txt", false, "file:///srv/grind%20le/Obits.txt"},
+    {"/data/\xc3\xa4#1%.txt", false, "file:///data/%C3%A4%231%25.txt"},
+    {"a:b.txt", false, "a%3Ab.txt"},  // a relative reference, never a scheme
+    {"..\\data\\Obits.txt", false, "..%5Cdata%5CObits.txt"},
+    {"..\\data\\Obits.txt", true, "../data/Obits.txt"},
+    {"C:\\Games\\My Mod\\Obits.txt", true, "file:///C:/Games/My%20Mod/Obits.txt"},
+    {"d:/x/Obits.txt", true, "file:///d:/x/Obits.txt"},
+    {"\\\\server\\share\\Obits.txt", true, "file://server/share/Obits.txt"},
+    {"C:defs.txt", true, "C%3Adefs.txt"},  // in the drive's current folder: relative
+};
+
+TEST(SarifTest, PathUri) {
+  for (const UriCase& c : kUriCases) {
+    SCOPED_TRACE(testing::Message() << c.path << (c.windows ? " on Windows" : ""));
+    EXPECT_EQ(c.uri, PathUri(c.path, c.windows));
+  }
 }
 
 TEST(KindsTest, NamesAreDistinct) {

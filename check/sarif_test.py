@@ -11,9 +11,9 @@ import tempfile
 program, testdata = sys.argv[1], sys.argv[2]
 
 
-def sarif(operand, cwd=None):
+def sarif(operand, cwd=None, statuses=(0, 1)):
     run = subprocess.run([program, "--format=sarif", operand], capture_output=True, cwd=cwd)
-    assert run.returncode in (0, 1), (operand, run.returncode, run.stderr)
+    assert run.returncode in statuses, (operand, run.returncode, run.stderr)
     return json.loads(run.stdout.decode("ascii")), run
 
 
@@ -38,6 +38,9 @@ def check_log(log, operand):
         assert physical["artifactLocation"]["uri"]
         if "region" in physical:
             assert physical["region"]["startLine"] >= 1
+            assert physical["region"]["startColumn"] >= 1
+    (invocation,) = run["invocations"]
+    assert invocation["executionSuccessful"] in (True, False)
     return run["results"]
 
 
@@ -72,6 +75,26 @@ with tempfile.TemporaryDirectory() as folder:
     log, _ = sarif(spaced)
     uri = log["runs"][0]["results"][0]["locations"][0]["physicalLocation"]["artifactLocation"]["uri"]
     assert uri.endswith("my%20defs.txt"), uri
+
+    # Text that is UTF-8 comes out as its characters; the URI of an absolute
+    # path is a file URI.
+    with open(spaced, "wb") as f:
+        f.write(b":Connect\n$N kam $X\xc3\xbc\xe2\x82\xac\n")
+    log, _ = sarif(spaced)
+    (result,) = [r for r in check_log(log, spaced) if r["ruleId"] == "unknown-specifier"]
+    assert result["message"]["text"] == "Can't understand $ specifier starting with '$X\u00fc\u20ac'", result
+    uri = result["locations"][0]["physicalLocation"]["artifactLocation"]["uri"]
+    assert uri.startswith("file:///") and uri.endswith("/my%20defs.txt"), uri
+
+    # A file that cannot be read: status 3, and still a whole log whose run
+    # did not succeed, with the failure as a notification.
+    missing = os.path.join(folder, "gone.txt")
+    log, _ = sarif(missing, statuses=(3,))
+    assert check_log(log, missing) == []
+    (invocation,) = log["runs"][0]["invocations"]
+    assert invocation["executionSuccessful"] is False
+    (note,) = invocation["toolExecutionNotifications"]
+    assert note["level"] == "error" and "gone.txt" in note["message"]["text"], note
 
 # No finding: an empty results list, still a whole log.
 examples = os.path.join(testdata, "..", "..", "examples")

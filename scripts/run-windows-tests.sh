@@ -162,6 +162,31 @@ RunSameAs() {
   done
 }
 
+# grindle-check given data\Obits.txt on Windows reads data\Varnook.ini, as the
+# Linux program given data/Obits.txt reads data/Varnook.ini: the same findings
+# once the Windows paths in them are read with '/'.
+RunBackslashCase() {
+  name=check-backslash
+  linux=$(FindProgram "$out/linux" grindle-check)
+  windows=$(FindProgram "$out/windows" grindle-check.exe)
+  if [ -z "$linux" ] || [ -z "$windows" ]; then
+    echo "skip $name: grindle-check is not built"
+    return 0
+  fi
+  rm -rf "$out/cases/$name"
+  for side in linux windows; do MakeFolder findings "$out/cases/$name/$side/data" crlf; done
+  RunIn "$out/cases/$name/linux" "$linux" data/Obits.txt
+  before=$failures
+  RunIn "$out/cases/$name/windows" "$wine" "$windows" 'data\Obits.txt'
+  ReadCrLfAsLf "$name" "$out/cases/$name/windows"
+  sed 's|\\|/|g' "$out/cases/$name/windows/stdout.txt" >"$out/cases/$name/windows/slashed.txt"
+  mv "$out/cases/$name/windows/slashed.txt" "$out/cases/$name/windows/stdout.txt"
+  Compare "$name" "$out/cases/$name/linux" "$out/cases/$name/windows"
+  if [ "$failures" = "$before" ]; then
+    echo "ok   $name (status $(cat "$out/cases/$name/linux/status.txt"))"
+  fi
+}
+
 BuildBoth
 for program in grindle.exe grindle-check.exe; do
   exe=$(FindProgram "$out/windows" "$program")
@@ -191,6 +216,7 @@ check-findings     grindle-check  findings   crlf
 check-authored     grindle-check  authored   crlf
 EOF
 if [ -d "$out/cases/authored-crlf" ]; then RunSameAs authored-crlf authored; fi
+RunBackslashCase
 
 if [ "$failures" -gt 0 ]; then
   echo "$failures Windows check(s) failed; the cases are in $out/cases"
