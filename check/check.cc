@@ -4,7 +4,9 @@
 #include "check/check.h"
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
+#include <fstream>
 
 #include "check/internal.h"
 #include "obit/obit.h"
@@ -43,13 +45,47 @@ std::string FolderOf(const std::string& path) {
   return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
 }
 
-// Starts the engine with the settings beside the definitions and loads
-// them, with nothing printed or logged: everything comes to the handler.
-std::vector<EngineProblem> Load(const Paths& paths, std::string_view definitions) {
+// A folder of this process's own under the temporary folder, removed at
+// exit: the engine reads Varnook.ini only from a folder, so settings held in
+// memory are written there first.
+class SettingsFolder {
+ public:
+  SettingsFolder() {
+    const auto base = std::filesystem::temp_directory_path();
+    auto stamp = std::chrono::steady_clock::now().time_since_epoch().count();
+    std::error_code error;
+    do {
+      path_ = base / ("grindle-check-" + std::to_string(stamp++));
+    } while (!std::filesystem::create_directory(path_, error) && !error);
+  }
+  ~SettingsFolder() {
+    std::error_code error;
+    std::filesystem::remove_all(path_, error);
+  }
+  // The folder, ending in a separator, holding settings as its Varnook.ini.
+  std::string Hold(const std::string& settings) const {
+    std::ofstream(path_ / "Varnook.ini", std::ios::binary) << settings;
+    return (path_ / "").string();
+  }
+
+ private:
+  std::filesystem::path path_;
+};
+
+// Starts the engine with the settings beside the definitions (or the given
+// settings text) and loads them, with nothing printed or logged: everything
+// comes to the handler.
+std::vector<EngineProblem> Load(const Paths& paths, std::string_view definitions,
+                                const std::string* settings) {
   std::vector<EngineProblem> found;
   obit::ObitState& st = obit::State();
   st.LogFile = nullptr;
-  st.DataDirPrefix = FolderOf(paths.Settings);
+  if (settings) {
+    static const SettingsFolder folder;
+    st.DataDirPrefix = folder.Hold(*settings);
+  } else {
+    st.DataDirPrefix = FolderOf(paths.Settings);
+  }
   obit::SetObitOutput(nullptr);
   obit::SetProblemHandler(Collect, &found);
   obit::InitObitState();
@@ -106,6 +142,19 @@ void ForgetUnread(const std::vector<EngineProblem>& found, Source& source) {
                 [lastPhysical](const LongLine& l) { return l.Line > lastPhysical; });
 }
 
+// The '[' lines at editor lines.
+std::vector<NamedLine> ToEditorLines(std::vector<NamedLine> named, const Source& source) {
+  for (NamedLine& n : named) n.Line = source.ToPhysical(n.Line);
+  return named;
+}
+
+void AddEditorIndex(const Source& source, Result& result) {
+  for (const obit::Selector& selector : obit::State().Selectors)
+    result.SelectorLines.push_back(source.ToPhysical(selector.Line));
+  result.SubstitutionLines = ToEditorLines(source.Definitions, source);
+  result.CopyLines = ToEditorLines(source.Copies, source);
+}
+
 std::vector<int> AnswerLines(const std::vector<int>& answers, const Source& source) {
   std::vector<int> lines;
   lines.reserve(answers.size());
@@ -118,19 +167,24 @@ std::vector<int> AnswerLines(const std::vector<int>& answers, const Source& sour
 }  // namespace
 
 Result CheckFiles(const Paths& paths) {
-  Result result;
   std::string definitions;
-  if (!text::ReadWholeFile(paths.Definitions.c_str(), definitions)) return result;
+  if (!text::ReadWholeFile(paths.Definitions.c_str(), definitions)) return Result{};
+  return CheckText(paths, definitions, nullptr);
+}
+
+Result CheckText(const Paths& paths, std::string_view definitions, const std::string* settings) {
+  Result result;
   result.DefinitionsRead = true;
   std::string settingsText;
-  text::ReadWholeFile(paths.Settings.c_str(), settingsText);  // missing: the engine says so
-  const Source settings = ScanSettings(settingsText);
+  if (settings) settingsText = *settings;
+  else text::ReadWholeFile(paths.Settings.c_str(), settingsText);  // missing: the engine says so
+  const Source settingsSource = ScanSettings(settingsText);
   Source source = ScanDefinitions(definitions);
-  const std::vector<EngineProblem> found = Load(paths, definitions);
+  const std::vector<EngineProblem> found = Load(paths, definitions, settings);
   ForgetUnread(found, source);
 
   std::vector<Diagnostic>& out = result.Diagnostics;
-  AddEngineProblems(found, paths, settings, source, out);
+  AddEngineProblems(found, paths, settingsSource, source, out);
   const Coverage coverage = FindCoverage();
   const std::vector<int>& answers = coverage.Answers;
   FindUnreachable(coverage, source, paths.Definitions, out);
@@ -140,6 +194,7 @@ Result CheckFiles(const Paths& paths) {
   SortByFile(out, paths);
   AddUncovered(answers, paths, source, out);
   result.Answers = AnswerLines(answers, source);
+  AddEditorIndex(source, result);
   return result;
 }
 

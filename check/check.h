@@ -66,17 +66,34 @@ struct Paths {
   std::string Settings;     // Varnook.ini beside it
 };
 
+// A '[' line of the definition file and the name in it.
+struct NamedLine {
+  std::string Name;
+  int Line = 0;
+};
+
 struct Result {
   bool DefinitionsRead = false;         // false: nothing else below is filled
   std::vector<Diagnostic> Diagnostics;  // settings file, definitions, coverage summary
   // For each death of DefaultRun(), the line of the selector that answers
   // it, 0 when none does.
   std::vector<int> Answers;
+  // For editors, at editor lines: each selector the engine stored, in the
+  // order of obit::State().Selectors, and the '[' lines that begin a
+  // Substitution or copy one under a selector.
+  std::vector<int> SelectorLines;
+  std::vector<NamedLine> SubstitutionLines;
+  std::vector<NamedLine> CopyLines;
 };
 
 // Reads both files, loads them into the engine (which it leaves loaded) and
 // analyses what was loaded.
 Result CheckFiles(const Paths& paths);
+
+// The same for definitions held in memory (an editor's unsaved buffer),
+// named by paths.Definitions. settings is the text of Varnook.ini, or
+// nullptr to read paths.Settings from disk as CheckFiles does.
+Result CheckText(const Paths& paths, std::string_view definitions, const std::string* settings);
 
 // The paths for a command-line operand: "" is the working folder; a folder
 // holds Obits.txt and Varnook.ini; a file is the definition file, with
