@@ -186,8 +186,8 @@ std::string WeaponWord(int code) {
   std::string initials, joined = words[0];
   for (std::size_t i = 0; i + 1 < words.size(); ++i) initials += words[i].substr(0, 1);
   for (std::size_t i = 1; i < words.size(); ++i) joined += "_" + words[i];
-  std::vector<std::string> candidates = {joined};
-  for (const std::string& w : words) candidates.push_back(w);
+  std::vector<std::string> candidates = words;
+  candidates.push_back(joined);
   candidates.push_back(words[0].substr(0, 1) + "_" + words.back());
   candidates.push_back(initials + "_" + words.back());
   for (const std::string& c : candidates)
@@ -280,8 +280,9 @@ std::string DescribeSelector(const Analysis& analysis, int line) {
     else if (analysis.Answers[d] != 0 && Accepts(selector, run[d]))
       lostTo[analysis.Answers[d]].push_back(static_cast<int>(d));
   }
-  std::string text = "**Selector** with " + std::to_string(selector.MessageCount()) +
-                     " messages: answers " + std::to_string(answered) + " of the " +
+  const int messages = selector.MessageCount();
+  std::string text = "**Selector** with " + std::to_string(messages) +
+                     (messages == 1 ? " message" : " messages") + ": answers " + std::to_string(answered) + " of the " +
                      std::to_string(run.size()) + " deaths of grindle's default run.";
   if (selector.MessageCount() == 0) text += " The engine passes over a selector without messages.";
   for (const auto& [earlier, deaths] : lostTo) {

@@ -2,6 +2,7 @@
 // editor sees it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -339,6 +340,173 @@ TEST_F(LspTest, VarnookChangesRecheckOpenFiles) {
   const std::vector<json> watched = Notify(
       "workspace/didChangeWatchedFiles", {{"changes", {{{"uri", PathToUri(settings)}, {"type", 2}}}}});
   EXPECT_TRUE(DiagnosticsFor(watched, PathToUri(defs)).empty());
+}
+
+// ---- What an author asks at a position ----------------------------------------
+// Positions are 0-based lines of testdata/Obits.txt (its editor line - 1).
+
+struct HoverCase {
+  int line, character;
+  const char* expected;  // a part of the hover text; "" for no hover
+};
+const HoverCase kHoverCases[] = {
+    {8, 3, "answers 54 of the 1836 deaths of grindle's default run"},
+    {16, 2, "**Selector** with 1 message: answers 810 of the 1836"},
+    {16, 2, "loses 54 to line 9, e.g. death by another player by Rocket Launcher"},
+    {16, 2, "loses 918 to line 15"},  // the weapon not understood takes all
+    {9, 9, "**Substitution** `[pal]` at line 4, 2 entries:\n- friend\n- old buddy"},
+    {13, 2, "`[pal]` at line 4"},
+    {9, 30, "`$SHEK`: he, she or it, by the killer's gender"},
+    {10, 8, "`$G`: destroyed, gibbed or mega-gibbed, by the body state"},
+    {10, 14, "`$K`: the killer's name"},
+    {9, 0, "`$V`: the victim's name"},
+    {19, 11, "`$HIS`: his, her or its, by the player's gender"},  // a join message
+    {19, 0, "`$N`: the player's name"},
+    {0, 3, ""},
+    {15, 22, ""},  // %fred% names nothing
+};
+
+TEST_F(LspTest, Hover) {
+  Initialize();
+  Open(kFixtureUri, ReadFile(kFixture));
+  Open("untitled:other", ": * * * * * *\n");  // the engine now holds another file
+  for (const HoverCase& c : kHoverCases) {
+    SCOPED_TRACE(testing::Message() << c.line << ":" << c.character);
+    const json result = At("textDocument/hover", c.line, c.character)["result"];
+    if (*c.expected == '\0') {
+      EXPECT_TRUE(result.is_null()) << result;
+      continue;
+    }
+    ASSERT_TRUE(result.is_object()) << result;
+    const std::string text = result["contents"]["value"];
+    EXPECT_NE(std::string::npos, text.find(c.expected)) << text;
+  }
+}
+
+TEST_F(LspTest, DefinitionAndReferences) {
+  Initialize();
+  Open(kFixtureUri, ReadFile(kFixture));
+  for (int line : {9, 13, 3}) {  // %pal%, [pal] under a selector, [pal] itself
+    const json result = At("textDocument/definition", line, line == 9 ? 9 : 2)["result"];
+    EXPECT_EQ(kFixtureUri, result["uri"]);
+    EXPECT_EQ(3, result["range"]["start"]["line"]) << line;
+  }
+  EXPECT_TRUE(At("textDocument/definition", 15, 22)["result"].is_null());
+  const json all = At("textDocument/references", 3, 2,
+                      {{"context", {{"includeDeclaration", true}}}})["result"];
+  std::vector<std::pair<int, int>> found;
+  for (const json& l : all)
+    found.push_back({l["range"]["start"]["line"], l["range"]["start"]["character"]});
+  EXPECT_EQ((std::vector<std::pair<int, int>>{{3, 0}, {13, 0}, {9, 7}}), found);
+  EXPECT_EQ(2u, At("textDocument/references", 9, 8,
+                   {{"context", {{"includeDeclaration", false}}}})["result"]
+                    .size());
+}
+
+struct CompletionCase {
+  int line, character;
+  const char* label;
+  const char* detail;  // "" when the label must not be offered
+};
+const CompletionCase kCompletionCases[] = {
+    {8, 5, "rocket", "Rocket Launcher"},
+    {8, 5, "r_splash", "Rocket Launcher Splash"},
+    {8, 5, "hg_splash", "Hand Grenade Splash"},
+    {8, 5, "*", "any weapon"},
+    {8, 3, "w", "Environment"},
+    {8, 3, "rocket", ""},
+    {16, 13, "m", "Megagib"},
+    {20, 2, "Connect", "command"},
+    {9, 30, "$SHEK", "he, she or it, by the killer's gender"},
+    {19, 12, "$HIS", "his, her or its, by the player's gender"},
+    {19, 12, "$HISK", ""},  // not in a join message
+    {9, 9, "pal%", "Substitution"},
+    {5, 4, "pal%", ""},  // not after '%'
+};
+
+TEST_F(LspTest, Completion) {
+  Initialize();
+  Open(kFixtureUri, ReadFile(kFixture));
+  for (const CompletionCase& c : kCompletionCases) {
+    SCOPED_TRACE(testing::Message() << c.line << ":" << c.character << " " << c.label);
+    const json items = At("textDocument/completion", c.line, c.character)["result"];
+    const auto found = std::find_if(items.begin(), items.end(),
+                                    [&c](const json& i) { return i["label"] == c.label; });
+    if (*c.detail == '\0') {
+      EXPECT_EQ(items.end(), found);
+      continue;
+    }
+    ASSERT_NE(items.end(), found) << items;
+    EXPECT_EQ(c.detail, (*found)["detail"]);
+  }
+}
+
+// Every word that completion offers is one the engine reads back as the
+// same thing: no finding for any of them.
+TEST_F(LspTest, EveryOfferedWordIsTheEngines) {
+  Initialize();
+  const std::string uri = "untitled:words";
+  const auto labels = [this, &uri](const std::string& text, int line, int character) {
+    Open(uri, text);
+    std::vector<std::string> out;
+    const json items = Request("textDocument/completion",
+                               {{"textDocument", {{"uri", uri}}},
+                                {"position", {{"line", line}, {"character", character}}}})["result"];
+    for (const json& item : items) out.push_back(item["label"]);
+    EXPECT_FALSE(out.empty()) << text << " at " << line << ":" << character;
+    return out;
+  };
+  std::string file;
+  for (const std::string& w : labels(":", 0, 1)) file += ":" + w + "\n";
+  for (int field = 0; field < 6; ++field) {
+    std::string before = ": ";
+    for (int i = 0; i < field; ++i) before += "* ";
+    for (const std::string& w : labels(before, 0, static_cast<int>(before.size()))) {
+      std::string line = ":";
+      for (int i = 0; i < 6; ++i) line += " " + (i == field ? w : std::string("*"));
+      file += line + "\n$V\n";
+    }
+  }
+  for (const std::string& w : labels(": * * * * * *\n$", 1, 1)) file += w + "\n";
+  file += ":Connect\n";
+  for (const std::string& w : labels(":Connect\n$", 1, 1)) file += w + "\n";
+  const json diagnostics = DiagnosticsFor(Open(uri, file), uri);
+  for (const json& d : diagnostics)  // the file covers no death: warnings only
+    EXPECT_LE(2, d["severity"]) << Describe(d) << "\n" << file;
+}
+
+// A diagnostic that carries a replacement in its data becomes a quick fix;
+// a selector line offers "explain", which renders its messages.
+TEST_F(LspTest, CodeActionsAndExplain) {
+  Initialize();
+  Open(kFixtureUri, ReadFile(kFixture));
+  const json range = {{"start", {{"line", 14}, {"character", 4}}},
+                      {"end", {{"line", 14}, {"character", 11}}}};
+  const json diagnostic = {{"range", range},
+                           {"message", "did you mean railgun?"},
+                           {"data", {{"suggestion", "railgun"}}}};
+  const json actions =
+      Request("textDocument/codeAction",
+              {{"textDocument", {{"uri", kFixtureUri}}},
+               {"range", range},
+               {"context", {{"diagnostics", {diagnostic, {{"range", range}, {"message", "x"}}}}}}})
+          ["result"];
+  ASSERT_EQ(2u, actions.size());
+  EXPECT_EQ("quickfix", actions[0]["kind"]);
+  const json edit = actions[0]["edit"]["changes"][kFixtureUri][0];
+  EXPECT_EQ(range, edit["range"]);
+  EXPECT_EQ("railgun", edit["newText"]);
+  EXPECT_EQ("grindle.explain", actions[1]["command"]["command"]);
+
+  const json lenses = Request("textDocument/codeLens", {{"textDocument", {{"uri", kFixtureUri}}}});
+  EXPECT_EQ(4u, lenses["result"].size());
+  const json explained = Request("workspace/executeCommand",
+                                 {{"command", "grindle.explain"}, {"arguments", {kFixtureUri, 11}}});
+  const std::string text = explained["result"];
+  EXPECT_NE(std::string::npos,
+            text.find("For the death: death by another player by Rocket Launcher Splash, male "
+                      "killer, male victim, Quad, Normal:\n- Victim caught his splash"))
+      << text;
 }
 
 }  // namespace
