@@ -24,6 +24,8 @@ struct Finding {
   std::string Kind;         // the checker's kind name
   std::string Message;
   std::string Suggestion;  // a replacement for the offending text ("did you mean"), or ""
+
+  bool operator==(const Finding&) const = default;
 };
 
 // A '[' line and its name.

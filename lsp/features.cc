@@ -63,10 +63,11 @@ std::string NameAt(const Analysis& a, const Place& p, bool& found) {
 // Whether a line's templates are join or leave messages: the command above
 // it is neither a selector nor in a Substitutions section.
 bool InJoinSection(const Document& doc, int line) {
-  for (int l = line; l >= 0; --l) {
+  const std::vector<std::string_view> lines = SplitLines(doc.Text);
+  for (int l = std::min(line, static_cast<int>(lines.size()) - 1); l >= 0; --l) {
     if (Contains(doc.Result.SelectorLines, l + 1) || NamedAt(doc.Result.Substitutions, l + 1))
       return false;
-    if (LineOf(doc.Text, l).starts_with(':')) return true;
+    if (lines[l].starts_with(':')) return true;
   }
   return false;
 }
@@ -151,9 +152,9 @@ json References(Server& st, const json& params) {
     if (declarations && SameName(n.Name, name)) out.push_back(LocationOf(*p.Doc, n.Line - 1));
   for (const NamedLine& n : a.Copies)
     if (SameName(n.Name, name)) out.push_back(LocationOf(*p.Doc, n.Line - 1));
-  const std::string_view text = p.Doc->Text;
-  for (int line = 0; OffsetOf(text, line, 0) < text.size(); ++line) {
-    const std::string_view lineText = LineOf(text, line);
+  const std::vector<std::string_view> lines = SplitLines(p.Doc->Text);
+  for (int line = 0; line < static_cast<int>(lines.size()); ++line) {
+    const std::string_view lineText = lines[line];
     for (const Reference& r : FindReferences(lineText))
       if (SameName(r.Name, name))
         out.push_back({{"uri", p.Doc->Uri},
@@ -210,9 +211,13 @@ json CodeActions(Server& st, const json& params) {
 json CodeLenses(Server& st, const json& params) {
   Document& doc = DocumentOf(st, params);
   json lenses = json::array();
-  for (int line : doc.Result.SelectorLines)
-    lenses.push_back(
-        {{"range", LineRange(doc.Text, line - 1)}, {"command", ExplainCommand(doc, line - 1)}});
+  const std::vector<std::string_view> lines = SplitLines(doc.Text);
+  for (int line : doc.Result.SelectorLines) {
+    const int length = line <= static_cast<int>(lines.size()) ? Utf16Length(lines[line - 1]) : 0;
+    const json range = {{"start", {{"line", line - 1}, {"character", 0}}},
+                        {"end", {{"line", line - 1}, {"character", length}}}};
+    lenses.push_back({{"range", range}, {"command", ExplainCommand(doc, line - 1)}});
+  }
   return lenses;
 }
 

@@ -282,6 +282,26 @@ TEST_F(LspTest, DiagnosticsAreTheCheckersOnOpenAndOnEveryChange) {
   EXPECT_EQ(19, after[1]["range"]["end"]["character"]);  // ": e rialgun * * * *"
 }
 
+// Typing inside a line mostly leaves every finding as it was: nothing is
+// sent again. A line break moves the findings below it.
+TEST_F(LspTest, FindingsArePublishedWhenTheyChange) {
+  Initialize();
+  Open(kFixtureUri, ReadFile(kFixture));
+  const auto insert = [this](int line, int character, const std::string& text) {
+    const json at = {{"line", line}, {"character", character}};
+    return Notify("textDocument/didChange",
+                  {{"textDocument", {{"uri", kFixtureUri}, {"version", 2}}},
+                   {"contentChanges", {{{"range", {{"start", at}, {"end", at}}}, {"text", text}}}}});
+  };
+  EXPECT_TRUE(insert(0, 5, "x").empty());  // in a comment
+  const json moved = DiagnosticsFor(insert(0, 0, "\n"), kFixtureUri);
+  EXPECT_EQ("unknown-command", moved.back()["code"]);
+  EXPECT_EQ(21, moved.back()["range"]["start"]["line"]);
+  // The same findings, but the line of one of them is longer: its range is.
+  const json longer = DiagnosticsFor(insert(21, 6, "s"), kFixtureUri);
+  EXPECT_EQ(7, longer.back()["range"]["end"]["character"]);
+}
+
 struct EditCase {
   const char* before;
   int startLine, startChar, endLine, endChar;

@@ -42,41 +42,81 @@ const std::string* OpenSettings(const Server& st, const Document& doc) {
   return nullptr;
 }
 
-json DiagnosticOf(const Finding& f, std::string_view text) {
-  const int line = std::max(f.Line - 1, 0);
-  json range = LineRange(text, line);
-  if (f.Column > 0) {
-    const std::string_view lineText = LineOf(text, line);
-    const std::size_t at = std::min<std::size_t>(f.Column - 1, lineText.size());
-    const int start = Utf16Length(lineText.substr(0, at));
-    range["start"]["character"] = start;
-    range["end"]["character"] = start + Utf16Length(lineText.substr(at, f.Length));
-  }
-  json d = {{"range", range}, {"severity", f.Severity}, {"code", f.Kind},
-            {"source", "grindle-check"}, {"message", f.Message}};
-  if (!f.Suggestion.empty()) d["data"] = {{"suggestion", f.Suggestion}};
-  return d;
+// A text as a JSON string, quotes included.
+std::string Quote(std::string_view text) {
+  return json(text).dump(-1, ' ', false, json::error_handler_t::replace);
 }
 
-void Publish(Server& st, const std::string& uri, json diagnostics) {
-  Notify(st, "textDocument/publishDiagnostics",
-         {{"uri", uri}, {"diagnostics", std::move(diagnostics)}});
+std::string PositionText(int line, int character) {
+  return R"({"line":)" + std::to_string(line) + R"(,"character":)" + std::to_string(character) +
+         "}";
+}
+
+// A finding at its line, as JSON text: a file of thousands of findings is
+// published after every keystroke, and a tree of JSON values for them would
+// cost more than checking the file. lines holds the text's lines (none: the
+// file is not open, and the range ends at the start of the next line).
+std::string DiagnosticOf(const Finding& f, const std::vector<std::string_view>& lines) {
+  const int line = std::max(f.Line - 1, 0);
+  const bool known = line < static_cast<int>(lines.size());
+  const std::string_view lineText = known ? lines[line] : std::string_view();
+  std::string start = PositionText(line, 0);
+  std::string end = PositionText(known ? line : line + 1, Utf16Length(lineText));
+  if (f.Column > 0) {
+    const std::size_t at = std::min<std::size_t>(f.Column - 1, lineText.size());
+    const int first = Utf16Length(lineText.substr(0, at));
+    start = PositionText(line, first);
+    end = PositionText(line, first + Utf16Length(lineText.substr(at, f.Length)));
+  }
+  std::string d = R"({"range":{"start":)" + start + R"(,"end":)" + end + R"(},"severity":)" +
+                  std::to_string(f.Severity) + R"(,"code":)" + Quote(f.Kind) +
+                  R"(,"source":"grindle-check","message":)" + Quote(f.Message);
+  if (!f.Suggestion.empty()) d += R"(,"data":{"suggestion":)" + Quote(f.Suggestion) + "}";
+  return d + "}";
+}
+
+// Publishes diagnostics, the JSON texts of an array's items joined by ','.
+void Publish(Server& st, const std::string& uri, std::string_view diagnostics) {
+  const std::string body =
+      R"({"jsonrpc":"2.0","method":"textDocument/publishDiagnostics","params":{"uri":)" +
+      Quote(uri) + R"(,"diagnostics":[)" + std::string(diagnostics) + "]}}";
+  st.Outbox += Frame(body);
+}
+
+void Append(std::string& list, const std::string& item) {
+  if (!list.empty()) list += ',';
+  list += item;
 }
 
 // The findings of Varnook.ini at its lines go to its own URI; one of the
 // file as a whole (it is missing) stands at the top of the definition file.
-void PublishFindings(Server& st, const Document& doc) {
-  json own = json::array(), settings = json::array();
+//
+// A change within a line mostly leaves every finding as it was: then the
+// editor already shows them, and nothing is sent.
+void PublishFindings(Server& st, Document& doc) {
+  const std::vector<std::string_view> lines = SplitLines(doc.Text);
+  std::vector<int> lengths;
+  for (const Finding& f : doc.Result.Findings) {
+    const std::size_t line = static_cast<std::size_t>(std::max(f.Line - 1, 0));
+    lengths.push_back(f.InSettings || line >= lines.size() ? -1 : Utf16Length(lines[line]));
+  }
+  if (doc.Published && doc.Result.Findings == doc.PublishedFindings &&
+      lengths == doc.PublishedLengths)
+    return;
+  doc.Published = true;
+  doc.PublishedFindings = doc.Result.Findings;
+  doc.PublishedLengths = std::move(lengths);
+  std::string own, settings;
   const std::string settingsPath = SettingsPathFor(doc.Path);
   const std::string* settingsText = OpenSettings(st, doc);
+  const std::vector<std::string_view> settingsLines =
+      settingsText ? SplitLines(*settingsText) : std::vector<std::string_view>();
   for (const Finding& f : doc.Result.Findings) {
-    if (f.InSettings && f.Line > 0)
-      settings.push_back(DiagnosticOf(f, settingsText ? *settingsText : std::string()));
-    else
-      own.push_back(DiagnosticOf(f, doc.Text));
+    if (f.InSettings && f.Line > 0) Append(settings, DiagnosticOf(f, settingsLines));
+    else Append(own, DiagnosticOf(f, lines));
   }
-  Publish(st, doc.Uri, std::move(own));
-  if (!doc.Path.empty()) Publish(st, PathToUri(settingsPath), std::move(settings));
+  Publish(st, doc.Uri, own);
+  if (!doc.Path.empty()) Publish(st, PathToUri(settingsPath), settings);
 }
 
 void Recheck(Server& st, Document& doc) {
@@ -185,7 +225,7 @@ void DidClose(Server& st, const json& params) {
   if (settings) {
     RecheckDefinitions(st);  // back to the file on disk
   } else {
-    Publish(st, uri, json::array());
+    Publish(st, uri, "");
   }
 }
 

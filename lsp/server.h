@@ -10,6 +10,7 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "lsp/analysis.h"
 
@@ -23,6 +24,11 @@ struct Document {
   long long Version = 0;
   bool IsSettings = false;  // a Varnook.ini, not a definition file
   Analysis Result;          // of Text, for a definition file
+  // What was published last: the findings, and the UTF-16 length of each
+  // one's line, on which its range depends.
+  bool Published = false;
+  std::vector<Finding> PublishedFindings;
+  std::vector<int> PublishedLengths;
 };
 
 // The server's one state record.
