@@ -5,7 +5,6 @@
 #include <benchmark/benchmark.h>
 
 #include <nlohmann/json.hpp>
-
 #include <string>
 
 #include "bench/definitions.h"
@@ -30,9 +29,9 @@ struct RecheckFixture {
 // undone. A line break moves every finding below it, which must all be
 // published again.
 std::string ChangeMessage(const std::string& uri, int version, bool insert, bool lineBreak) {
-  const std::string end = !insert ? (lineBreak ? R"({"line":100,"character":0})"
-                                               : R"({"line":99,"character":4})")
-                                  : R"({"line":99,"character":3})";
+  const std::string end =
+      !insert ? (lineBreak ? R"({"line":100,"character":0})" : R"({"line":99,"character":4})")
+              : R"({"line":99,"character":3})";
   const std::string range = R"({"start":{"line":99,"character":3},"end":)" + end + "}";
   return R"({"jsonrpc":"2.0","method":"textDocument/didChange","params":{"textDocument":{"uri":")" +
          uri + R"(","version":)" + std::to_string(version) + R"(},"contentChanges":[{"range":)" +
@@ -48,7 +47,9 @@ void BM_LspRecheck(benchmark::State& state) {
                          {"method", "textDocument/didOpen"},
                          {"params",
                           {{"textDocument",
-                            {{"uri", uri}, {"languageId", "grindle"}, {"version", 1},
+                            {{"uri", uri},
+                             {"languageId", "grindle"},
+                             {"version", 1},
                              {"text", fixture.definitions}}}}}};
   lsp::HandleMessage(st, open.dump());
   int version = 1;

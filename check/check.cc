@@ -175,9 +175,9 @@ Result CheckFiles(const Paths& paths) {
 Result CheckText(const Paths& paths, std::string_view definitions, const std::string* settings) {
   Result result;
   result.DefinitionsRead = true;
-  std::string settingsText;
-  if (settings) settingsText = *settings;
-  else text::ReadWholeFile(paths.Settings.c_str(), settingsText);  // missing: the engine says so
+  // A missing file is no error here: the engine says so.
+  std::string settingsText = settings ? *settings : std::string();
+  if (!settings) text::ReadWholeFile(paths.Settings.c_str(), settingsText);
   const Source settingsSource = ScanSettings(settingsText);
   Source source = ScanDefinitions(definitions);
   const std::vector<EngineProblem> found = Load(paths, definitions, settings);

@@ -77,7 +77,9 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view input(reinterpret_cast<const char*>(data), size);
-  if (input.starts_with("Content-Length")) RunStream(input);
-  else RunLines(input);
+  if (input.starts_with("Content-Length"))
+    RunStream(input);
+  else
+    RunLines(input);
   return 0;
 }

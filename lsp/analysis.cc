@@ -105,9 +105,10 @@ struct Probe {
   int Values[3];
   int Count;
 };
-constexpr Probe kObitProbes[] = {
-    {"by the killer's gender", {1, 2, 3}, 3}, {"by the victim's gender", {1, 2, 3}, 3},
-    {"by the power", {2, 3, 0}, 2},           {"by the body state", {1, 2, 3}, 3}};
+constexpr Probe kObitProbes[] = {{"by the killer's gender", {1, 2, 3}, 3},
+                                 {"by the victim's gender", {1, 2, 3}, 3},
+                                 {"by the power", {2, 3, 0}, 2},
+                                 {"by the body state", {1, 2, 3}, 3}};
 constexpr Probe kJoinProbes[] = {{"by the player's gender", {1, 2, 3}, 3}};
 
 // Renders t with probe p at its v-th value, the rest at their first.
@@ -222,11 +223,11 @@ std::vector<Choice> WeaponChoices() {
 // words to offer are here; what each means comes from the engine (the
 // specifiers' details are rendered), and lsp_test.cc holds every word to the
 // engine's own check, so no word the engine rejects can be offered.
-constexpr const char* kCommandWordsStandIn[] = {"End",           "Welcome", "Connect", "Disconnect",
-                                                "Substitutions", "Include"};
-constexpr const char* kObitSpecifiersStandIn[] = {
-    "$V", "$K", "$HISK", "$HISV", "$HIMK", "$HIMV", "$HERSELFV", "$HERSELFK", "$SHEK", "$SHEV",
-    "$Q", "$G"};
+constexpr const char* kCommandWordsStandIn[] = {"End",        "Welcome",       "Connect",
+                                                "Disconnect", "Substitutions", "Include"};
+constexpr const char* kObitSpecifiersStandIn[] = {"$V",    "$K",    "$HISK",     "$HISV",
+                                                  "$HIMK", "$HIMV", "$HERSELFV", "$HERSELFK",
+                                                  "$SHEK", "$SHEV", "$Q",        "$G"};
 constexpr const char* kJoinSpecifiersStandIn[] = {"$N", "$HIS", "$HIM", "$HERSELF", "$SHE"};
 
 }  // namespace
@@ -242,8 +243,8 @@ Analysis Analyze(const std::string& path, std::string_view text, const std::stri
   const check::Result result = check::CheckText(paths, text, settings);
   Analysis analysis;
   for (const check::Diagnostic& d : result.Diagnostics) {
-    analysis.Findings.push_back({d.File != paths.Definitions, d.Line, 0, 0, SeverityOf(d.Level),
-                                 d.Kind, d.Message, ""});
+    analysis.Findings.push_back(
+        {d.File != paths.Definitions, d.Line, 0, 0, SeverityOf(d.Level), d.Kind, d.Message, ""});
   }
   analysis.SelectorLines = result.SelectorLines;
   analysis.Substitutions = Convert(result.SubstitutionLines);
@@ -276,18 +277,20 @@ std::string DescribeSelector(const Analysis& analysis, int line) {
   int answered = 0;
   std::map<int, std::vector<int>> lostTo;  // earlier line -> deaths
   for (std::size_t d = 0; d < run.size() && d < analysis.Answers.size(); ++d) {
-    if (analysis.Answers[d] == line) ++answered;
+    if (analysis.Answers[d] == line)
+      ++answered;
     else if (analysis.Answers[d] != 0 && Accepts(selector, run[d]))
       lostTo[analysis.Answers[d]].push_back(static_cast<int>(d));
   }
   const int messages = selector.MessageCount();
   std::string text = "**Selector** with " + std::to_string(messages) +
-                     (messages == 1 ? " message" : " messages") + ": answers " + std::to_string(answered) + " of the " +
-                     std::to_string(run.size()) + " deaths of grindle's default run.";
+                     (messages == 1 ? " message" : " messages") + ": answers " +
+                     std::to_string(answered) + " of the " + std::to_string(run.size()) +
+                     " deaths of grindle's default run.";
   if (selector.MessageCount() == 0) text += " The engine passes over a selector without messages.";
   for (const auto& [earlier, deaths] : lostTo) {
-    text += "\n\n- loses " + std::to_string(deaths.size()) + " to line " +
-            std::to_string(earlier) + ", e.g. " + DescribeDeath(run[deaths.front()]);
+    text += "\n\n- loses " + std::to_string(deaths.size()) + " to line " + std::to_string(earlier) +
+            ", e.g. " + DescribeDeath(run[deaths.front()]);
   }
   return text;
 }
@@ -332,8 +335,8 @@ std::string ExplainSelector(const Analysis& analysis, int line) {
     for (std::size_t d = 0; d < run.size(); ++d)
       if (Accepts(selector, run[d])) samples.push_back(d);
   if (samples.size() > 2) samples = {samples.front(), samples.back()};
-  std::string text = "Line " + std::to_string(line) + ": " +
-                     std::to_string(selector.MessageCount()) + " messages";
+  std::string text =
+      "Line " + std::to_string(line) + ": " + std::to_string(selector.MessageCount()) + " messages";
   if (samples.empty()) return text + "; no death of the default run fits it.";
   for (std::size_t d : samples) {
     const check::Death& death = run[d];
@@ -354,13 +357,19 @@ int SelectorField(std::string_view before) {
 
 std::vector<Choice> FieldChoices(int field) {
   switch (field) {
-    case 0: return LetterChoices(text::ParseKillerType, text::KillerTypeName);
-    case 1: return WeaponChoices();
-    case 2: return LetterChoices(text::ParsePowerType, text::PowerName);
+    case 0:
+      return LetterChoices(text::ParseKillerType, text::KillerTypeName);
+    case 1:
+      return WeaponChoices();
+    case 2:
+      return LetterChoices(text::ParsePowerType, text::PowerName);
     case 3:
-    case 4: return LetterChoices(text::ParseGender, text::GenderName);
-    case 5: return LetterChoices(text::ParseBodyState, text::BodyStateName);
-    default: return {};
+    case 4:
+      return LetterChoices(text::ParseGender, text::GenderName);
+    case 5:
+      return LetterChoices(text::ParseBodyState, text::BodyStateName);
+    default:
+      return {};
   }
 }
 

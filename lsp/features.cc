@@ -117,6 +117,7 @@ json ExplainCommand(const Document& doc, int line) {
 
 json Hover(Server& st, const json& params) {
   const Place p = PlaceOf(st, params);
+  if (p.Doc->IsSettings) return nullptr;
   const Analysis& a = Loaded(st, *p.Doc);
   if (Contains(a.SelectorLines, p.Line + 1))
     return Markdown(DescribeSelector(a, p.Line + 1), LineRange(p.Doc->Text, p.Line));
@@ -132,6 +133,7 @@ json Hover(Server& st, const json& params) {
 
 json Definition(Server& st, const json& params) {
   const Place p = PlaceOf(st, params);
+  if (p.Doc->IsSettings) return nullptr;
   bool found = false;
   const std::string name = NameAt(p.Doc->Result, p, found);
   if (!found) return nullptr;
@@ -146,7 +148,7 @@ json References(Server& st, const json& params) {
   bool found = false;
   const std::string name = NameAt(a, p, found);
   json out = json::array();
-  if (!found) return out;
+  if (!found || p.Doc->IsSettings) return out;
   const bool declarations = params.value("/context/includeDeclaration"_json_pointer, true);
   for (const NamedLine& n : a.Substitutions)
     if (declarations && SameName(n.Name, name)) out.push_back(LocationOf(*p.Doc, n.Line - 1));
@@ -167,10 +169,12 @@ json References(Server& st, const json& params) {
 
 json Completion(Server& st, const json& params) {
   const Place p = PlaceOf(st, params);
+  if (p.Doc->IsSettings) return json::array();
   const std::string_view before = p.Text.substr(0, p.Column);
   if (before.starts_with(": ")) {
     const std::size_t start = before.find_last_of(" \t") + 1;
-    return Items(FieldChoices(SelectorField(before.substr(2))), kValue, SpanRange(p, start, p.Column));
+    return Items(FieldChoices(SelectorField(before.substr(2))), kValue,
+                 SpanRange(p, start, p.Column));
   }
   if (before.starts_with(':') && before.find_first_of(" \t") == std::string_view::npos)
     return Items(CommandChoices(), kKeyword, SpanRange(p, 1, p.Column));
@@ -182,7 +186,8 @@ json Completion(Server& st, const json& params) {
                  SpanRange(p, mark, p.Column));
   if (std::count(before.begin(), before.end(), '%') % 2 == 0) return json::array();
   std::vector<Choice> names;
-  for (const NamedLine& n : p.Doc->Result.Substitutions) names.push_back({n.Name + "%", "Substitution"});
+  for (const NamedLine& n : p.Doc->Result.Substitutions)
+    names.push_back({n.Name + "%", "Substitution"});
   return Items(names, kReference, SpanRange(p, mark + 1, p.Column));
 }
 
@@ -202,9 +207,8 @@ json CodeActions(Server& st, const json& params) {
   }
   const int line = params.at("range").at("start").at("line").get<int>();
   if (Contains(doc.Result.SelectorLines, line + 1))
-    actions.push_back({{"title", "Explain this selector"},
-                       {"kind", ""},
-                       {"command", ExplainCommand(doc, line)}});
+    actions.push_back(
+        {{"title", "Explain this selector"}, {"kind", ""}, {"command", ExplainCommand(doc, line)}});
   return actions;
 }
 
@@ -229,6 +233,7 @@ json ExecuteCommand(Server& st, const json& params) {
   const json& arguments = params.at("arguments");
   const json textDocument = {{"textDocument", {{"uri", arguments.at(0)}}}};
   Document& doc = DocumentOf(st, textDocument);
+  if (doc.IsSettings) throw RpcError{kInvalidParams, "not a definition file"};
   const std::string text = ExplainSelector(Loaded(st, doc), arguments.at(1).get<int>() + 1);
   if (text.empty()) throw RpcError{kInvalidParams, "no selector at that line"};
   Notify(st, "window/showMessage", {{"type", 3}, {"message", text}});

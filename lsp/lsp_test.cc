@@ -1,6 +1,7 @@
 // The server at the protocol level: messages in, messages out, as an
 // editor sees it.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -8,7 +9,6 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 #include "lsp/protocol.h"
@@ -184,10 +184,11 @@ std::FILE* InputOf(const std::string& bytes) {
 }
 
 TEST(FramingTest, ReadsMessagesAndSkipsBadHeaders) {
-  std::FILE* in = InputOf("Content-Length: 2\r\n\r\n{}"
-                          "Content-Type: x\r\n\r\n"                     // no length
-                          "content-length:  3 \r\nX: y\r\n\r\n[1]"  // any case, more headers
-                          "Content-Length: 10\r\n\r\n{}");           // cut short
+  std::FILE* in = InputOf(
+      "Content-Length: 2\r\n\r\n{}"
+      "Content-Type: x\r\n\r\n"                 // no length
+      "content-length:  3 \r\nX: y\r\n\r\n[1]"  // any case, more headers
+      "Content-Length: 10\r\n\r\n{}");          // cut short
   std::string body;
   EXPECT_EQ(kMessageRead, ReadMessage(in, body));
   EXPECT_EQ("{}", body);
@@ -268,13 +269,13 @@ TEST_F(LspTest, DiagnosticsAreTheCheckersOnOpenAndOnEveryChange) {
 
   // The unsaved buffer: the unknown command on line 21 becomes a good one,
   // and the whole line is the range.
-  const std::vector<json> changed = Notify(
-      "textDocument/didChange",
-      {{"textDocument", {{"uri", kFixtureUri}, {"version", 2}}},
-       {"contentChanges",
-        {{{"range", {{"start", {{"line", 20}, {"character", 1}}},
-                     {"end", {{"line", 20}, {"character", 6}}}}},
-          {"text", "End"}}}}});
+  const std::vector<json> changed =
+      Notify("textDocument/didChange", {{"textDocument", {{"uri", kFixtureUri}, {"version", 2}}},
+                                        {"contentChanges",
+                                         {{{"range",
+                                            {{"start", {{"line", 20}, {"character", 1}}},
+                                             {"end", {{"line", 20}, {"character", 6}}}}},
+                                           {"text", "End"}}}}});
   const json after = DiagnosticsFor(changed, kFixtureUri);
   EXPECT_EQ(published.size() - 1, after.size());
   for (const json& d : after) EXPECT_NE("unknown-command", d["code"]);
@@ -289,9 +290,10 @@ TEST_F(LspTest, FindingsArePublishedWhenTheyChange) {
   Open(kFixtureUri, ReadFile(kFixture));
   const auto insert = [this](int line, int character, const std::string& text) {
     const json at = {{"line", line}, {"character", character}};
-    return Notify("textDocument/didChange",
-                  {{"textDocument", {{"uri", kFixtureUri}, {"version", 2}}},
-                   {"contentChanges", {{{"range", {{"start", at}, {"end", at}}}, {"text", text}}}}});
+    return Notify(
+        "textDocument/didChange",
+        {{"textDocument", {{"uri", kFixtureUri}, {"version", 2}}},
+         {"contentChanges", {{{"range", {{"start", at}, {"end", at}}}, {"text", text}}}}});
   };
   EXPECT_TRUE(insert(0, 5, "x").empty());  // in a comment
   const json moved = DiagnosticsFor(insert(0, 0, "\n"), kFixtureUri);
@@ -310,11 +312,11 @@ struct EditCase {
 };
 const EditCase kEditCases[] = {
     {"abc\ndef\n", 0, 1, 0, 2, "X", "aXc\ndef\n"},
-    {"abc\ndef\n", 0, 2, 1, 1, "", "abef\n"},                     // across lines
-    {"abc\r\ndef", 0, 3, 1, 0, "|", "abc|def"},                   // the "\r\n" replaced
+    {"abc\ndef\n", 0, 2, 1, 1, "", "abef\n"},    // across lines
+    {"abc\r\ndef", 0, 3, 1, 0, "|", "abc|def"},  // the "\r\n" replaced
     {"\xC3\xA9\xF0\x9F\x98\x80z", 0, 3, 0, 4, "Z", "\xC3\xA9\xF0\x9F\x98\x80Z"},  // UTF-16
-    {"abc", 5, 0, 9, 9, "!", "abc!"},                            // beyond the end
-    {"abc", 0, 2, 0, 1, "", "abc"},                              // end before start
+    {"abc", 5, 0, 9, 9, "!", "abc!"},                                             // beyond the end
+    {"abc", 0, 2, 0, 1, "", "abc"},  // end before start
 };
 
 TEST_F(LspTest, IncrementalChanges) {
@@ -351,14 +353,21 @@ TEST_F(LspTest, VarnookChangesRecheckOpenFiles) {
   // Opened in the editor with a larger value: no longer too many messages.
   const std::vector<json> opened = Open(PathToUri(settings), "MaxObitMessages=11\n");
   EXPECT_TRUE(DiagnosticsFor(opened, PathToUri(defs)).empty());
+  // It is no definition file: nothing to hover, and the engine keeps the other.
+  EXPECT_TRUE(
+      Request("textDocument/hover", {{"textDocument", {{"uri", PathToUri(settings)}}},
+                                     {"position", {{"line", 0}, {"character", 1}}}})["result"]
+          .is_null());
+  EXPECT_EQ(PathToUri(defs), st_.EngineHolds);
   // Closed again: the file on disk counts.
   const std::vector<json> closed =
       Notify("textDocument/didClose", {{"textDocument", {{"uri", PathToUri(settings)}}}});
   EXPECT_EQ(1u, DiagnosticsFor(closed, PathToUri(defs)).size());
   // Changed on disk, told by a file event.
   dir.Write("Varnook.ini", "MaxObitMessages=12\n");
-  const std::vector<json> watched = Notify(
-      "workspace/didChangeWatchedFiles", {{"changes", {{{"uri", PathToUri(settings)}, {"type", 2}}}}});
+  const std::vector<json> watched =
+      Notify("workspace/didChangeWatchedFiles",
+             {{"changes", {{{"uri", PathToUri(settings)}, {"type", 2}}}}});
   EXPECT_TRUE(DiagnosticsFor(watched, PathToUri(defs)).empty());
 }
 
@@ -412,8 +421,8 @@ TEST_F(LspTest, DefinitionAndReferences) {
     EXPECT_EQ(3, result["range"]["start"]["line"]) << line;
   }
   EXPECT_TRUE(At("textDocument/definition", 15, 22)["result"].is_null());
-  const json all = At("textDocument/references", 3, 2,
-                      {{"context", {{"includeDeclaration", true}}}})["result"];
+  const json all =
+      At("textDocument/references", 3, 2, {{"context", {{"includeDeclaration", true}}}})["result"];
   std::vector<std::pair<int, int>> found;
   for (const json& l : all)
     found.push_back({l["range"]["start"]["line"], l["range"]["start"]["character"]});
@@ -469,9 +478,10 @@ TEST_F(LspTest, EveryOfferedWordIsTheEngines) {
   const auto labels = [this, &uri](const std::string& text, int line, int character) {
     Open(uri, text);
     std::vector<std::string> out;
-    const json items = Request("textDocument/completion",
-                               {{"textDocument", {{"uri", uri}}},
-                                {"position", {{"line", line}, {"character", character}}}})["result"];
+    const json items =
+        Request("textDocument/completion",
+                {{"textDocument", {{"uri", uri}}},
+                 {"position", {{"line", line}, {"character", character}}}})["result"];
     for (const json& item : items) out.push_back(item["label"]);
     EXPECT_FALSE(out.empty()) << text << " at " << line << ":" << character;
     return out;
@@ -509,8 +519,8 @@ TEST_F(LspTest, CodeActionsAndExplain) {
       Request("textDocument/codeAction",
               {{"textDocument", {{"uri", kFixtureUri}}},
                {"range", range},
-               {"context", {{"diagnostics", {diagnostic, {{"range", range}, {"message", "x"}}}}}}})
-          ["result"];
+               {"context",
+                {{"diagnostics", {diagnostic, {{"range", range}, {"message", "x"}}}}}}})["result"];
   ASSERT_EQ(2u, actions.size());
   EXPECT_EQ("quickfix", actions[0]["kind"]);
   const json edit = actions[0]["edit"]["changes"][kFixtureUri][0];
@@ -520,8 +530,8 @@ TEST_F(LspTest, CodeActionsAndExplain) {
 
   const json lenses = Request("textDocument/codeLens", {{"textDocument", {{"uri", kFixtureUri}}}});
   EXPECT_EQ(4u, lenses["result"].size());
-  const json explained = Request("workspace/executeCommand",
-                                 {{"command", "grindle.explain"}, {"arguments", {kFixtureUri, 11}}});
+  const json explained = Request("workspace/executeCommand", {{"command", "grindle.explain"},
+                                                              {"arguments", {kFixtureUri, 11}}});
   const std::string text = explained["result"];
   EXPECT_NE(std::string::npos,
             text.find("For the death: death by another player by Rocket Launcher Splash, male "

@@ -130,8 +130,8 @@ std::string PathToUri(std::string_view path) {
   std::string uri = "file://";
   for (char ch : path) {
     const unsigned char c = static_cast<unsigned char>(ch);
-    const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
-                       (c >= '0' && c <= '9') || std::string_view("-._~/").find(ch) != std::string_view::npos;
+    const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                       std::string_view("-._~/").find(ch) != std::string_view::npos;
     if (plain) {
       uri += ch;
     } else {

@@ -23,9 +23,7 @@ void Respond(Server& st, const json& id, json result) {
 }
 
 void RespondError(Server& st, const json& id, int code, const std::string& message) {
-  Send(st, {{"jsonrpc", "2.0"},
-            {"id", id},
-            {"error", {{"code", code}, {"message", message}}}});
+  Send(st, {{"jsonrpc", "2.0"}, {"id", id}, {"error", {{"code", code}, {"message", message}}}});
 }
 
 bool IsSettingsPath(std::string_view path) {
@@ -112,8 +110,10 @@ void PublishFindings(Server& st, Document& doc) {
   const std::vector<std::string_view> settingsLines =
       settingsText ? SplitLines(*settingsText) : std::vector<std::string_view>();
   for (const Finding& f : doc.Result.Findings) {
-    if (f.InSettings && f.Line > 0) Append(settings, DiagnosticOf(f, settingsLines));
-    else Append(own, DiagnosticOf(f, lines));
+    if (f.InSettings && f.Line > 0)
+      Append(settings, DiagnosticOf(f, settingsLines));
+    else
+      Append(own, DiagnosticOf(f, lines));
   }
   Publish(st, doc.Uri, own);
   if (!doc.Path.empty()) Publish(st, PathToUri(settingsPath), settings);
@@ -132,8 +132,10 @@ void RecheckDefinitions(Server& st) {
 
 void Recheck(Server& st, const std::string& uri) {
   Document& doc = st.Documents.at(uri);
-  if (doc.IsSettings) RecheckDefinitions(st);
-  else Recheck(st, doc);
+  if (doc.IsSettings)
+    RecheckDefinitions(st);
+  else
+    Recheck(st, doc);
 }
 
 // ---- Requests and notifications -------------------------------------------
@@ -354,8 +356,10 @@ void HandleMessage(Server& st, std::string_view body) {
     RespondError(st, IsValidId(id) ? id : json(), kInvalidRequest, "not a JSON-RPC message");
     return;
   }
-  if (message.contains("id")) AnswerRequest(st, id, method->get<std::string>(), params);
-  else TakeNotification(st, method->get<std::string>(), params);
+  if (message.contains("id"))
+    AnswerRequest(st, id, method->get<std::string>(), params);
+  else
+    TakeNotification(st, method->get<std::string>(), params);
 }
 
 int ExitStatus(const Server& st) { return st.ShutdownRequested ? 0 : 1; }
@@ -366,8 +370,10 @@ int RunServer(std::FILE* in, std::FILE* out) {
   while (!st.Exited) {
     const ReadStatus status = ReadMessage(in, body);
     if (status == kInputEnded) break;
-    if (status == kBadFrame) RespondError(st, nullptr, kParseError, "bad message header");
-    else HandleMessage(st, body);
+    if (status == kBadFrame)
+      RespondError(st, nullptr, kParseError, "bad message header");
+    else
+      HandleMessage(st, body);
     std::fwrite(st.Outbox.data(), 1, st.Outbox.size(), out);
     std::fflush(out);
     st.Outbox.clear();
