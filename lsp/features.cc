@@ -20,10 +20,8 @@ struct Place {
 Place PlaceOf(Server& st, const json& params) {
   Document& doc = DocumentOf(st, params);
   const json& position = params.at("position");
-  const long long line = position.at("line").get<long long>();
-  const long long character = position.at("character").get<long long>();
-  if (line < 0 || character < 0) throw RpcError{kInvalidParams, "negative position"};
-  const int lineNumber = static_cast<int>(std::min<long long>(line, 1 << 30));
+  const int lineNumber = Coordinate(position.at("line"));
+  const int character = Coordinate(position.at("character"));
   const std::string_view text = LineOf(doc.Text, lineNumber);
   const std::size_t lineStart = OffsetOf(doc.Text, lineNumber, 0);
   const std::size_t at = OffsetOf(doc.Text, lineNumber, character) - lineStart;
@@ -205,7 +203,7 @@ json CodeActions(Server& st, const json& params) {
                        {"isPreferred", true},
                        {"edit", {{"changes", {{doc.Uri, {edit}}}}}}});
   }
-  const int line = params.at("range").at("start").at("line").get<int>();
+  const int line = Coordinate(params.at("range").at("start").at("line"));
   if (Contains(doc.Result.SelectorLines, line + 1))
     actions.push_back(
         {{"title", "Explain this selector"}, {"kind", ""}, {"command", ExplainCommand(doc, line)}});
@@ -234,7 +232,7 @@ json ExecuteCommand(Server& st, const json& params) {
   const json textDocument = {{"textDocument", {{"uri", arguments.at(0)}}}};
   Document& doc = DocumentOf(st, textDocument);
   if (doc.IsSettings) throw RpcError{kInvalidParams, "not a definition file"};
-  const std::string text = ExplainSelector(Loaded(st, doc), arguments.at(1).get<int>() + 1);
+  const std::string text = ExplainSelector(Loaded(st, doc), Coordinate(arguments.at(1)) + 1);
   if (text.empty()) throw RpcError{kInvalidParams, "no selector at that line"};
   Notify(st, "window/showMessage", {{"type", 3}, {"message", text}});
   return text;

@@ -27,6 +27,10 @@ inline constexpr int kServerNotInitialized = -32002;
 
 inline constexpr const char* kExplainCommand = "grindle.explain";
 
+// A line or character number of params, at most 2^30; RpcError when v is no
+// whole number of 0 or more.
+int Coordinate(const json& v);
+
 // The open document that params.textDocument.uri names; RpcError when none.
 Document& DocumentOf(Server& st, const json& params);
 

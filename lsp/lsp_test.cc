@@ -151,6 +151,12 @@ const BadCase kBadCases[] = {
     {R"({"jsonrpc":"2.0","id":7,"method":"textDocument/hover","params":{"textDocument":)"
      R"({"uri":"URI"},"position":{"line":-1,"character":0}}})",
      -32602},
+    {R"({"jsonrpc":"2.0","id":7,"method":"textDocument/hover","params":{"textDocument":)"
+     R"({"uri":"URI"},"position":{"line":1e300,"character":0}}})",
+     -32602},
+    {R"({"jsonrpc":"2.0","id":7,"method":"workspace/executeCommand","params":)"
+     R"({"command":"grindle.explain","arguments":["URI",2147483647]}})",
+     -32602},
     {R"({"jsonrpc":"2.0","id":7,"method":"workspace/executeCommand","params":)"
      R"({"command":"grindle.explain","arguments":["URI",0]}})",
      -32602},  // line 1 holds no selector

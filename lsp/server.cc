@@ -3,6 +3,7 @@
 #include "lsp/server.h"
 
 #include <algorithm>
+#include <cstdint>
 
 #include "lsp/handlers.h"
 #include "lsp/protocol.h"
@@ -197,8 +198,7 @@ void ApplyChange(std::string& text, const json& change) {
   }
   const json& range = change.at("range");
   const auto offset = [&text](const json& position) {
-    return OffsetOf(text, position.at("line").get<long long>(),
-                    position.at("character").get<long long>());
+    return OffsetOf(text, Coordinate(position.at("line")), Coordinate(position.at("character")));
   };
   const std::size_t start = offset(range.at("start"));
   const std::size_t end = std::max(start, offset(range.at("end")));
@@ -310,6 +310,14 @@ void TakeNotification(Server& st, const std::string& method, const json& params)
 bool IsValidId(const json& id) { return id.is_number_integer() || id.is_string(); }
 
 }  // namespace
+
+int Coordinate(const json& v) {
+  if (v.is_number_unsigned())
+    return static_cast<int>(std::min<std::uint64_t>(v.get<std::uint64_t>(), 1 << 30));
+  if (!v.is_number_integer() || v.get<long long>() < 0)
+    throw RpcError{kInvalidParams, "a line or character must be a whole number of 0 or more"};
+  return static_cast<int>(std::min<long long>(v.get<long long>(), 1 << 30));
+}
 
 Document& DocumentOf(Server& st, const json& params) {
   const std::string& uri = params.at("textDocument").at("uri").get_ref<const std::string&>();
