@@ -32,6 +32,8 @@ constexpr Target kTargets[] = {
     {"load per line, 20000 / 2000 Substitutions", kPerLineRatio, "BM_LoadSubstitutions/20000",
      "BM_LoadSubstitutions/2000", 1.3},
     {"check / load, 10000 lines", kTimeRatio, "BM_CheckFiles/10000", "BM_LoadFiles/10000", 3.0},
+    {"lsp recheck / grindle-check run, 10000 lines", kTimeRatio, "BM_LspRecheck/10000/0",
+     "BM_GrindleCheckRun/10000", 1.5},
     {"render obituary / snprintf", kTimeRatio, "BM_RenderObituary", "BM_RenderSnprintf", 2.0},
     {"allocations rendering obituaries", kAllocations, "BM_RenderObituary", "", 0},
     {"allocations rendering join lines", kAllocations, "BM_RenderJoinMessage", "", 0},

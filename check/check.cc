@@ -4,7 +4,9 @@
 #include "check/check.h"
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
+#include <fstream>
 
 #include "check/chars.h"
 #include "check/internal.h"
@@ -60,13 +62,47 @@ int ColumnOn(const std::vector<std::string>& lines, int line, std::string_view t
   return ColumnOf(lines[line - 1], text);
 }
 
-// Starts the engine with the settings beside the definitions and loads
-// them, with nothing printed or logged: everything comes to the handler.
-std::vector<EngineProblem> Load(const Paths& paths, std::string_view definitions) {
+// A folder of this process's own under the temporary folder, removed at
+// exit: the engine reads Varnook.ini only from a folder, so settings held in
+// memory are written there first.
+class SettingsFolder {
+ public:
+  SettingsFolder() {
+    const auto base = std::filesystem::temp_directory_path();
+    auto stamp = std::chrono::steady_clock::now().time_since_epoch().count();
+    std::error_code error;
+    do {
+      path_ = base / ("grindle-check-" + std::to_string(stamp++));
+    } while (!std::filesystem::create_directory(path_, error) && !error);
+  }
+  ~SettingsFolder() {
+    std::error_code error;
+    std::filesystem::remove_all(path_, error);
+  }
+  // The folder, ending in a separator, holding settings as its Varnook.ini.
+  std::string Hold(const std::string& settings) const {
+    std::ofstream(path_ / "Varnook.ini", std::ios::binary) << settings;
+    return (path_ / "").string();
+  }
+
+ private:
+  std::filesystem::path path_;
+};
+
+// Starts the engine with the settings beside the definitions (or the given
+// settings text) and loads them, with nothing printed or logged: everything
+// comes to the handler.
+std::vector<EngineProblem> Load(const Paths& paths, std::string_view definitions,
+                                const std::string* settings) {
   std::vector<EngineProblem> found;
   obit::ObitState& st = obit::State();
   st.LogFile = nullptr;
-  st.DataDirPrefix = FolderOf(paths.Settings);
+  if (settings) {
+    static const SettingsFolder folder;
+    st.DataDirPrefix = folder.Hold(*settings);
+  } else {
+    st.DataDirPrefix = FolderOf(paths.Settings);
+  }
   obit::SetObitOutput(nullptr);
   obit::SetProblemHandler(Collect, &found);
   obit::InitObitState();
@@ -130,6 +166,19 @@ void ForgetUnread(const std::vector<EngineProblem>& found, Source& source) {
                 [lastPhysical](const LongLine& l) { return l.Line > lastPhysical; });
 }
 
+// The '[' lines at editor lines.
+std::vector<NamedLine> ToEditorLines(std::vector<NamedLine> named, const Source& source) {
+  for (NamedLine& n : named) n.Line = source.ToPhysical(n.Line);
+  return named;
+}
+
+void AddEditorIndex(const Source& source, Result& result) {
+  for (const obit::Selector& selector : obit::State().Selectors)
+    result.SelectorLines.push_back(source.ToPhysical(selector.Line));
+  result.SubstitutionLines = ToEditorLines(source.Definitions, source);
+  result.CopyLines = ToEditorLines(source.Copies, source);
+}
+
 std::vector<int> AnswerLines(const std::vector<int>& answers, const Source& source) {
   std::vector<int> lines;
   lines.reserve(answers.size());
@@ -168,17 +217,21 @@ std::string Count(std::size_t n, const char* noun) {
 Result CheckFiles(const Paths& paths) {
   std::string definitions;
   if (!text::ReadWholeFile(paths.Definitions.c_str(), definitions)) return Result();
-  return CheckText(paths, definitions);
+  return CheckText(paths, definitions, nullptr);
 }
 
-Result CheckText(const Paths& paths, std::string_view definitions) {
+Result CheckText(const Paths& paths, std::string_view definitions,
+                 const std::string* settingsText) {
   Result result;
   result.DefinitionsRead = true;
-  std::string settingsText;
-  text::ReadWholeFile(paths.Settings.c_str(), settingsText);  // missing: the engine says so
-  const FileText settings{ScanSettings(settingsText), EditorLines(settingsText)};
+  std::string onDisk;
+  if (!settingsText) {
+    text::ReadWholeFile(paths.Settings.c_str(), onDisk);  // missing: the engine says so
+    settingsText = &onDisk;
+  }
+  const FileText settings{ScanSettings(*settingsText), EditorLines(*settingsText)};
   FileText source{ScanDefinitions(definitions), EditorLines(definitions)};
-  const std::vector<EngineProblem> found = Load(paths, definitions);
+  const std::vector<EngineProblem> found = Load(paths, definitions, settingsText == &onDisk ? nullptr : settingsText);
   ForgetUnread(found, source.Scanned);
 
   std::vector<Diagnostic>& out = result.Diagnostics;
@@ -197,6 +250,7 @@ Result CheckText(const Paths& paths, std::string_view definitions) {
   result.Answers = AnswerLines(answers, scanned);
   result.Answerers = FindAnswerers(answers, source);
   result.SelectorCount = static_cast<int>(obit::State().Selectors.size());
+  AddEditorIndex(source.Scanned, result);
   return result;
 }
 

@@ -82,6 +82,12 @@ struct Answerer {
   std::string Message;  // its first template
 };
 
+// A '[' line of the definition file and the name in it.
+struct NamedLine {
+  std::string Name;
+  int Line = 0;
+};
+
 struct Result {
   bool DefinitionsRead = false;         // false: nothing else below is filled
   std::vector<Diagnostic> Diagnostics;  // settings file, definitions, coverage summary
@@ -90,15 +96,23 @@ struct Result {
   std::vector<int> Answers;
   std::vector<Answerer> Answerers;  // every line of Answers once, by line
   int SelectorCount = 0;            // selectors the engine loaded
+  // For editors, at editor lines: each selector the engine stored, in the
+  // order of obit::State().Selectors, and the '[' lines that begin a
+  // Substitution or copy one under a selector.
+  std::vector<int> SelectorLines;
+  std::vector<NamedLine> SubstitutionLines;
+  std::vector<NamedLine> CopyLines;
 };
 
 // Reads both files, loads them into the engine (which it leaves loaded) and
 // analyses what was loaded.
 Result CheckFiles(const Paths& paths);
 
-// The same for definitions already read (standard input): paths name them
-// and the settings file to read.
-Result CheckText(const Paths& paths, std::string_view definitions);
+// The same for definitions already read (standard input, an editor's
+// unsaved buffer), named by paths.Definitions. settings is the text of
+// Varnook.ini, or nullptr to read paths.Settings from disk as CheckFiles does.
+Result CheckText(const Paths& paths, std::string_view definitions,
+                 const std::string* settings = nullptr);
 
 // The silences that "# grindle-check: ignore KIND..." comment lines of a
 // definition file ask for: each holds the kinds named and the editor lines

@@ -295,6 +295,28 @@ TEST(PathsForTest, FolderOf) {
   }
 }
 
+// An editor's unsaved buffers: the definitions and the settings from
+// memory, the files named as on disk though neither exists there; every
+// line is an editor line, whatever the engine numbers.
+TEST(CheckTextTest, UnsavedDefinitionsAndSettings) {
+  const Paths paths{"unsaved/Obits.txt", "unsaved/Varnook.ini"};
+  const std::string settings = "# raised\nMaxSelectors=3\n";
+  const std::string definitions = ":Substitutions\n[pal]\nfriend\n" + std::string(300, 'x') +
+                                  "\n: * * * * * *\n$V met %pal%\n[pal]\n";
+  const Result result = CheckText(paths, definitions, &settings);
+  ASSERT_TRUE(result.DefinitionsRead);
+  ASSERT_LE(1u, result.Diagnostics.size());
+  EXPECT_EQ("unsaved/Varnook.ini", result.Diagnostics[0].File);
+  EXPECT_EQ(2, result.Diagnostics[0].Line);
+  EXPECT_STREQ("setting-below-minimum", result.Diagnostics[0].Kind);
+  EXPECT_EQ(std::vector<int>{5}, result.SelectorLines);
+  ASSERT_EQ(1u, result.SubstitutionLines.size());
+  EXPECT_EQ("pal", result.SubstitutionLines[0].Name);
+  EXPECT_EQ(2, result.SubstitutionLines[0].Line);
+  ASSERT_EQ(1u, result.CopyLines.size());
+  EXPECT_EQ(7, result.CopyLines[0].Line);
+}
+
 TEST(PathsForTest, Operands) {
   EXPECT_EQ("Obits.txt", PathsFor("").Definitions);
   EXPECT_EQ("Varnook.ini", PathsFor("").Settings);

@@ -11,12 +11,6 @@
 
 namespace check {
 
-// A '[' line of the definition file and the name in it.
-struct NamedLine {
-  std::string Name;
-  int Line = 0;  // as the engine counts lines
-};
-
 // A line that the engine reads in pieces of at most 255 characters.
 struct LongLine {
   int Line = 0;                     // as an editor counts lines
@@ -29,6 +23,7 @@ struct LongLine {
 struct Source {
   std::vector<int> Physical;           // engine line n stands on editor line Physical[n - 1]
   int LineCount = 0;                   // lines as an editor counts them
+  // As the engine counts lines:
   std::vector<NamedLine> Definitions;  // '[' lines of Substitutions sections
   std::vector<NamedLine> Copies;       // '[' lines under a selector
   std::vector<LongLine> LongLines;

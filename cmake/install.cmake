@@ -31,15 +31,23 @@ endif()
 
 install(TARGETS grindle grindle-check RUNTIME DESTINATION ${GRINDLE_INSTALL_BINDIR}
         COMPONENT programs)
+# The editor server is built where nlohmann_json is found (not for Windows).
+if(TARGET grindle-lsp)
+  install(TARGETS grindle-lsp RUNTIME DESTINATION ${GRINDLE_INSTALL_BINDIR} COMPONENT programs)
+endif()
 
 # The manual pages carry the version and its day.
-foreach(page grindle.1 grindle-check.1)
-  configure_file(${PROJECT_SOURCE_DIR}/docs/${page}.in ${PROJECT_BINARY_DIR}/man/${page} @ONLY)
-endforeach()
-if(NOT WIN32)
-  install(FILES ${PROJECT_BINARY_DIR}/man/grindle.1 ${PROJECT_BINARY_DIR}/man/grindle-check.1
-          DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT docs)
+set(pages grindle.1 grindle-check.1)
+if(TARGET grindle-lsp)
+  list(APPEND pages grindle-lsp.1)
 endif()
+foreach(page ${pages})
+  configure_file(${PROJECT_SOURCE_DIR}/docs/${page}.in ${PROJECT_BINARY_DIR}/man/${page} @ONLY)
+  if(NOT WIN32)
+    install(FILES ${PROJECT_BINARY_DIR}/man/${page} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1
+            COMPONENT docs)
+  endif()
+endforeach()
 # Windows opens a .txt with a double click.
 if(WIN32)
   install(FILES LICENSE DESTINATION . RENAME LICENSE.txt COMPONENT docs)
@@ -48,7 +56,7 @@ else()
 endif()
 install(FILES README.md DESTINATION ${GRINDLE_INSTALL_DOCDIR} COMPONENT docs)
 install(FILES docs/definition-file.md docs/checking.md docs/robustness.md docs/embedding.md
-              docs/performance.md
+              docs/performance.md docs/editors.md
         DESTINATION ${GRINDLE_INSTALL_DOCDIR} COMPONENT docs)
 
 if(NOT WIN32)

@@ -10,7 +10,7 @@ set -e
 top=$(cd "$(dirname "$0")/.." && pwd)
 seconds=${1:-60}
 [ $# -gt 0 ] && shift
-targets=${*:-load render settings gender args check}
+targets=${*:-load render settings gender args check lsp}
 build="$top/build-fuzz"
 CC=clang CXX=clang++ cmake -S "$top" -B "$build" -DGRINDLE_FUZZ=ON -DBUILD_TESTING=OFF -DGRINDLE_WERROR=ON >/dev/null
 cmake --build "$build" -j2 --target $(for t in $targets; do printf '%s_fuzz ' "$t"; done) >/dev/null

@@ -1,0 +1,393 @@
+// The editor server's one door to the checker and the engine: every call
+// into check/check.h, obit/obit.h and text/ is in this file.
+#include "lsp/analysis.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <map>
+#include <span>
+
+#include "check/check.h"
+#include "obit/obit.h"
+#include "text/codes.h"
+#include "text/match.h"
+
+namespace lsp {
+namespace {
+
+int SeverityOf(const char* level) {
+  if (std::strcmp(level, "error") == 0) return 1;
+  return std::strcmp(level, "warning") == 0 ? 2 : 3;
+}
+
+std::vector<NamedLine> Convert(const std::vector<check::NamedLine>& named) {
+  std::vector<NamedLine> out;
+  out.reserve(named.size());
+  for (const check::NamedLine& n : named) out.push_back({n.Name, n.Line});
+  return out;
+}
+
+// The index in the engine's selectors of the selector at line, or -1.
+int SelectorAt(const Analysis& analysis, int line) {
+  const auto& lines = analysis.SelectorLines;
+  const auto at = std::lower_bound(lines.begin(), lines.end(), line);
+  if (at == lines.end() || *at != line) return -1;
+  const int index = static_cast<int>(at - lines.begin());
+  return index < static_cast<int>(obit::State().Selectors.size()) ? index : -1;
+}
+
+bool Accepts(const obit::Selector& selector, const check::Death& d) {
+  return obit::SelectorMatches(selector, d.KillerType, d.KillerGender, d.VictimGender, d.Weapon,
+                               d.Power, d.BodyState) != 0;
+}
+
+std::string DescribeDeath(const check::Death& d) {
+  std::string text;
+  for (const check::Section& section : check::Sections())
+    if (section.KillerType == d.KillerType) text = section.Name;
+  text += std::string(" by ") + text::WeaponName(d.Weapon) + ", " +
+          text::GenderName(d.KillerGender) + " killer, " + text::GenderName(d.VictimGender) +
+          " victim, " + text::PowerName(d.Power) + ", " + text::BodyStateName(d.BodyState);
+  return text;
+}
+
+// A rendered text as an editor shows it: highlighted characters (top bit
+// flipped) back in plain letters between ** marks; bytes of valid UTF-8
+// stay as they are.
+// The length of the valid UTF-8 sequence of two or more bytes at text[at],
+// or 0.
+std::size_t Utf8Length(std::string_view text, std::size_t at) {
+  const unsigned char lead = static_cast<unsigned char>(text[at]);
+  const std::size_t n = lead >= 0xF0 && lead <= 0xF4 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC2 ? 2 : 0;
+  if (n == 0 || lead > 0xF4 || at + n > text.size()) return 0;
+  for (std::size_t i = 1; i < n; ++i)
+    if ((static_cast<unsigned char>(text[at + i]) & 0xC0) != 0x80) return 0;
+  return n;
+}
+
+std::string Readable(std::string_view rendered) {
+  std::string out;
+  bool bold = false;
+  for (std::size_t i = 0; i < rendered.size(); ++i) {
+    if (const std::size_t n = Utf8Length(rendered, i)) {
+      out += rendered.substr(i, n);
+      i += n - 1;
+      continue;
+    }
+    const unsigned char c = static_cast<unsigned char>(rendered[i]);
+    const bool flipped = c >= 0xA0 && c != 0xFF;
+    if (flipped != bold) out += "**";
+    bold = flipped;
+    out += flipped ? static_cast<char>(c ^ 0x80) : rendered[i];
+  }
+  if (bold) out += "**";
+  return out;
+}
+
+std::string RenderOne(std::string_view templateText, int killerGender, int victimGender, int power,
+                      int bodyState) {
+  return obit::RenderObituary("Victim", "Killer", templateText, killerGender, victimGender, power,
+                              bodyState);
+}
+
+std::string RenderJoin(std::string_view templateText, int gender) {
+  obit::JoinBuffer work{}, out{};
+  const std::size_t n = std::min(templateText.size(), work.size() - 1);
+  std::memcpy(work.data(), templateText.data(), n);
+  obit::RenderJoinMessage(work, out, "Player", gender);
+  return out.data();
+}
+
+// The settings a specifier may depend on, each with the values to try.
+struct Probe {
+  const char* Meaning;  // "by the killer's gender"
+  int Values[3];
+  int Count;
+};
+constexpr Probe kObitProbes[] = {{"by the killer's gender", {1, 2, 3}, 3},
+                                 {"by the victim's gender", {1, 2, 3}, 3},
+                                 {"by the power", {2, 3, 0}, 2},
+                                 {"by the body state", {1, 2, 3}, 3}};
+constexpr Probe kJoinProbes[] = {{"by the player's gender", {1, 2, 3}, 3}};
+
+// Renders t with probe p at its v-th value, the rest at their first.
+std::string RenderProbe(std::string_view t, bool join, int p, int v) {
+  if (join) return RenderJoin(t, kJoinProbes[0].Values[v]);
+  std::array<int, 4> values{};
+  for (int i = 0; i < 4; ++i) values[i] = kObitProbes[i].Values[i == p ? v : 0];
+  return RenderOne(t, values[0], values[1], values[2], values[3]);
+}
+
+// Every rendering of t that the probes give, in probe order.
+std::vector<std::string> RenderAll(std::string_view t, bool join) {
+  std::vector<std::string> out;
+  const int probes = join ? 1 : 4;
+  for (int p = 0; p < probes; ++p)
+    for (int v = 0; v < (join ? kJoinProbes : kObitProbes)[p].Count; ++v)
+      out.push_back(RenderProbe(t, join, p, v));
+  return out;
+}
+
+// The length the renderer takes at the start of rest: the shortest
+// beginning after which every further character is copied as written.
+int TakenLength(std::string_view rest, bool join) {
+  const int most = static_cast<int>(std::min<std::size_t>(rest.size(), 12));
+  std::vector<std::vector<std::string>> renders;
+  for (int n = 1; n <= most; ++n) renders.push_back(RenderAll(rest.substr(0, n), join));
+  for (int n = 1; n <= most; ++n) {
+    bool copiesTheRest = true;
+    for (int longer = n + 1; longer <= most && copiesTheRest; ++longer)
+      for (std::size_t r = 0; r < renders[n - 1].size(); ++r)
+        if (renders[longer - 1][r] != renders[n - 1][r] + std::string(rest.substr(n, longer - n)))
+          copiesTheRest = false;
+    if (copiesTheRest) return n;
+  }
+  return most;
+}
+
+std::string Quoted(const std::string& word) {
+  if (word.empty()) return "nothing";
+  if (word == "Victim") return "the victim's name";
+  if (word == "Killer") return "the killer's name";
+  if (word == "Player") return "the player's name";
+  return word.find(' ') == std::string::npos ? word : '"' + word + '"';
+}
+
+// "he, she or it, by the killer's gender" from the renderings of a specifier.
+std::string DescribeRenderings(std::string_view spec, bool join) {
+  const int probes = join ? 1 : 4;
+  for (int p = 0; p < probes; ++p) {
+    const Probe& probe = (join ? kJoinProbes : kObitProbes)[p];
+    std::vector<std::string> words;
+    for (int v = 0; v < probe.Count; ++v) {
+      std::string w = Readable(RenderProbe(spec, join, p, v));
+      if (std::find(words.begin(), words.end(), w) == words.end()) words.push_back(w);
+    }
+    if (words.size() < 2) continue;
+    std::string text;
+    for (std::size_t i = 0; i < words.size(); ++i)
+      text += (i == 0 ? "" : i + 1 == words.size() ? " or " : ", ") + Quoted(words[i]);
+    return text + ", " + probe.Meaning;
+  }
+  return Quoted(Readable(RenderProbe(spec, join, 0, 0)));
+}
+
+// A word of the selector field's reader for a weapon, made from its display
+// name ("Rocket Launcher Splash": rocket_launcher_splash, rocket, r_splash,
+// rl_splash...): the first the reader takes back to the same code.
+std::string WeaponWord(int code) {
+  std::vector<std::string> words;
+  std::string name = text::WeaponName(code);
+  for (char& c : name) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+  for (std::size_t at = 0, space; at <= name.size(); at = space + 1) {
+    space = std::min(name.find(' ', at), name.size());
+    words.push_back(name.substr(at, space - at));
+  }
+  std::string initials, joined = words[0];
+  for (std::size_t i = 0; i + 1 < words.size(); ++i) initials += words[i].substr(0, 1);
+  for (std::size_t i = 1; i < words.size(); ++i) joined += "_" + words[i];
+  std::vector<std::string> candidates = words;
+  candidates.push_back(joined);
+  candidates.push_back(words[0].substr(0, 1) + "_" + words.back());
+  candidates.push_back(initials + "_" + words.back());
+  for (const std::string& c : candidates)
+    if (!c.empty() && text::ParseWeaponType(c) == code) return c;
+  return "";
+}
+
+// Every letter a single-letter reader takes, with the code's display name.
+std::vector<Choice> LetterChoices(int (*parse)(std::string_view), const char* (*name)(int)) {
+  std::vector<Choice> out;
+  for (char c : std::string_view("*abcdefghijklmnopqrstuvwxyz")) {
+    const int code = parse(std::string_view(&c, 1));
+    if (code != 0) out.push_back({std::string(1, c), c == '*' ? "any" : name(code)});
+  }
+  return out;
+}
+
+std::vector<Choice> WeaponChoices() {
+  std::vector<Choice> out;
+  const std::string unknown = text::WeaponName(0);
+  for (int code = 1; code < 100; ++code) {
+    if (unknown == text::WeaponName(code)) continue;
+    const std::string word = WeaponWord(code);
+    if (!word.empty()) out.push_back({word, text::WeaponName(code)});
+  }
+  if (text::ParseWeaponType("*") != 0) out.push_back({"*", "any weapon"});
+  return out;
+}
+
+// NEEDS FROM THE ENGINE: its tables of command words and of specifiers are
+// not public, so these lists stand in for them until they are. Only the
+// words to offer are here; what each means comes from the engine (the
+// specifiers' details are rendered), and lsp_test.cc holds every word to the
+// engine's own check, so no word the engine rejects can be offered.
+constexpr const char* kCommandWordsStandIn[] = {"End",        "Welcome",       "Connect",
+                                                "Disconnect", "Substitutions", "Include"};
+constexpr const char* kObitSpecifiersStandIn[] = {"$V",    "$K",    "$HISK",     "$HISV",
+                                                  "$HIMK", "$HIMV", "$HERSELFV", "$HERSELFK",
+                                                  "$SHEK", "$SHEV", "$Q",        "$G"};
+constexpr const char* kJoinSpecifiersStandIn[] = {"$N", "$HIS", "$HIM", "$HERSELF", "$SHE"};
+
+}  // namespace
+
+const char* Version() { return check::Version(); }
+
+std::string SettingsPathFor(const std::string& definitionsPath) {
+  return check::PathsFor(definitionsPath).Settings;
+}
+
+Analysis Analyze(const std::string& path, std::string_view text, const std::string* settings) {
+  const check::Paths paths{path, SettingsPathFor(path)};
+  const check::Result result = check::CheckText(paths, text, settings);
+  Analysis analysis;
+  for (const check::Diagnostic& d : result.Diagnostics) {
+    analysis.Findings.push_back(
+        {d.File != paths.Definitions, d.Line, 0, 0, SeverityOf(d.Level), d.Kind, d.Message, ""});
+  }
+  analysis.SelectorLines = result.SelectorLines;
+  analysis.Substitutions = Convert(result.SubstitutionLines);
+  analysis.Copies = Convert(result.CopyLines);
+  analysis.Answers = result.Answers;
+  return analysis;
+}
+
+bool SameName(std::string_view a, std::string_view b) { return text::TextEquals(a, b) == 0; }
+
+// NEEDS FROM THE ENGINE: the pairing of '%' signs, as its load-time check
+// pairs them (a closing '%' never opens the next reference), is not public.
+std::vector<Reference> FindReferences(std::string_view line) {
+  std::vector<Reference> out;
+  std::size_t open = line.find('%');
+  while (open != std::string_view::npos) {
+    const std::size_t close = line.find('%', open + 1);
+    if (close == std::string_view::npos) break;
+    out.push_back({open, close + 1, std::string(line.substr(open + 1, close - open - 1))});
+    open = line.find('%', close + 1);
+  }
+  return out;
+}
+
+std::string DescribeSelector(const Analysis& analysis, int line) {
+  const int index = SelectorAt(analysis, line);
+  if (index < 0) return "";
+  const obit::Selector& selector = obit::State().Selectors[index];
+  const std::vector<check::Death>& run = check::DefaultRun();
+  int answered = 0;
+  std::map<int, std::vector<int>> lostTo;  // earlier line -> deaths
+  for (std::size_t d = 0; d < run.size() && d < analysis.Answers.size(); ++d) {
+    if (analysis.Answers[d] == line)
+      ++answered;
+    else if (analysis.Answers[d] != 0 && Accepts(selector, run[d]))
+      lostTo[analysis.Answers[d]].push_back(static_cast<int>(d));
+  }
+  const int messages = selector.MessageCount();
+  std::string text = "**Selector** with " + std::to_string(messages) +
+                     (messages == 1 ? " message" : " messages") + ": answers " +
+                     std::to_string(answered) + " of the " + std::to_string(run.size()) +
+                     " deaths of grindle's default run.";
+  if (selector.MessageCount() == 0) text += " The engine passes over a selector without messages.";
+  for (const auto& [earlier, deaths] : lostTo) {
+    text += "\n\n- loses " + std::to_string(deaths.size()) + " to line " + std::to_string(earlier) +
+            ", e.g. " + DescribeDeath(run[deaths.front()]);
+  }
+  return text;
+}
+
+std::string DescribeSubstitution(const Analysis& analysis, std::string_view name) {
+  const obit::Substitution* s = obit::FindSubstitution(name);
+  if (!s) return "";
+  int line = 0;
+  for (const NamedLine& n : analysis.Substitutions)
+    if (line == 0 && SameName(n.Name, name)) line = n.Line;
+  std::string text = "**Substitution** `[" + std::string(s->Name) + "]` at line " +
+                     std::to_string(line) + ", " + std::to_string(s->EntryCount()) + " entries:";
+  for (std::string_view entry : s->Entries) text += "\n- " + std::string(entry);
+  return text;
+}
+
+std::string DescribeSpecifier(std::string_view rest, bool join, int& length) {
+  length = 0;
+  if (rest.empty() || (rest[0] != '$' && rest[0] != '%')) return "";
+  // Nothing after a later '%' or '$' belongs to this specifier; a '%' would
+  // start a reference, drawn at random.
+  rest = rest.substr(0, rest.find_first_of("$%", 1));
+  const int n = TakenLength(rest, join);
+  const std::string_view spec = rest.substr(0, n);
+  const std::vector<std::string> renders = RenderAll(spec, join);
+  if (std::all_of(renders.begin(), renders.end(),
+                  [spec](const std::string& r) { return r == spec; }))
+    return "";
+  length = n;
+  return "`" + std::string(spec) + "`: " + DescribeRenderings(spec, join);
+}
+
+std::string ExplainSelector(const Analysis& analysis, int line) {
+  const int index = SelectorAt(analysis, line);
+  if (index < 0) return "";
+  const obit::Selector& selector = obit::State().Selectors[index];
+  const std::vector<check::Death>& run = check::DefaultRun();
+  std::vector<std::size_t> samples;
+  for (std::size_t d = 0; d < run.size() && d < analysis.Answers.size(); ++d)
+    if (analysis.Answers[d] == line) samples.push_back(d);
+  if (samples.empty())
+    for (std::size_t d = 0; d < run.size(); ++d)
+      if (Accepts(selector, run[d])) samples.push_back(d);
+  if (samples.size() > 2) samples = {samples.front(), samples.back()};
+  std::string text =
+      "Line " + std::to_string(line) + ": " + std::to_string(selector.MessageCount()) + " messages";
+  if (samples.empty()) return text + "; no death of the default run fits it.";
+  for (std::size_t d : samples) {
+    const check::Death& death = run[d];
+    text += "\n\nFor the death: " + DescribeDeath(death) + ":";
+    for (std::string_view message : selector.Messages)
+      text += "\n- " + Readable(RenderOne(message, death.KillerGender, death.VictimGender,
+                                          death.Power, death.BodyState));
+  }
+  return text;
+}
+
+int SelectorField(std::string_view before) {
+  const auto separators = std::count_if(before.begin(), before.end(), [](char c) {
+    return text::IsFieldSeparator(static_cast<unsigned char>(c)) != 0;
+  });
+  return separators > 5 ? -1 : static_cast<int>(separators);
+}
+
+std::vector<Choice> FieldChoices(int field) {
+  switch (field) {
+    case 0:
+      return LetterChoices(text::ParseKillerType, text::KillerTypeName);
+    case 1:
+      return WeaponChoices();
+    case 2:
+      return LetterChoices(text::ParsePowerType, text::PowerName);
+    case 3:
+    case 4:
+      return LetterChoices(text::ParseGender, text::GenderName);
+    case 5:
+      return LetterChoices(text::ParseBodyState, text::BodyStateName);
+    default:
+      return {};
+  }
+}
+
+std::vector<Choice> CommandChoices() {
+  std::vector<Choice> out;
+  for (const char* word : kCommandWordsStandIn) out.push_back({word, "command"});
+  return out;
+}
+
+std::vector<Choice> SpecifierChoices(bool join) {
+  std::vector<Choice> out;
+  for (const char* spec : join ? std::span<const char* const>(kJoinSpecifiersStandIn)
+                               : std::span<const char* const>(kObitSpecifiersStandIn)) {
+    int length = 0;
+    std::string detail = DescribeSpecifier(spec, join, length);
+    out.push_back({spec, detail.substr(std::min(detail.size(), std::strlen(spec) + 4))});
+  }
+  return out;
+}
+
+}  // namespace lsp

@@ -1,0 +1,101 @@
+// What the editor server asks of the checker and the engine, in the server's
+// own terms. analysis.cc is the one file that calls check/check.h,
+// obit/obit.h and text/*.h: when their interfaces change, it alone changes.
+//
+// The engine holds one definition file at a time. Analyze() leaves it
+// holding the analysed text; every function below that says "loaded" reads
+// the engine and must follow an Analyze() of the same text.
+#ifndef GRINDLE_LSP_ANALYSIS_H_
+#define GRINDLE_LSP_ANALYSIS_H_
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace lsp {
+
+// One finding of the checker.
+struct Finding {
+  bool InSettings = false;  // of Varnook.ini, not of the definition file
+  int Line = 0;             // 1-based editor line; 0: the file as a whole
+  int Column = 0;           // 1-based byte column of the offending text; 0: the whole line
+  int Length = 0;           // its bytes, when Column is known
+  int Severity = 1;         // LSP's: 1 error, 2 warning, 3 information
+  std::string Kind;         // the checker's kind name
+  std::string Message;
+  std::string Suggestion;  // a replacement for the offending text ("did you mean"), or ""
+
+  bool operator==(const Finding&) const = default;
+};
+
+// A '[' line and its name.
+struct NamedLine {
+  std::string Name;
+  int Line = 0;  // 1-based editor line
+};
+
+struct Analysis {
+  std::vector<Finding> Findings;
+  std::vector<int> SelectorLines;  // 1-based, in file order
+  std::vector<NamedLine> Substitutions;
+  std::vector<NamedLine> Copies;  // [name] lines under a selector
+  std::vector<int> Answers;       // per death of the default run: the answering line, 0 for none
+};
+
+// The checker's version.
+const char* Version();
+
+// The Varnook.ini that belongs beside a definition file.
+std::string SettingsPathFor(const std::string& definitionsPath);
+
+// Checks a definition file's text as grindle-check checks the file at
+// path; settings is the text of Varnook.ini, or nullptr to read it from
+// disk. Leaves the engine loaded with the text.
+Analysis Analyze(const std::string& path, std::string_view text, const std::string* settings);
+
+// Names compare as the engine compares Substitution names.
+bool SameName(std::string_view a, std::string_view b);
+
+// A %name% reference in a template line, paired as the engine pairs '%'
+// signs.
+struct Reference {
+  std::size_t Begin = 0;  // of the opening '%'
+  std::size_t End = 0;    // after the closing '%'
+  std::string Name;
+};
+std::vector<Reference> FindReferences(std::string_view line);
+
+// Hover on the selector at line (loaded): what it answers and what earlier
+// lines take from it. "" when line holds no selector.
+std::string DescribeSelector(const Analysis& analysis, int line);
+
+// Hover on a Substitution (loaded): its line and its entries.
+std::string DescribeSubstitution(const Analysis& analysis, std::string_view name);
+
+// Hover on the '$' or '%' at the start of rest (loaded): what the engine
+// renders it to, in an obituary or (join) a join or leave message. length
+// gets the characters it takes; "" when it is no specifier.
+std::string DescribeSpecifier(std::string_view rest, bool join, int& length);
+
+// Sample renderings of the messages of the selector at line (loaded).
+std::string ExplainSelector(const Analysis& analysis, int line);
+
+// A completion: the text to insert and what it means.
+struct Choice {
+  std::string Insert;
+  std::string Detail;
+};
+
+// The field (0 killer type to 5 body state) that a selector line's text
+// before the cursor is in, -1 when beyond the sixth. before starts after ": ".
+int SelectorField(std::string_view before);
+// The words each selector field accepts, with their display names.
+std::vector<Choice> FieldChoices(int field);
+// The command words after ':'.
+std::vector<Choice> CommandChoices();
+// The specifiers after '$' of an obituary message, or of a join or leave one.
+std::vector<Choice> SpecifierChoices(bool join);
+
+}  // namespace lsp
+
+#endif  // GRINDLE_LSP_ANALYSIS_H_

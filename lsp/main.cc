@@ -1,0 +1,5 @@
+#include <cstdio>
+
+#include "lsp/server.h"
+
+int main() { return lsp::RunServer(stdin, stdout); }

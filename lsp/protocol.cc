@@ -1,0 +1,200 @@
+// Framing, URIs and positions.
+#include "lsp/protocol.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+namespace lsp {
+namespace {
+
+// Reads one header line (up to "\n", a "\r" before it dropped), at most a
+// few kilobytes of it kept. False at the end of input.
+bool ReadHeaderLine(std::FILE* in, std::string& line) {
+  line.clear();
+  int c;
+  while ((c = std::getc(in)) != EOF) {
+    if (c == '\n') {
+      if (!line.empty() && line.back() == '\r') line.pop_back();
+      return true;
+    }
+    if (line.size() < 4096) line += static_cast<char>(c);
+  }
+  return !line.empty();
+}
+
+bool StartsWithFolded(std::string_view text, std::string_view prefix) {
+  if (text.size() < prefix.size()) return false;
+  for (std::size_t i = 0; i < prefix.size(); ++i) {
+    unsigned char a = static_cast<unsigned char>(text[i]);
+    if (a >= 'A' && a <= 'Z') a = static_cast<unsigned char>(a - 'A' + 'a');
+    if (a != static_cast<unsigned char>(prefix[i])) return false;
+  }
+  return true;
+}
+
+// The value of a Content-Length header, or -1.
+long long ContentLength(std::string_view line) {
+  constexpr std::string_view kName = "content-length:";
+  if (!StartsWithFolded(line, kName)) return -1;
+  std::string value(line.substr(kName.size()));
+  const char* start = value.c_str();
+  while (*start == ' ' || *start == '\t') ++start;
+  if (*start < '0' || *start > '9') return -1;
+  char* end = nullptr;
+  const unsigned long long n = std::strtoull(start, &end, 10);
+  while (*end == ' ' || *end == '\t') ++end;
+  if (*end != '\0' || n > (1ull << 62)) return -1;
+  return static_cast<long long>(n);
+}
+
+// Reads and drops n bytes; false when the input ends first.
+bool Skip(std::FILE* in, long long n) {
+  char chunk[4096];
+  while (n > 0) {
+    const std::size_t want = n < 4096 ? static_cast<std::size_t>(n) : sizeof chunk;
+    const std::size_t got = std::fread(chunk, 1, want, in);
+    if (got == 0) return false;
+    n -= static_cast<long long>(got);
+  }
+  return true;
+}
+
+int HexValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+// The bytes of the UTF-8 character that begins with lead (1 for a byte
+// that begins none), and its UTF-16 units.
+int CharBytes(unsigned char lead) {
+  if (lead >= 0xF0 && lead <= 0xF4) return 4;
+  if (lead >= 0xE0 && lead <= 0xEF) return 3;
+  if (lead >= 0xC2 && lead <= 0xDF) return 2;
+  return 1;
+}
+
+}  // namespace
+
+ReadStatus ReadMessage(std::FILE* in, std::string& body) {
+  std::string line;
+  long long length = -1;
+  bool sawHeader = false;
+  while (true) {
+    if (!ReadHeaderLine(in, line)) return kInputEnded;
+    if (line.empty()) {
+      if (sawHeader) break;
+      continue;  // blank lines between messages
+    }
+    sawHeader = true;
+    if (const long long n = ContentLength(line); n >= 0) length = n;
+  }
+  if (length < 0) return kBadFrame;
+  if (static_cast<unsigned long long>(length) > kMaxBody)
+    return Skip(in, length) ? kBadFrame : kInputEnded;
+  body.resize(static_cast<std::size_t>(length));
+  const std::size_t got = length ? std::fread(body.data(), 1, body.size(), in) : 0;
+  if (got != body.size()) return kInputEnded;
+  return kMessageRead;
+}
+
+std::string Frame(std::string_view body) {
+  std::string out = "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n";
+  out += body;
+  return out;
+}
+
+std::string UriToPath(std::string_view uri) {
+  constexpr std::string_view kScheme = "file://";
+  if (!StartsWithFolded(uri, kScheme)) return "";
+  uri.remove_prefix(kScheme.size());
+  const std::size_t slash = uri.find('/');  // after an authority, "localhost" or none
+  if (slash == std::string_view::npos) return "";
+  uri.remove_prefix(slash);
+  std::string path;
+  for (std::size_t i = 0; i < uri.size(); ++i) {
+    if (uri[i] == '%' && i + 2 < uri.size() && HexValue(uri[i + 1]) >= 0 &&
+        HexValue(uri[i + 2]) >= 0) {
+      path += static_cast<char>(HexValue(uri[i + 1]) * 16 + HexValue(uri[i + 2]));
+      i += 2;
+    } else {
+      path += uri[i];
+    }
+  }
+  return path;
+}
+
+std::string PathToUri(std::string_view path) {
+  static const char kHex[] = "0123456789ABCDEF";
+  std::string uri = "file://";
+  for (char ch : path) {
+    const unsigned char c = static_cast<unsigned char>(ch);
+    const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                       std::string_view("-._~/").find(ch) != std::string_view::npos;
+    if (plain) {
+      uri += ch;
+    } else {
+      uri += '%';
+      uri += kHex[c >> 4];
+      uri += kHex[c & 15];
+    }
+  }
+  return uri;
+}
+
+std::string_view LineOf(std::string_view text, long long line) {
+  std::size_t start = 0;
+  for (long long i = 0; i < line; ++i) {
+    const std::size_t end = text.find('\n', start);
+    if (end == std::string_view::npos) return "";
+    start = end + 1;
+  }
+  std::string_view rest = text.substr(start);
+  rest = rest.substr(0, rest.find('\n'));
+  if (!rest.empty() && rest.back() == '\r') rest.remove_suffix(1);
+  return rest;
+}
+
+std::size_t OffsetOf(std::string_view text, long long line, long long character) {
+  std::size_t start = 0;
+  for (long long i = 0; i < line; ++i) {
+    const std::size_t end = text.find('\n', start);
+    if (end == std::string_view::npos) return text.size();
+    start = end + 1;
+  }
+  const std::string_view rest = LineOf(text.substr(start), 0);
+  std::size_t at = 0;
+  long long units = 0;
+  while (at < rest.size() && units < character) {
+    const int bytes = CharBytes(static_cast<unsigned char>(rest[at]));
+    at += static_cast<std::size_t>(bytes);
+    units += bytes == 4 ? 2 : 1;
+  }
+  return start + std::min(at, rest.size());
+}
+
+std::vector<std::string_view> SplitLines(std::string_view text) {
+  std::vector<std::string_view> lines;
+  std::size_t start = 0;
+  while (start <= text.size()) {
+    const std::size_t end = std::min(text.find('\n', start), text.size());
+    std::string_view line = text.substr(start, end - start);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    lines.push_back(line);
+    start = end + 1;
+  }
+  return lines;
+}
+
+int Utf16Length(std::string_view bytes) {
+  int units = 0;
+  for (std::size_t at = 0; at < bytes.size();) {
+    const int n = CharBytes(static_cast<unsigned char>(bytes[at]));
+    at += static_cast<std::size_t>(n);
+    units += n == 4 ? 2 : 1;
+  }
+  return units;
+}
+
+}  // namespace lsp

@@ -1,0 +1,52 @@
+// The wire of the Language Server Protocol: messages framed by a
+// Content-Length header, file URIs, and positions counted in UTF-16 code
+// units as the protocol counts them.
+#ifndef GRINDLE_LSP_PROTOCOL_H_
+#define GRINDLE_LSP_PROTOCOL_H_
+
+#include <cstdio>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace lsp {
+
+// The largest message body read; a longer one is skipped, with an error.
+inline constexpr std::size_t kMaxBody = 64u << 20;
+
+enum ReadStatus : int {
+  kMessageRead,  // body holds one message
+  kBadFrame,     // headers without a usable Content-Length, or a body too long; skipped
+  kInputEnded,
+};
+
+// Reads one message from in: header lines up to an empty line, then as many
+// bytes as Content-Length says.
+ReadStatus ReadMessage(std::FILE* in, std::string& body);
+
+// The frame of one message body: its header and the body.
+std::string Frame(std::string_view body);
+
+// The path of a file: URI ("file:///a%20b" -> "/a b"), or "" for any other.
+std::string UriToPath(std::string_view uri);
+// The file: URI of an absolute path.
+std::string PathToUri(std::string_view path);
+
+// The byte offset in text of a (line, character) position, characters in
+// UTF-16 code units; a position beyond a line's end is its end, beyond the
+// text the text's end. Lines end at "\n" (a "\r" before it belongs to the end).
+std::size_t OffsetOf(std::string_view text, long long line, long long character);
+
+// The text of line (0-based), without its line end; "" beyond the text.
+std::string_view LineOf(std::string_view text, long long line);
+
+// Every line of text (0-based), without its line end: one pass, for work
+// over all lines.
+std::vector<std::string_view> SplitLines(std::string_view text);
+
+// The UTF-16 length of the first bytes of a line.
+int Utf16Length(std::string_view bytes);
+
+}  // namespace lsp
+
+#endif  // GRINDLE_LSP_PROTOCOL_H_
