@@ -14,6 +14,7 @@
 
 #include "check/test_util.h"
 #include "obit/obit.h"
+#include "text/codes.h"
 
 namespace check {
 namespace {
@@ -118,7 +119,7 @@ TEST(CheckFilesTest, AnswersNameTheEditorLine) {
   const Result result = CheckFiles(PathsFor(kTestData + "coverage.txt"));
   const std::vector<Death>& run = DefaultRun();
   ASSERT_EQ(run.size(), result.Answers.size());
-  ASSERT_EQ(34u * kDeathsPerWeapon, run.size());
+  ASSERT_EQ(34u * text::kCellsPerBlock, run.size());
   for (std::size_t d = 0; d < run.size(); ++d) {
     const Death& death = run[d];
     int expected = 0;

@@ -1,11 +1,10 @@
-// The names of what the checker reports, the deaths of grindle's default
-// run, and the engine's messages cut down to their words.
+// The names of what the checker reports, and the engine's messages cut down
+// to their words.
 #include <cctype>
 #include <string>
 
 #include "check/internal.h"
 #include "obit/obit.h"
-#include "text/codes.h"
 
 namespace check {
 namespace {
@@ -39,19 +38,6 @@ constexpr KindInfo kAnalysisKinds[] = {
     {"unused-substitution", "A Substitution that no template and no [name] line uses."},
     {"long-line", "A line the engine reads as two or more lines of 255 characters."},
 };
-
-std::vector<Death> MakeDefaultRun() {
-  std::vector<Death> deaths;
-  for (const Section& section : Sections())
-    for (int weapon : section.Weapons)
-      for (int killerGender = 1; killerGender <= 3; ++killerGender)
-        for (int victimGender = 1; victimGender <= 3; ++victimGender)
-          for (int power = text::power::kQuad; power <= text::power::kNormal; ++power)
-            for (int body = 1; body <= 3; ++body)
-              deaths.push_back(
-                  {section.KillerType, killerGender, victimGender, weapon, power, body});
-  return deaths;
-}
 
 bool StartsWith(std::string_view text, std::string_view prefix) {
   return text.substr(0, prefix.size()) == prefix;
@@ -109,28 +95,6 @@ const std::vector<KindInfo>& Kinds() {
 static_assert(std::size(kProblemKinds) == obit::kUnclosedSubstitution + 1);
 
 const char* ProblemKind(int code) { return kProblemKinds[code].Name; }
-
-const std::vector<Section>& Sections() {
-  static const std::vector<Section> sections = {
-      {"death by another player",
-       "Deaths by another player",
-       "enemy",
-       text::killer::kEnemy,
-       {2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20}},
-      {"suicide", "Suicides", "suicide", text::killer::kSelf, {18, 13, 7, 8, 9, 10, 21}},
-      {"environment death",
-       "Environment deaths",
-       "environment",
-       text::killer::kEnvironment,
-       {51, 52, 53, 54, 55, 56, 57, 58}},
-  };
-  return sections;
-}
-
-const std::vector<Death>& DefaultRun() {
-  static const std::vector<Death> deaths = MakeDefaultRun();
-  return deaths;
-}
 
 std::string StripLineTag(std::string_view message, int line) {
   // The tags say error or warning, which a diagnostic says in its own place.
