@@ -66,7 +66,8 @@ std::vector<std::vector<int>> CandidatesPerBlock() {
 // one bit per cell (text::CellAt): the engine's own test, with the killer
 // type and the weapon made wildcards.
 std::uint64_t AcceptMask(const obit::Selector& s) {
-  static_assert(text::kCellsPerBlock < 64, "a block fits one mask, below AcceptMasks' unknown mark");
+  static_assert(text::kCellsPerBlock < 64,
+                "a block fits one mask, below AcceptMasks' unknown mark");
   obit::Selector probe = s;
   probe.KillerType = probe.WeaponType = 0;
   std::uint64_t mask = 0;

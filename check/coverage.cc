@@ -30,7 +30,8 @@ std::vector<Box> UncoveredCells(const std::vector<int>& answers, std::size_t blo
     if (answers[block * text::kCellsPerBlock + k] >= 0) continue;
     const text::BlockCell cell = text::CellAt(text::kFullBlock, k);
     Box& box = cells.emplace_back();
-    for (int level = 0; level < text::kBlockLevels; ++level) box[level] = 1u << cell.Position[level];
+    for (int level = 0; level < text::kBlockLevels; ++level)
+      box[level] = 1u << cell.Position[level];
   }
   return cells;
 }
@@ -94,9 +95,8 @@ std::string DescribeBox(const Box& box) {
   if (Every(box, text::kKillerGenderLevel) && Every(box, text::kVictimGenderLevel)) {
     text = "any genders";
   } else {
-    text = Every(box, text::kKillerGenderLevel)
-               ? "any killer gender"
-               : "killer " + Values(box, text::kKillerGenderLevel);
+    text = Every(box, text::kKillerGenderLevel) ? "any killer gender"
+                                                : "killer " + Values(box, text::kKillerGenderLevel);
     text += Every(box, text::kVictimGenderLevel)
                 ? ", any victim gender"
                 : ", victim " + Values(box, text::kVictimGenderLevel);

@@ -160,7 +160,8 @@ std::string LowerCase(std::string_view text) {
 void WriteHtml(std::FILE* out, const Paths& paths, const Result& result) {
   WriteHead(out, paths);
   std::size_t death = 0;
-  for (const text::DeathSection& section : text::DeathSections()) WriteSection(out, section, result, death);
+  for (const text::DeathSection& section : text::DeathSections())
+    WriteSection(out, section, result, death);
   WriteProblems(out, result.Diagnostics);
   std::fputs("</body>\n</html>\n", out);
 }

@@ -92,20 +92,20 @@ const char* NameOf(const Letter (&table)[N], int code, const char* fallback) {
 }
 
 constexpr int kEnemyWeapons[] = {
-    weapon::kBlaster,       weapon::kShotgun,          weapon::kSuperShotgun,
-    weapon::kMachinegun,    weapon::kChaingun,         weapon::kGrenadeLauncher,
-    weapon::kGrenadeSplash, weapon::kHandGrenade,      weapon::kHandGrenadeSplash,
+    weapon::kBlaster,         weapon::kShotgun,        weapon::kSuperShotgun,
+    weapon::kMachinegun,      weapon::kChaingun,       weapon::kGrenadeLauncher,
+    weapon::kGrenadeSplash,   weapon::kHandGrenade,    weapon::kHandGrenadeSplash,
     weapon::kHandGrenadeHeld, weapon::kRocketLauncher, weapon::kRocketSplash,
-    weapon::kHyperBlaster,  weapon::kRailgun,          weapon::kBfgLaser,
-    weapon::kBfgEffect,     weapon::kBfgBlast,         weapon::kTelefrag,
+    weapon::kHyperBlaster,    weapon::kRailgun,        weapon::kBfgLaser,
+    weapon::kBfgEffect,       weapon::kBfgBlast,       weapon::kTelefrag,
     weapon::kAnyEnemy};
-constexpr int kSuicideWeapons[] = {weapon::kBfgBlast,       weapon::kRocketSplash,
+constexpr int kSuicideWeapons[] = {weapon::kBfgBlast,        weapon::kRocketSplash,
                                    weapon::kGrenadeLauncher, weapon::kGrenadeSplash,
                                    weapon::kHandGrenade,     weapon::kHandGrenadeSplash,
                                    weapon::kSuicide};
-constexpr int kEnvironmentWeapons[] = {weapon::kLava,   weapon::kSlime, weapon::kWater,
-                                       weapon::kFall,   weapon::kSquish, weapon::kTouch,
-                                       weapon::kExit,   weapon::kLaser};
+constexpr int kEnvironmentWeapons[] = {weapon::kLava, weapon::kSlime,  weapon::kWater,
+                                       weapon::kFall, weapon::kSquish, weapon::kTouch,
+                                       weapon::kExit, weapon::kLaser};
 
 // A single weapon is admitted more widely than the weapons enumerated: any
 // code up to 23 for a death by another player, 50 to 60 for the environment
@@ -117,8 +117,8 @@ constexpr DeathSection kDeathSections[] = {
     {killer::kSelf, kSuicideWeapons, weapon::kAnyEnemy, 0, 0, "Suicide Deaths", "suicide death",
      true, "suicide", "Suicides", "suicide"},
     {killer::kEnvironment, kEnvironmentWeapons, weapon::kAnyEnvironment, 50, 60,
-     "Environment Deaths", "environmental death", false, "environment death",
-     "Environment deaths", "environment"},
+     "Environment Deaths", "environmental death", false, "environment death", "Environment deaths",
+     "environment"},
 };
 
 // The male word serves every code but female and neuter.
