@@ -3,6 +3,7 @@
 #ifndef GRINDLE_CHECK_INTERNAL_H_
 #define GRINDLE_CHECK_INTERNAL_H_
 
+#include <climits>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -44,8 +45,10 @@ void LoadDefinitions(std::string_view contents);
 // Reads a settings file: line numbers only.
 Source ScanSettings(std::string_view contents);
 
-// Reads a definition file: line numbers, '[' lines and long lines.
-Source ScanDefinitions(std::string_view contents);
+// Reads a definition file: line numbers, and, among the lines up to the
+// engine line lastRead (where the loader stopped reading), '[' lines and
+// long lines.
+Source ScanDefinitions(std::string_view contents, int lastRead = INT_MAX);
 
 // A message of the engine without its "ERROR: line N:"-style tag and the
 // number of its line (as the engine counts), which a diagnostic shows in its

@@ -18,12 +18,6 @@ namespace {
 // The collected welcome text stays below this many characters.
 constexpr std::size_t kWelcomeLimit = 1024;
 
-// The name of a "[name]" line: up to the first ']', or the whole rest.
-std::string_view BracketName(std::string_view line) {
-  const std::string_view name = line.substr(1);
-  return name.substr(0, name.find(']'));
-}
-
 // Capacities come from the settings; compared in a wider type so that no
 // setting, however odd, can overflow the test.
 bool IsFull(std::size_t stored, long long capacity) {
@@ -49,7 +43,6 @@ void HandleSelectorLine(ObitState& st, LoadContext& ctx, std::string_view line) 
     return;
   }
   st.Selectors.push_back(ParseSelectorLine(line.substr(2), ctx.LineNumber));
-  ctx.Mode = kSelectorLines;
 }
 
 void HandleWelcome(ObitState& st, LoadContext& ctx, std::string_view line) {
@@ -62,32 +55,17 @@ void HandleWelcome(ObitState& st, LoadContext& ctx, std::string_view line) {
     ParseWelcomeSeconds(rest);
   ctx.WelcomeText.clear();  // of several Welcome sections the last one counts
   ctx.SawWelcome = true;
-  ctx.Mode = kWelcomeLines;
-}
-
-// The state a command other than a selector line or Welcome leads to.
-LoadMode ModeAfter(Command command) {
-  switch (command) {
-    case kConnectCommand:
-      return kConnectLines;
-    case kDisconnectCommand:
-      return kDisconnectLines;
-    case kSubstitutionsCommand:
-      return kSubstitutionLines;
-    default:
-      return kExpectCommand;  // End; Include, which reads nothing; an unknown one
-  }
 }
 
 void HandleCommand(ObitState& st, LoadContext& ctx, std::string_view line) {
   const Command command = ClassifyCommand(line.substr(1));
-  if (command == kSelectorCommand) return HandleSelectorLine(st, ctx, line);
-  if (command == kWelcomeCommand) return HandleWelcome(st, ctx, line);
+  if (command == kSelectorCommand) HandleSelectorLine(st, ctx, line);
+  if (command == kWelcomeCommand) HandleWelcome(st, ctx, line);
   if (command == kUnknownCommand)
     ReportProblem(st, kUnknownCommandLine, ctx.LineNumber,
                   Format("ERROR: Couldn't understand command at line %d.\n", ctx.LineNumber), "-->",
                   line);
-  ctx.Mode = ModeAfter(command);
+  ctx.Mode = ModeAfterCommand(command);
 }
 
 void ReportStrayLine(ObitState& st, const LoadContext& ctx, std::string_view line) {
@@ -146,8 +124,7 @@ void AddSubstitutionEntry(ObitState& st, const LoadContext& ctx, std::string_vie
   current->Entries.push_back(StoreText(st, line));
 }
 
-void AddSubstitutionLine(ObitState& st, LoadContext& ctx, std::string_view line) {
-  if (line[0] != '[') return AddSubstitutionEntry(st, ctx, line);
+void BeginSubstitution(ObitState& st, LoadContext& ctx, std::string_view line) {
   Substitution* made = NewSubstitution(BracketName(line), ctx.CurrentSubstitution);
   if (!st.SubstitutionList) st.SubstitutionList = made;
   ctx.CurrentSubstitution = made;
@@ -179,27 +156,37 @@ void CopySubstitution(ObitState& st, Selector& selector, std::string_view name, 
   }
 }
 
+// One case per role of a line (obit/modes.h), as the mode gives it.
 void HandleLine(ObitState& st, LoadContext& ctx, std::string_view line) {
-  if (line.empty() || line[0] == '#') return;
-  if (line[0] == ':') return HandleCommand(st, ctx, line);
-  switch (ctx.Mode) {
-    case kExpectCommand:
+  switch (ClassifyLine(ctx.Mode, line)) {
+    case kCommentRole:
+    case kEmptyRole:
+      break;
+    case kSelectorRole:
+    case kCommandRole:
+      HandleCommand(st, ctx, line);
+      break;
+    case kStrayRole:
       ReportStrayLine(st, ctx, line);
       break;
-    case kSelectorLines:
+    case kTemplateRole:
+    case kCopyRole:
       AddSelectorMessage(st.Selectors.back(), line, ctx);
       break;
-    case kConnectLines:
+    case kJoinRole:
       AddJoinTemplate(st, ctx, false, line);
       break;
-    case kDisconnectLines:
+    case kLeaveRole:
       AddJoinTemplate(st, ctx, true, line);
       break;
-    case kWelcomeLines:
+    case kWelcomeRole:
       AddWelcomeLine(st, ctx, line);
       break;
-    case kSubstitutionLines:
-      AddSubstitutionLine(st, ctx, line);
+    case kSubstitutionNameRole:
+      BeginSubstitution(st, ctx, line);
+      break;
+    case kSubstitutionEntryRole:
+      AddSubstitutionEntry(st, ctx, line);
       break;
   }
 }
@@ -275,25 +262,6 @@ bool ReadObitFile(ObitState& st) {
 
 }  // namespace
 
-Command ClassifyCommand(std::string_view command) {
-  if (!command.empty() && command[0] == ' ') return kSelectorCommand;
-  struct Word {
-    std::string_view word;
-    Command command;
-  };
-  static constexpr Word kWords[] = {
-      {"End", kEndCommand},
-      {"Welcome", kWelcomeCommand},
-      {"Connect", kConnectCommand},
-      {"Disconnect", kDisconnectCommand},
-      {"Substitutions", kSubstitutionsCommand},
-      {"Include", kIncludeCommand},
-  };
-  for (const Word& w : kWords)
-    if (text::PrefixMatch(w.word, command)) return w.command;
-  return kUnknownCommand;
-}
-
 void ReportFieldError(int code, std::string_view selectorText, std::string_view label,
                       std::string_view field, int line) {
   if (code != 0) return;
@@ -339,7 +307,7 @@ Selector ParseSelectorLine(std::string_view text, int line) {
 void AddSelectorMessage(Selector& selector, std::string_view line, const LoadContext& ctx) {
   ObitState& st = State();
   const int lineNumber = ctx.LineNumber;
-  if (!line.empty() && line[0] == '[')
+  if (ClassifyLine(kSelectorLines, line) == kCopyRole)
     return CopySubstitution(st, selector, BracketName(line), lineNumber);
   if (IsFull(selector.Messages.size(), st.MaxObitMessages)) {
     return ReportSelectorFull(
