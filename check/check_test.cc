@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "check/engine_walk.h"
 #include "check/test_util.h"
 #include "obit/obit.h"
 #include "text/codes.h"
@@ -90,6 +91,9 @@ const FixtureCase kFixtureCases[] = {
      "refers to %Unused% and no [Unused] line copies it [unused-substitution]\n"
      "testdata/substitutions.txt:8: warning: Substitution 'USED' is never used: one of the same "
      "name above is always found first [unused-substitution]\n"},
+    // Selectors alike but in one field (each of the six in turn) are all
+    // chosen: answers taken from a selector alike in the others are wrong.
+    {"lookalikes.txt", ""},
     {"coverage.txt",
      "testdata/coverage.txt:12: warning: no message for: death by another player by any weapon, "
      "killer female or neuter, any victim gender, any power, any body state "
@@ -112,6 +116,19 @@ TEST(CheckFilesTest, Fixtures) {
     const Result result = CheckFiles(PathsFor(kTestData + c.operand));
     ASSERT_TRUE(result.DefinitionsRead);
     EXPECT_EQ(c.expected, Written(WriteGnu, result.Diagnostics));
+  }
+}
+
+// The checker's coverage restates the engine's choice with masks and
+// caches; a plain walk of every death and selector through the engine
+// holds it to the rule on every fixture and the examples.
+TEST(CheckFilesTest, CoverageAgreesWithTheEnginesOwnChoice) {
+  std::vector<std::string> operands = {"../examples"};
+  for (const FixtureCase& c : kFixtureCases) operands.push_back(kTestData + c.operand);
+  for (const std::string& operand : operands) {
+    SCOPED_TRACE(operand);
+    ASSERT_TRUE(CheckFiles(PathsFor(operand)).DefinitionsRead);
+    EXPECT_EQ("", CompareCoverageWithEngine());
   }
 }
 
