@@ -26,7 +26,8 @@ struct LongLine {
 };
 
 // What the checker reads from a data file itself, with the engine's rules
-// (text::LineReader) and, for the definition file, its state machine.
+// (text::LineReader) and, for the definition file, the loader's line roles
+// and modes (obit/modes.h).
 struct Source {
   std::vector<int> Physical;           // engine line n stands on editor line Physical[n - 1]
   int LineCount = 0;                   // lines as an editor counts them
