@@ -19,11 +19,14 @@ namespace check {
 namespace {
 
 // Whether a selector's killer type and weapon fit a weapon block: the
-// engine's own test, with the other four fields made wildcards.
+// engine's own test, with the other four fields made wildcards (asked of
+// any cell of the block).
 bool FitsBlock(const obit::Selector& selector, int killerType, int weapon) {
   obit::Selector probe = selector;
   probe.PowerType = probe.KillerGender = probe.VictimGender = probe.BodyState = 0;
-  return obit::SelectorMatches(probe, killerType, 1, 1, weapon, 2, 1) != 0;
+  const text::BlockCell c = text::CellAt(text::kFullBlock, 0);
+  return obit::SelectorMatches(probe, killerType, c.KillerGender, c.VictimGender, weapon, c.Power,
+                               c.BodyState) != 0;
 }
 
 // The blocks (killer type, weapon) of the default run that a selector
