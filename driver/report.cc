@@ -31,6 +31,8 @@ void ReportSamples(const char* header, const std::vector<std::string_view>& temp
   }
 }
 
+// One section: its header, then every weapon of it, the single selected
+// weapon when the section admits it, or its "Not doing" progress line.
 void RunDeathSection(const text::DeathSection& section) {
   const int weapon = Selection().weapon;
   Report("\n\n+++ %s +++\n\n", section.Header);
