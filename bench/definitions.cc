@@ -280,6 +280,6 @@ void ResetEngine(int maxSelectors) {
   obit::State().MaxSelectors = maxSelectors;
 }
 
-void LoadFromMemory(std::string_view definitions) { obit::LoadObitText(definitions); }
+void LoadFromMemory(std::string_view definitions) { obit::LoadObitText(obit::State(), definitions); }
 
 }  // namespace bench

@@ -11,7 +11,7 @@
 
 #include "check/internal.h"
 #include "obit/obit.h"
-#include "obit/stores.h"
+#include "obit/template.h"
 #include "text/codes.h"
 #include "text/match.h"
 
@@ -196,26 +196,43 @@ void AppendLineList(std::string& list, const std::vector<int>& indices, const So
     list += " and " + std::to_string(indices.size() - kListed) + " more";
 }
 
+// How names of Substitutions are hashed and compared: as the engine
+// compares them (text::TextEquals).
+struct NameHash {
+  std::size_t operator()(std::string_view name) const { return text::FoldedHash(name); }
+};
+struct SameName {
+  bool operator()(std::string_view a, std::string_view b) const {
+    return text::TextEquals(a, b) == 0;
+  }
+};
+
 // Names of Substitutions, compared as the engine compares them.
-using Names = std::unordered_set<std::string_view, obit::NameHash, obit::SameName>;
+using Names = std::unordered_set<std::string_view, NameHash, SameName>;
 
 // The names of Substitutions still to be found used, each marked when a
 // template refers to it.
-using Pending = std::unordered_map<std::string_view, bool, obit::NameHash, obit::SameName>;
+using Pending = std::unordered_map<std::string_view, bool, NameHash, SameName>;
 
-// Marks the names that the %name% references of text name, found as the
-// load-time check finds them.
+// Marks the names that the %name% references of text name, read as
+// rendering reads them: a reference that rendering cannot fill (no
+// Substitution of that name with entries) is text, and its closing '%' may
+// open the next one.
 void MarkReferences(std::string_view text, Pending& pending, std::size_t& left) {
-  std::size_t open = text.find('%');
-  while (open != std::string_view::npos && left > 0) {
-    const std::size_t close = text.find('%', open + 1);
-    if (close == std::string_view::npos) return;
-    const std::string_view name = text.substr(open + 1, close - open - 1);
-    if (const auto found = pending.find(name); found != pending.end() && !found->second) {
-      found->second = true;
+  const obit::ObitState& st = obit::State();
+  obit::TemplateScanner scan(text, obit::kReferencesAsRendered);
+  obit::TemplatePiece piece;
+  while (left > 0 && scan.Next(piece)) {
+    if (piece.Kind != obit::kReferencePiece) continue;
+    const obit::Substitution* found = obit::FindSubstitution(st, piece.Name);
+    if (!found || found->EntryCount() == 0) {
+      scan.Decline();
+      continue;
+    }
+    if (const auto p = pending.find(piece.Name); p != pending.end() && !p->second) {
+      p->second = true;
       --left;
     }
-    open = text.find('%', close + 1);
   }
 }
 

@@ -19,12 +19,12 @@ struct EngineProblem {
   int Code;
   bool IsWarning;
   int Line;
-  std::string Message;
+  std::string Words;
 };
 
 void Collect(const obit::Problem& problem, void* context) {
   auto* found = static_cast<std::vector<EngineProblem>*>(context);
-  found->push_back({problem.Code, problem.IsWarning, problem.Line, std::string(problem.Message)});
+  found->push_back({problem.Code, problem.IsWarning, problem.Line, std::string(problem.Words)});
 }
 
 // A missing Varnook.ini is no fault: the file is optional and the engine
@@ -68,7 +68,7 @@ void AddEngineProblems(const std::vector<EngineProblem>& found, const Paths& pat
     const bool inSettings = IsSettingsProblem(p.Code);
     const Source& source = inSettings ? settings : definitions;
     out.push_back({inSettings ? paths.Settings : paths.Definitions, source.ToPhysical(p.Line),
-                   LevelOf(p), ProblemKind(p.Code), StripLineTag(p.Message, p.Line)});
+                   LevelOf(p), obit::ProblemKindName(p.Code), p.Words});
   }
 }
 

@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -181,6 +182,72 @@ TEST(CheckFilesTest, MissingFiles) {
   EXPECT_STREQ("settings-file-missing", result.Diagnostics[0].Kind);
   EXPECT_STREQ("note", result.Diagnostics[0].Level);
   EXPECT_FALSE(FoundAnything(result.Diagnostics));
+  std::filesystem::remove_all(dir);
+}
+
+// What the engine hands its handler, in the engine's order.
+void CollectWords(const obit::Problem& p, void* context) {
+  static_cast<std::vector<std::pair<std::string, std::string>>*>(context)->emplace_back(
+      obit::ProblemKindName(p.Code), std::string(p.Words));
+}
+
+// The checker shows every engine problem in the engine's own words and
+// kind name: it reads them from the problem, never from the log line.
+TEST(CheckFilesTest, EngineProblemsInTheEnginesWords) {
+  const std::filesystem::path dir = TempPath("words");
+  std::filesystem::create_directories(dir);
+  std::ofstream(dir / "Varnook.ini") << "MaxObitMessages=1\nMaxConnectMessages=2\n";
+  std::string definitions =
+      "stray line 9\n:Bogus\n:Welcome\n" + std::string(1100, 'w') +
+      "\n:Substitutions\norphan\n[s]\n";
+  for (int i = 0; i < 11; ++i) definitions += "entry " + std::to_string(i) + "\n";
+  definitions += ":Connect\n";
+  for (int i = 0; i < 6; ++i) definitions += "c" + std::to_string(i) + "\n";
+  definitions += ": x plasma * * * *\n[nobody]\n$V $Z%none%\n50%\n[s]\n";
+  for (int i = 0; i < 10; ++i) definitions += "more $V\n";
+  std::ofstream(dir / "Obits.txt") << definitions;
+
+  std::vector<std::pair<std::string, std::string>> engine;
+  obit::ObitState& st = obit::State();
+  st.LogFile = nullptr;
+  st.DataDirPrefix = dir.string() + "/";
+  obit::SetObitOutput(nullptr);
+  obit::SetProblemHandler(CollectWords, &engine);
+  obit::InitObitState();
+  obit::LoadObitFile();
+  obit::SetProblemHandler(nullptr, nullptr);
+
+  const Result result = CheckFiles(PathsFor(dir.string()));
+  std::vector<std::pair<std::string, std::string>> shown;
+  const std::size_t engineKinds = obit::ProblemKinds().size();
+  for (const Diagnostic& d : result.Diagnostics) {
+    for (std::size_t k = 0; k < engineKinds; ++k)
+      if (Kinds()[k].Name == std::string_view(d.Kind)) shown.emplace_back(d.Kind, d.Message);
+  }
+  EXPECT_GE(engine.size(), 12u);
+  std::sort(engine.begin(), engine.end());
+  std::sort(shown.begin(), shown.end());
+  EXPECT_EQ(engine, shown);
+  std::filesystem::remove_all(dir);
+}
+
+// References are read as grindle renders them: the first '%' names no
+// Substitution, so it is text and "%adj%" is the reference; the load-time
+// check pairs the signs otherwise and reports both halves, but adj is used.
+TEST(CheckFilesTest, ReferencesAreReadAsRendered) {
+  const std::filesystem::path dir = TempPath("rendered");
+  std::filesystem::create_directories(dir);
+  std::ofstream(dir / "Varnook.ini") << "";
+  std::ofstream(dir / "Obits.txt") << ":Substitutions\n[adj]\nmighty\n[empty]\n"
+                                      ": * * * * * *\n$K's %Qrocket hit $V with %adj% force\n"
+                                      "%empty%\n";
+  const Result result = CheckFiles(PathsFor(dir.string()));
+  std::vector<std::string> unused;
+  for (const Diagnostic& d : result.Diagnostics)
+    if (std::string_view(d.Kind) == "unused-substitution") unused.push_back(d.Message);
+  // An empty Substitution is never filled in, so its reference does not use it.
+  ASSERT_EQ(1u, unused.size());
+  EXPECT_NE(std::string::npos, unused[0].find("'empty'"));
   std::filesystem::remove_all(dir);
 }
 

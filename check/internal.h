@@ -27,7 +27,7 @@ struct LongLine {
 
 // What the checker reads from a data file itself, with the engine's rules
 // (text::LineReader) and, for the definition file, the loader's line roles
-// and modes (obit/modes.h).
+// and modes (obit/definitions.h).
 struct Source {
   std::vector<int> Physical;           // engine line n stands on editor line Physical[n - 1]
   int LineCount = 0;                   // lines as an editor counts them
@@ -50,14 +50,6 @@ Source ScanSettings(std::string_view contents);
 // engine line lastRead (where the loader stopped reading), '[' lines and
 // long lines.
 Source ScanDefinitions(std::string_view contents, int lastRead = INT_MAX);
-
-// A message of the engine without its "ERROR: line N:"-style tag and the
-// number of its line (as the engine counts), which a diagnostic shows in its
-// own place.
-std::string StripLineTag(std::string_view message, int line);
-
-// The kind name of an engine problem code.
-const char* ProblemKind(int code);
 
 // Who answers the deaths of the default run, among State().Selectors.
 struct Coverage {

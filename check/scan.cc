@@ -2,12 +2,11 @@
 // problem reports cannot tell: on which editor line each of its lines
 // stands, which '[' lines name Substitutions, and what becomes of the pieces
 // of an over-long line. Each line's role and the mode after it come from
-// the loader's own rules (obit/modes.h).
+// the loader's own rules (obit/definitions.h).
 #include <string>
 
 #include "check/internal.h"
-#include "obit/loader.h"  // LoadObitText, the in-memory load
-#include "obit/modes.h"
+#include "obit/definitions.h"
 #include "text/lines.h"
 
 namespace check {
@@ -105,7 +104,7 @@ int Source::ToPhysical(int engineLine) const {
   return LineCount + engineLine - static_cast<int>(Physical.size());
 }
 
-void LoadDefinitions(std::string_view contents) { obit::LoadObitText(contents); }
+void LoadDefinitions(std::string_view contents) { obit::LoadObitText(obit::State(), contents); }
 
 Source ScanSettings(std::string_view contents) { return Scan(contents, false, 0); }
 

@@ -77,47 +77,5 @@ TEST(ScanTest, LongLinePieces) {
       source.LongLines[1].Pieces);
 }
 
-struct StripCase {
-  std::string_view message;
-  int line;  // as the engine counts
-  std::string_view expected;
-};
-
-// Every shape of the engine's first log lines.
-constexpr StripCase kStripCases[] = {
-    {"ERROR: Couldn't understand command at line 12.", 12, "Couldn't understand command."},
-    {"ERROR: ignoring non-comment line 7; expecting command", 7,
-     "ignoring non-comment line; expecting command"},
-    {"Parse Error in WeaponType of line 3; value = 'plasma'", 3,
-     "Parse Error in WeaponType; value = 'plasma'"},
-    {"ERROR: line 5: unknown obit substitution: foo", 5, "unknown obit substitution: foo"},
-    {"ERROR: Line 5: Exceeded MaxObitMessages.  Increase its value in Varnook.ini", 5,
-     "Exceeded MaxObitMessages.  Increase its value in Varnook.ini"},
-    {"ERROR: line 9; Exceeded maximum number of Connect messages", 9,
-     "Exceeded maximum number of Connect messages"},
-    {"Varnook Error: Exceeded Max Obits 500 in line 600", 600, "Exceeded Max Obits 500"},
-    {"Warning: Welcome will last default 5 seconds", 4, "Welcome will last default 5 seconds"},
-    {"Varnook Warning: Set MaxSelectors to 500", 3, "Set MaxSelectors to 500"},
-    {"ERROR: line 2: Can't understand $ specifier starting with '$X at line 4'", 2,
-     "Can't understand $ specifier starting with '$X at line 4'"},
-    {"ERROR: line 2: Substitution 'line 3' not defined!", 2, "Substitution 'line 3' not defined!"},
-    {"ERROR: line 14: Substitution exceeded max 20 per definition", 14,
-     "Substitution exceeded max 20 per definition"},
-    // A path is no line number: a missing file's problem has no line.
-    {"Varnook Error: Couldn't open old line 9/Varnook.ini.", 0,
-     "Couldn't open old line 9/Varnook.ini."},
-    {"ERROR: Could not open at line 7/Obits.txt!", 0, "Could not open at line 7/Obits.txt!"},
-    // Only the problem's own line is dropped, not a longer number.
-    {"ERROR: line 12: Substitution 'line 1' not defined!", 1,
-     "line 12: Substitution 'line 1' not defined!"},
-};
-
-TEST(StripLineTagTest, Table) {
-  for (const StripCase& c : kStripCases) {
-    SCOPED_TRACE(c.message);
-    EXPECT_EQ(c.expected, StripLineTag(c.message, c.line));
-  }
-}
-
 }  // namespace
 }  // namespace check

@@ -65,7 +65,7 @@ inline void LoadDefinitions(std::string_view definitions, std::FILE* log) {
   obit::State() = obit::ObitState{};
   obit::State().LogFile = log;
   testing::internal::CaptureStdout();
-  obit::LoadObitText(definitions);
+  obit::LoadObitText(obit::State(), definitions);
   testing::internal::GetCapturedStdout();
 }
 

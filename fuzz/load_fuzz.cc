@@ -120,7 +120,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const fuzz::ExactCopy definitions(nul == std::string_view::npos ? input : input.substr(nul + 1));
 
   obit::InitObitState();
-  obit::LoadObitText(definitions.View());
+  obit::LoadObitText(obit::State(), definitions.View());
   CheckTables();
   CheckTexts();
   RenderTemplates();

@@ -27,7 +27,7 @@ int CodeOf(std::uint8_t byte) { return kCodes[byte % (sizeof kCodes / sizeof kCo
 void AddSubstitution(obit::Substitution*& last, std::string_view name,
                      const std::vector<std::string_view>& entries) {
   obit::ObitState& st = obit::State();
-  obit::Substitution* made = obit::NewSubstitution(name, last);
+  obit::Substitution* made = obit::NewSubstitution(obit::State(), name, last);
   if (!st.SubstitutionList) st.SubstitutionList = made;
   for (std::string_view e : entries) made->Entries.push_back(obit::StoreText(st, e));
   last = made;
@@ -59,7 +59,6 @@ void FuzzObituary(std::string_view templateText, std::string_view victim, std::s
                                             CodeOf(codes[1]), CodeOf(codes[2]), CodeOf(codes[3]));
   FUZZ_CHECK(result == obit::State().ObitText.data());
   fuzz::TerminatedLength(result, obit::kObitBufferSize);
-  fuzz::TerminatedLength(obit::State().ObitWork.data(), obit::kObitBufferSize);
 }
 
 // The caller's buffer may be larger than the text, exactly as large as the

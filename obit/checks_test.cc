@@ -12,14 +12,14 @@ class ChecksTest : public ObitTest {
   void SetUp() override {
     ObitTest::SetUp();
     // Substitutions known to every check: one with entries, one without.
-    Substitution* weapon = NewSubstitution("weapon", nullptr);
+    Substitution* weapon = NewSubstitution(State(), "weapon", nullptr);
     weapon->Entries.push_back("axe");
     State().SubstitutionList = weapon;
-    NewSubstitution("empty", weapon);
+    NewSubstitution(State(), "empty", weapon);
   }
 };
 
-using Check = void (*)(std::string_view, int);
+using Check = void (*)(ObitState&, std::string_view, int);
 
 struct CheckCase {
   const char* name;
@@ -129,7 +129,7 @@ TEST_F(ChecksTest, ReportsEachProblemWithTwoLinesAndOneCount) {
     SCOPED_TRACE(c.name);
     const std::size_t logBefore = Log().size();
     const int countBefore = State().ErrorCount;
-    c.check(c.text, 7);
+    c.check(State(), c.text, 7);
     EXPECT_EQ(c.log, Log().substr(logBefore));
     EXPECT_EQ(c.count, State().ErrorCount - countBefore);
   }
@@ -138,7 +138,7 @@ TEST_F(ChecksTest, ReportsEachProblemWithTwoLinesAndOneCount) {
 TEST_F(ChecksTest, PrintsOnlyTheViewNotWhatFollowsIt) {
   // A view into a longer text: nothing past its end may reach the log.
   const std::string_view whole = "$X%a%b tail that is not part of it";
-  CheckObitMessage(whole.substr(0, 6), 3);
+  CheckObitMessage(State(), whole.substr(0, 6), 3);
   EXPECT_EQ(
       "ERROR: line 3: Substitution 'a' not defined!\n"
       "--> $X%a%b\n"
@@ -148,10 +148,10 @@ TEST_F(ChecksTest, PrintsOnlyTheViewNotWhatFollowsIt) {
 }
 
 TEST_F(ChecksTest, KnowsOnlySubstitutionsMadeSoFar) {
-  CheckJoinMessage("%later%", 4);
-  Substitution* later = NewSubstitution("later", nullptr);
+  CheckJoinMessage(State(), "%later%", 4);
+  Substitution* later = NewSubstitution(State(), "later", nullptr);
   State().SubstitutionList->Next->Next = later;
-  CheckJoinMessage("%later%", 9);
+  CheckJoinMessage(State(), "%later%", 9);
   EXPECT_EQ(
       "ERROR: line 4: Substitution 'later' not defined!\n"
       "--> %later%\n",
@@ -211,7 +211,7 @@ TEST_F(ChecksTest, FindsMarksOnBothSidesOfPositions64And128) {
       SCOPED_TRACE(testing::Message() << at << ": " << c.mark);
       const std::size_t logBefore = Log().size();
       const int countBefore = State().ErrorCount;
-      c.check(text, 7);
+      c.check(State(), text, 7);
       EXPECT_EQ(ExpectedLog(c, text, at), Log().substr(logBefore));
       EXPECT_EQ(c.outcome == kAccepted ? 0 : 1, State().ErrorCount - countBefore);
     }

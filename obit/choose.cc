@@ -15,9 +15,9 @@ bool FieldFits(int selectorCode, int anyCode, int deathCode) {
 }
 
 // The first selector, in file order, that fits the death and has messages.
-const Selector* FindWinner(int killerType, int killerGender, int victimGender, int weapon,
-                           int power, int bodyState) {
-  for (const Selector& s : State().Selectors) {
+const Selector* FindWinner(const ObitState& st, int killerType, int killerGender,
+                           int victimGender, int weapon, int power, int bodyState) {
+  for (const Selector& s : st.Selectors) {
     if (s.MessageCount() != 0 &&
         SelectorMatches(s, killerType, killerGender, victimGender, weapon, power, bodyState))
       return &s;
@@ -40,10 +40,11 @@ const char* NoMatchText(int killerType) {
 
 // The message choice is drawn before rendering, which draws once more for
 // every substitution it replaces.
-const char* RenderWinner(const Selector& s, std::string_view victim, std::string_view killer,
-                         int killerGender, int victimGender, int power, int bodyState) {
+const char* RenderWinner(ObitState& st, const Selector& s, std::string_view victim,
+                         std::string_view killer, int killerGender, int victimGender, int power,
+                         int bodyState) {
   const std::string_view message = s.Messages[text::NextRandom() % s.MessageCount()];
-  return RenderObituary(victim, killer, message, killerGender, victimGender, power, bodyState);
+  return RenderObituary(st, victim, killer, message, killerGender, victimGender, power, bodyState);
 }
 
 }  // namespace
@@ -60,25 +61,41 @@ int SelectorMatches(const Selector& s, int killerType, int killerGender, int vic
          (s.BodyState == 0 || text::BodyStateAtLeast(bodyState, s.BodyState));
 }
 
+const char* ChooseObituary(ObitState& st, std::string_view victim, std::string_view killer,
+                           int killerType, int killerGender, int victimGender, int weapon,
+                           int power, int bodyState) {
+  const Selector* s =
+      FindWinner(st, killerType, killerGender, victimGender, weapon, power, bodyState);
+  if (!s) return NoMatchText(killerType);
+  return RenderWinner(st, *s, victim, killer, killerGender, victimGender, power, bodyState);
+}
+
+int ReportObituary(ObitState& st, std::string_view victim, std::string_view killer,
+                   int killerType, int killerGender, int victimGender, int weapon, int power,
+                   int bodyState) {
+  // A host without a log still gets the status.
+  const Selector* s =
+      FindWinner(st, killerType, killerGender, victimGender, weapon, power, bodyState);
+  if (!s) {
+    WriteLog(st, "%s", NoMatchText(killerType));  // carries its own newline
+    return 1;
+  }
+  WriteLog(st, "%s\n",
+           RenderWinner(st, *s, victim, killer, killerGender, victimGender, power, bodyState));
+  return 2;
+}
+
 const char* ChooseObituary(std::string_view victim, std::string_view killer, int killerType,
                            int killerGender, int victimGender, int weapon, int power,
                            int bodyState) {
-  const Selector* s = FindWinner(killerType, killerGender, victimGender, weapon, power, bodyState);
-  if (!s) return NoMatchText(killerType);
-  return RenderWinner(*s, victim, killer, killerGender, victimGender, power, bodyState);
+  return ChooseObituary(State(), victim, killer, killerType, killerGender, victimGender, weapon,
+                        power, bodyState);
 }
 
 int ReportObituary(std::string_view victim, std::string_view killer, int killerType,
                    int killerGender, int victimGender, int weapon, int power, int bodyState) {
-  // A host without a log still gets the status.
-  const Selector* s = FindWinner(killerType, killerGender, victimGender, weapon, power, bodyState);
-  if (!s) {
-    WriteLog(State(), "%s", NoMatchText(killerType));  // carries its own newline
-    return 1;
-  }
-  WriteLog(State(), "%s\n",
-           RenderWinner(*s, victim, killer, killerGender, victimGender, power, bodyState));
-  return 2;
+  return ReportObituary(State(), victim, killer, killerType, killerGender, victimGender, weapon,
+                        power, bodyState);
 }
 
 }  // namespace obit

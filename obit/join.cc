@@ -2,28 +2,13 @@
 #include <cstring>
 
 #include "obit/obit.h"
+#include "obit/template.h"
 #include "text/codes.h"
 #include "text/match.h"
 #include "text/random.h"
 
 namespace obit {
 namespace {
-
-struct JoinSpecifier {
-  std::string_view token;
-  const char* (*word)(int gender);  // nullptr: the player name
-};
-
-// Replaced one pass each, in this order: the name goes in first, so a part
-// of it that spells a pronoun token is replaced too. "$HIMSELF" is no token:
-// the "$HIM" pass leaves its "SELF".
-constexpr JoinSpecifier kJoinSpecifiers[] = {
-    {"$N", nullptr},                  // the player name
-    {"$HIM", text::HimWord},          // him, her, it
-    {"$HIS", text::HisWord},          // his, her, its
-    {"$SHE", text::HeWord},           // he, she, it
-    {"$HERSELF", text::HimselfWord},  // himself, herself, itself
-};
 
 // The zero-terminated text at the start of buffer; a buffer without a
 // terminator is read whole.
@@ -47,32 +32,33 @@ void CopyTemplate(JoinBuffer& buffer, std::string_view text) {
 
 }  // namespace
 
-void RenderRandomJoin(std::span<const std::string_view> templates, int count, std::string_view name,
-                      int gender, JoinBuffer& work, JoinBuffer& out) {
+void RenderRandomJoin(const ObitState& st, std::span<const std::string_view> templates, int count,
+                      std::string_view name, int gender, JoinBuffer& work, JoinBuffer& out) {
   // Only the slots that hold a template can be drawn.
   count = std::min(count, static_cast<int>(templates.size()));
   CopyTemplate(work, count > 0 ? templates[text::NextRandom() % count] : kFallbackJoin);
-  RenderJoinMessage(work, out, name, gender);
+  RenderJoinMessage(st, work, out, name, gender);
   out.back() = '\0';  // the renderer terminates it; never read past the end
 }
 
-void RenderJoinMessage(JoinBuffer& templateBuffer, JoinBuffer& output, std::string_view name,
-                       int gender) {
+void RenderJoinMessage(const ObitState& st, JoinBuffer& templateBuffer, JoinBuffer& output,
+                       std::string_view name, int gender) {
   templateBuffer.back() = '\0';  // a template of 1023 characters at most
-  ExpandSubstitutions(templateBuffer);
+  ExpandSubstitutions(st, templateBuffer);
 
   // Each pass reads the text the one before it left in output. A pass whose
   // replacement does not fit leaves the text cut right before that token;
   // the later passes go on with the shortened text.
   bool first = true;
-  for (const JoinSpecifier& s : kJoinSpecifiers) {
+  for (const Specifier& s : Specifiers(kJoinTemplate)) {
     if (!first) {
       const std::string_view done = BufferText(output);
       std::memcpy(templateBuffer.data(), done.data(), done.size() + 1);
     }
     first = false;
-    ReplaceAll(output, BufferText(templateBuffer), s.token,
-               s.word ? std::string_view(s.word(gender)) : name, kJoinBufferSize);
+    ReplaceAll(output, BufferText(templateBuffer), s.Token,
+               s.Fill == kNameFill ? name : std::string_view(PronounWord(s.Fill, gender)),
+               kJoinBufferSize);
   }
   text::ApplyHighlight(output.data());
 
@@ -80,6 +66,16 @@ void RenderJoinMessage(JoinBuffer& templateBuffer, JoinBuffer& output, std::stri
   // shorter line ends before these bytes and is untouched.
   output[kJoinBufferSize - 2] = '\n';
   output[kJoinBufferSize - 1] = '\0';
+}
+
+void RenderRandomJoin(std::span<const std::string_view> templates, int count, std::string_view name,
+                      int gender, JoinBuffer& work, JoinBuffer& out) {
+  RenderRandomJoin(State(), templates, count, name, gender, work, out);
+}
+
+void RenderJoinMessage(JoinBuffer& templateBuffer, JoinBuffer& output, std::string_view name,
+                       int gender) {
+  RenderJoinMessage(State(), templateBuffer, output, name, gender);
 }
 
 int ReplaceAll(std::span<char> output, std::string_view input, std::string_view token,

@@ -36,23 +36,21 @@ void PrintBanner() {
 void HandleSelectorLine(ObitState& st, LoadContext& ctx, std::string_view line) {
   if (IsFull(st.Selectors.size(), st.MaxSelectors - 1LL)) {
     ReportProblem(st, kTooManySelectors, ctx.LineNumber,
-                  Format("Varnook Error: Exceeded Max Obits %d in line %d\n", st.MaxSelectors,
-                         ctx.LineNumber),
-                  "", line);
+                  Format("Exceeded Max Obits %d", st.MaxSelectors), line);
     ctx.Stopped = true;
     return;
   }
-  st.Selectors.push_back(ParseSelectorLine(line.substr(2), ctx.LineNumber));
+  st.Selectors.push_back(ParseSelectorLine(st, line.substr(2), ctx.LineNumber));
 }
 
 void HandleWelcome(ObitState& st, LoadContext& ctx, std::string_view line) {
   const std::string_view rest = line.substr(8);  // after ":Welcome"
   st.WelcomeSeconds = 5;
   if (rest.empty())
-    ReportWarning(st, kWelcomeWithoutSeconds, ctx.LineNumber,
-                  "Warning: Welcome will last default 5 seconds\n", line);
+    ReportWarning(st, kWelcomeWithoutSeconds, ctx.LineNumber, "Welcome will last default 5 seconds",
+                  line);
   else
-    ParseWelcomeSeconds(rest);
+    ParseWelcomeSeconds(st, rest);
   ctx.WelcomeText.clear();  // of several Welcome sections the last one counts
   ctx.SawWelcome = true;
 }
@@ -62,31 +60,27 @@ void HandleCommand(ObitState& st, LoadContext& ctx, std::string_view line) {
   if (command == kSelectorCommand) HandleSelectorLine(st, ctx, line);
   if (command == kWelcomeCommand) HandleWelcome(st, ctx, line);
   if (command == kUnknownCommand)
-    ReportProblem(st, kUnknownCommandLine, ctx.LineNumber,
-                  Format("ERROR: Couldn't understand command at line %d.\n", ctx.LineNumber), "-->",
-                  line);
+    ReportProblem(st, kUnknownCommandLine, ctx.LineNumber, "Couldn't understand command.", line);
   ctx.Mode = ModeAfterCommand(command);
 }
 
 void ReportStrayLine(ObitState& st, const LoadContext& ctx, std::string_view line) {
-  ReportProblem(st, kStrayLine, ctx.LineNumber,
-                Format("ERROR: ignoring non-comment line %d; expecting command\n", ctx.LineNumber),
-                "--> ", line);
+  ReportProblem(st, kStrayLine, ctx.LineNumber, "ignoring non-comment line; expecting command",
+                line);
 }
 
 // A join (Connect) or leave (Disconnect) template.
 void AddJoinTemplate(ObitState& st, const LoadContext& ctx, bool leave, std::string_view line) {
   std::vector<std::string_view>& table = leave ? st.DisconnectMessages : st.ConnectMessages;
   if (IsFull(table.size(), st.MaxConnectMessages)) {
-    ReportProblem(st, kTooManyJoinMessages, ctx.LineNumber,
-                  Format("ERROR: line %d; Exceeded maximum number of %s messages\n", ctx.LineNumber,
-                         leave ? "Disconnect" : "Connect"),
-                  "---> ", line);
+    ReportProblem(
+        st, kTooManyJoinMessages, ctx.LineNumber,
+        Format("Exceeded maximum number of %s messages", leave ? "Disconnect" : "Connect"), line);
     return;
   }
   const std::string_view stored = StoreText(st, line);
   table.push_back(stored);
-  CheckJoinMessage(stored, ctx.LineNumber);
+  CheckJoinMessage(st, stored, ctx.LineNumber);
 }
 
 void AddWelcomeLine(ObitState& st, LoadContext& ctx, std::string_view line) {
@@ -97,26 +91,20 @@ void AddWelcomeLine(ObitState& st, LoadContext& ctx, std::string_view line) {
     return;
   }
   // A later, shorter line may still fit.
-  ReportProblem(
-      st, kWelcomeTooLong, ctx.LineNumber,
-      Format("ERROR: line %d; Exceeded maximum number of characters in welcome\n", ctx.LineNumber),
-      "---> ", withFeed);
+  ReportProblem(st, kWelcomeTooLong, ctx.LineNumber,
+                "Exceeded maximum number of characters in welcome", withFeed);
 }
 
 void AddSubstitutionEntry(ObitState& st, const LoadContext& ctx, std::string_view line) {
   Substitution* current = ctx.CurrentSubstitution;
   if (!current) {
     ReportProblem(st, kEntryWithoutSubstitution, ctx.LineNumber,
-                  Format("ERROR: line %d: Substitution entry without definition\n", ctx.LineNumber),
-                  "---> ", line);
+                  "Substitution entry without definition", line);
     return;
   }
   if (IsFull(current->Entries.size(), st.MaxObitMessages)) {
     ReportProblem(st, kTooManyEntries, ctx.LineNumber,
-                  Format("ERROR: line %d: Substitution exceeded max %d per definition\n"
-                         "       Set MaxObitMessages in Varnook.ini to a higher number\n",
-                         ctx.LineNumber, st.MaxObitMessages),
-                  "---> ", line);
+                  Format("Substitution exceeded max %d per definition", st.MaxObitMessages), line);
     return;
   }
   // Not checked here: the entries are checked where a [name] line copies
@@ -125,34 +113,31 @@ void AddSubstitutionEntry(ObitState& st, const LoadContext& ctx, std::string_vie
 }
 
 void BeginSubstitution(ObitState& st, LoadContext& ctx, std::string_view line) {
-  Substitution* made = NewSubstitution(BracketName(line), ctx.CurrentSubstitution);
+  Substitution* made = NewSubstitution(st, BracketName(line), ctx.CurrentSubstitution);
   if (!st.SubstitutionList) st.SubstitutionList = made;
   ctx.CurrentSubstitution = made;
 }
 
-void ReportSelectorFull(ObitState& st, const char* format, int lineNumber, std::string_view text) {
-  ReportProblem(st, kTooManyMessages, lineNumber, Format(format, lineNumber), "--> ", text);
+void ReportSelectorFull(ObitState& st, LineWord lineWord, int lineNumber, std::string_view text) {
+  ReportProblem(st, kTooManyMessages, lineNumber,
+                "Exceeded MaxObitMessages.  Increase its value in Varnook.ini", text, lineWord);
 }
 
 // Copies every entry of the named Substitution into the selector; the texts
 // are shared, not copied again.
 void CopySubstitution(ObitState& st, Selector& selector, std::string_view name, int lineNumber) {
-  const Substitution* found = FindSubstitution(name);
+  const Substitution* found = FindSubstitution(st, name);
   if (!found) {
     ReportProblem(st, kUnknownSubstitution, lineNumber,
-                  Format("ERROR: line %d: unknown obit substitution: %.*s\n", lineNumber,
-                         Width(name), name.data()),
-                  "", name);
+                  Format("unknown obit substitution: %.*s", Width(name), name.data()), name);
     return;
   }
   for (std::string_view entry : found->Entries) {
     if (IsFull(selector.Messages.size(), st.MaxObitMessages)) {
-      return ReportSelectorFull(
-          st, "ERROR: line %d: Exceeded MaxObitMessages.  Increase its value in Varnook.ini\n",
-          lineNumber, name);
+      return ReportSelectorFull(st, kLowerLine, lineNumber, name);
     }
     selector.Messages.push_back(entry);
-    CheckObitMessage(entry, lineNumber);
+    CheckObitMessage(st, entry, lineNumber);
   }
 }
 
@@ -171,7 +156,7 @@ void HandleLine(ObitState& st, LoadContext& ctx, std::string_view line) {
       break;
     case kTemplateRole:
     case kCopyRole:
-      AddSelectorMessage(st.Selectors.back(), line, ctx);
+      AddSelectorMessage(st, st.Selectors.back(), line, ctx);
       break;
     case kJoinRole:
       AddJoinTemplate(st, ctx, false, line);
@@ -235,7 +220,7 @@ void LoadText(ObitState& st, std::string_view contents) {
 void ForgetDefinitions(ObitState& st) {
   st.Selectors.clear();
   st.SubstitutionList = nullptr;
-  if (st.Storage) st.Storage->FirstByName.clear();
+  if (FindStores(st)) StoresOf(st).FirstByName.clear();
 }
 
 // LoadObitFile; true when the definition file could be read.
@@ -244,7 +229,7 @@ bool ReadObitFile(ObitState& st) {
   ForgetDefinitions(st);
   std::string path;
   std::string contents;
-  const DataFileRead read = ReadDataFile("Obits.txt", path, contents);
+  const DataFileRead read = ReadDataFile(st, "Obits.txt", path, contents);
   if (read == kDataFileTooLarge) {
     // Nothing was loaded: the counts stay -1, as for a missing file.
     PrintOutput("Varnook Error: Not enough memory to read Obits.txt; nothing was loaded.\n");
@@ -252,8 +237,7 @@ bool ReadObitFile(ObitState& st) {
   }
   if (read == kDataFileMissing) {
     PrintOutput("Varnook Error: COULD NOT OPEN VARNOOK FILE %s!\n", path.c_str());
-    ReportWarning(st, kDefinitionFileMissing, 0,
-                  Format("ERROR: Could not open %s!\n", path.c_str()), path);
+    ReportWarning(st, kDefinitionFileMissing, 0, Format("Could not open %s!", path.c_str()), path);
     return false;
   }
   LoadText(st, contents);
@@ -262,13 +246,13 @@ bool ReadObitFile(ObitState& st) {
 
 }  // namespace
 
-void ReportFieldError(int code, std::string_view selectorText, std::string_view label,
-                      std::string_view field, int line) {
+void ReportFieldError(ObitState& st, int code, std::string_view selectorText,
+                      std::string_view label, std::string_view field, int line) {
   if (code != 0) return;
-  ReportProblem(State(), kSelectorField, line,
-                Format("Parse Error in %.*s of line %d; value = '%.*s'\n", Width(label),
-                       label.data(), line, Width(field), field.data()),
-                "-->Text: ", selectorText);
+  ReportProblem(st, kSelectorField, line,
+                Format("Parse Error in %.*s; value = '%.*s'", Width(label), label.data(),
+                       Width(field), field.data()),
+                selectorText);
 }
 
 // The field of text that begins at start: up to the next separator or the
@@ -283,7 +267,7 @@ std::string_view NextField(std::string_view text, std::size_t& start) {
   return field;
 }
 
-Selector ParseSelectorLine(std::string_view text, int line) {
+Selector ParseSelectorLine(ObitState& st, std::string_view text, int line) {
   std::string_view fields[6];
   std::size_t start = 0;
   for (std::string_view& field : fields) field = NextField(text, start);
@@ -295,70 +279,65 @@ Selector ParseSelectorLine(std::string_view text, int line) {
   made.KillerGender = text::ParseGender(fields[3]);
   made.VictimGender = text::ParseGender(fields[4]);
   made.BodyState = text::ParseBodyState(fields[5]);
-  ReportFieldError(made.KillerType, text, "KillerType", fields[0], line);
-  ReportFieldError(made.WeaponType, text, "WeaponType", fields[1], line);
-  ReportFieldError(made.PowerType, text, "PowerType", fields[2], line);
-  ReportFieldError(made.KillerGender, text, "KillerGender", fields[3], line);
-  ReportFieldError(made.VictimGender, text, "VictimGender", fields[4], line);
-  ReportFieldError(made.BodyState, text, "BodyState", fields[5], line);
+  ReportFieldError(st, made.KillerType, text, "KillerType", fields[0], line);
+  ReportFieldError(st, made.WeaponType, text, "WeaponType", fields[1], line);
+  ReportFieldError(st, made.PowerType, text, "PowerType", fields[2], line);
+  ReportFieldError(st, made.KillerGender, text, "KillerGender", fields[3], line);
+  ReportFieldError(st, made.VictimGender, text, "VictimGender", fields[4], line);
+  ReportFieldError(st, made.BodyState, text, "BodyState", fields[5], line);
   return made;
 }
 
-void AddSelectorMessage(Selector& selector, std::string_view line, const LoadContext& ctx) {
-  ObitState& st = State();
+void AddSelectorMessage(ObitState& st, Selector& selector, std::string_view line,
+                        const LoadContext& ctx) {
   const int lineNumber = ctx.LineNumber;
   if (ClassifyLine(kSelectorLines, line) == kCopyRole)
     return CopySubstitution(st, selector, BracketName(line), lineNumber);
   if (IsFull(selector.Messages.size(), st.MaxObitMessages)) {
-    return ReportSelectorFull(
-        st, "ERROR: Line %d: Exceeded MaxObitMessages.  Increase its value in Varnook.ini\n",
-        lineNumber, line);
+    return ReportSelectorFull(st, kUpperLine, lineNumber, line);
   }
   const std::string_view stored = StoreText(st, line);
   selector.Messages.push_back(stored);
-  CheckObitMessage(stored, lineNumber);
+  CheckObitMessage(st, stored, lineNumber);
 }
 
-void ParseWelcomeSeconds(std::string_view text) {
+void ParseWelcomeSeconds(ObitState& st, std::string_view text) {
   int seconds = 5;  // no number: the default, without a message
   if (text::ReadInteger(text, seconds)) {
     if (seconds <= 0) seconds = 2;
     if (seconds >= 999) seconds = 999;
   }
-  State().WelcomeSeconds = seconds;
+  st.WelcomeSeconds = seconds;
 }
 
-void LoadObitText(std::string_view contents) {
-  ForgetDefinitions(State());
-  LoadText(State(), contents);
+void LoadObitText(ObitState& st, std::string_view contents) {
+  ForgetDefinitions(st);
+  LoadText(st, contents);
 }
 
-void LoadObitFile() { ReadObitFile(State()); }
+void LoadObitFile(ObitState& st) { ReadObitFile(st); }
 
-bool ReloadObitFiles() {
-  std::unique_ptr<ObitState> state;
+void LoadObitFile() { LoadObitFile(State()); }
+
+bool ReloadObitFiles(ObitState& live) {
+  std::unique_ptr<ObitState> fresh;
   try {
-    state = std::make_unique<ObitState>();
-    state->LogFile = State().LogFile;
-    state->DataDirPrefix = State().DataDirPrefix;
+    fresh = std::make_unique<ObitState>();
+    fresh->LogFile = live.LogFile;
+    fresh->DataDirPrefix = live.DataDirPrefix;
+    InitObitState(*fresh);
+    // A missing file never wipes a good configuration.
+    if (!ReadObitFile(*fresh)) return false;
+    // A rendered text in the live record stays valid until the next
+    // rendering: it moves along with the record's new contents.
+    fresh->ObitText = live.ObitText;
   } catch (const std::bad_alloc&) {
     return false;  // the live configuration stays
   }
-  // The loader works on State(): the fresh state is live while it loads,
-  // and state holds the one that was.
-  SwapLiveState(state);
-  InitObitState();
-  if (!ReadObitFile(State())) {
-    SwapLiveState(state);  // a missing file never wipes a good configuration
-    return false;
-  }
-  // The record the host knows stays where it is and takes the new contents:
-  // a rendered text in its ObitText stays valid until the next rendering.
-  SwapLiveState(state);
-  state->ObitText = State().ObitText;
-  state->ObitWork = State().ObitWork;
-  State() = std::move(*state);
+  std::swap(live, *fresh);  // the old contents go with fresh
   return true;
 }
+
+bool ReloadObitFiles() { return ReloadObitFiles(State()); }
 
 }  // namespace obit

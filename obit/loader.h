@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "obit/modes.h"
+#include "obit/definitions.h"
 #include "obit/obit.h"
 #include "obit/stores.h"
 
@@ -26,20 +26,21 @@ struct LoadContext {
 // Builds a selector from the text after ": " (six fields, one separator
 // between each two); every field its reader does not know is reported and
 // counted, and left 0.
-Selector ParseSelectorLine(std::string_view text, int line);
+Selector ParseSelectorLine(ObitState& st, std::string_view text, int line);
 
 // Reports a selector field whose code is 0: two log lines, one count.
-void ReportFieldError(int code, std::string_view selectorText, std::string_view label,
-                      std::string_view field, int line);
+void ReportFieldError(ObitState& st, int code, std::string_view selectorText,
+                      std::string_view label, std::string_view field, int line);
 
 // Stores a content line under selector: a template, or, for a "[name]" line,
 // every entry of that Substitution. A full selector is reported and counted.
 // Problems name ctx's line number.
-void AddSelectorMessage(Selector& selector, std::string_view line, const LoadContext& ctx);
+void AddSelectorMessage(ObitState& st, Selector& selector, std::string_view line,
+                        const LoadContext& ctx);
 
 // Sets WelcomeSeconds from the text after the word Welcome: 5 when it holds
 // no number, 2 for 0 or less, 999 for 999 or more.
-void ParseWelcomeSeconds(std::string_view text);
+void ParseWelcomeSeconds(ObitState& st, std::string_view text);
 
 // How reading a data file went.
 enum DataFileRead : int { kDataFileRead, kDataFileMissing, kDataFileTooLarge };
@@ -47,34 +48,29 @@ enum DataFileRead : int { kDataFileRead, kDataFileMissing, kDataFileTooLarge };
 // Reads the data file name (DataDirPrefix in front, giving path) whole into
 // contents, and names it as the file of the problems reported from now on.
 // A file larger than memory is kDataFileTooLarge, never an exception.
-DataFileRead ReadDataFile(std::string_view name, std::string& path, std::string& contents);
-
-// Everything LoadObitFile does once the file is read: loads the definitions
-// in contents into State(), sets the counts and the welcome text, and prints
-// the summary. Like LoadObitFile, it starts from no selector and no
-// Substitution.
-void LoadObitText(std::string_view contents);
+DataFileRead ReadDataFile(ObitState& st, std::string_view name, std::string& path,
+                          std::string& contents);
 
 // ---- Substitutions ---------------------------------------------------------
 
 // Makes a new, empty Substitution named name and links it behind current
 // (when given). Putting the first one at the head of SubstitutionList is the
 // caller's step. FindSubstitution finds what this made (see Stores).
-Substitution* NewSubstitution(std::string_view name, Substitution* current);
+Substitution* NewSubstitution(ObitState& st, std::string_view name, Substitution* current);
 
 // ---- Load-time checks --------------------------------------------------------
 // Each problem is two lines in LogFile, one count in ErrorCount and one call
 // of the problem handler. The checks never change or drop a template.
 
 // The reference check, then the join specifier scan.
-void CheckJoinMessage(std::string_view text, int line);
+void CheckJoinMessage(ObitState& st, std::string_view text, int line);
 // The reference check, then the obituary specifier scan.
-void CheckObitMessage(std::string_view text, int line);
+void CheckObitMessage(ObitState& st, std::string_view text, int line);
 // Every %name% must name a Substitution defined so far and be closed.
-void CheckSubstitutionRefs(std::string_view text, int line);
+void CheckSubstitutionRefs(ObitState& st, std::string_view text, int line);
 // Every '$' must begin a specifier of its kind of message.
-void CheckJoinSpecifiers(std::string_view text, int line);
-void CheckObitSpecifiers(std::string_view text, int line);
+void CheckJoinSpecifiers(ObitState& st, std::string_view text, int line);
+void CheckObitSpecifiers(ObitState& st, std::string_view text, int line);
 
 }  // namespace obit
 

@@ -39,7 +39,7 @@ class LoaderTest : public ObitTest {
   // Loads a definition file's contents; returns what went to standard output.
   std::string Load(std::string_view contents) {
     testing::internal::CaptureStdout();
-    LoadObitText(contents);
+    LoadObitText(State(), contents);
     return testing::internal::GetCapturedStdout();
   }
 
@@ -156,7 +156,7 @@ TEST_F(LoaderTest, ParseSelectorLineReadsSixFieldsAndReportsUnknownOnes) {
     SCOPED_TRACE(std::string(c.text));
     const std::size_t logBefore = Log().size();
     const int countBefore = State().ErrorCount;
-    const Selector s = ParseSelectorLine(c.text, 12);
+    const Selector s = ParseSelectorLine(State(), c.text, 12);
     const int codes[6] = {s.KillerType,   s.WeaponType,   s.PowerType,
                           s.KillerGender, s.VictimGender, s.BodyState};
     for (int i = 0; i < 6; ++i) EXPECT_EQ(c.codes[i], codes[i]) << "field " << i + 1;
@@ -173,7 +173,7 @@ TEST_F(LoaderTest, ParseSelectorLineReadsSixFieldsAndReportsUnknownOnes) {
 // none in the next 64, and the rest of the fields after them.
 TEST_F(LoaderTest, ParseSelectorLineReadsFieldsPastSixtyFourCharacters) {
   const std::string text = "E" + Repeat('x', 62) + " ro" + Repeat('r', 70) + " q m\tf g";
-  const Selector s = ParseSelectorLine(text, 12);
+  const Selector s = ParseSelectorLine(State(), text, 12);
   const int codes[6] = {s.KillerType,   s.WeaponType,   s.PowerType,
                         s.KillerGender, s.VictimGender, s.BodyState};
   const int expected[6] = {text::killer::kEnemy, text::weapon::kRocketLauncher, text::power::kQuad,
@@ -183,7 +183,7 @@ TEST_F(LoaderTest, ParseSelectorLineReadsFieldsPastSixtyFourCharacters) {
 
   // Three fields, the last one past 128 characters: three empty ones follow.
   const std::string shortLine = "W lava" + Repeat('l', 126) + " n";
-  ParseSelectorLine(shortLine, 13);
+  ParseSelectorLine(State(), shortLine, 13);
   const std::string note = "-->Text: " + shortLine + "\n";
   EXPECT_EQ("Parse Error in KillerGender of line 13; value = ''\n" + note +
                 "Parse Error in VictimGender of line 13; value = ''\n" + note +
@@ -192,9 +192,9 @@ TEST_F(LoaderTest, ParseSelectorLineReadsFieldsPastSixtyFourCharacters) {
 }
 
 TEST_F(LoaderTest, ReportFieldErrorSpeaksOnlyForCodeZero) {
-  ReportFieldError(3, "E * * * * *", "KillerType", "E", 4);
+  ReportFieldError(State(), 3, "E * * * * *", "KillerType", "E", 4);
   EXPECT_EQ("", Log());
-  ReportFieldError(0, "? * * * * *", "KillerType", "?", 4);
+  ReportFieldError(State(), 0, "? * * * * *", "KillerType", "?", 4);
   EXPECT_EQ(
       "Parse Error in KillerType of line 4; value = '?'\n"
       "-->Text: ? * * * * *\n",
@@ -215,7 +215,7 @@ TEST_F(LoaderTest, ParseWelcomeSecondsClampsAndDefaults) {
   for (const Case& c : kCases) {
     SCOPED_TRACE(std::string(c.text));
     State().WelcomeSeconds = 77;
-    ParseWelcomeSeconds(c.text);
+    ParseWelcomeSeconds(State(), c.text);
     EXPECT_EQ(c.seconds, State().WelcomeSeconds);
   }
   EXPECT_EQ("", Log());
@@ -498,7 +498,7 @@ TEST_F(LoaderTest, AFileOfCommentsLoadsNothingAndSaysNothingWrong) {
 TEST_F(LoaderTest, AMissingFileLeavesTheStateAsItWas) {
   State().WelcomeText = "kept";
   State().Selectors.emplace_back();  // from an earlier load: cleared first
-  State().SubstitutionList = NewSubstitution("old", nullptr);
+  State().SubstitutionList = NewSubstitution(State(), "old", nullptr);
   const std::string out = LoadFile("none");
   EXPECT_EQ(std::string(kBanner) +
                 "Varnook Error: COULD NOT OPEN VARNOOK FILE "
@@ -525,7 +525,7 @@ TEST_F(LoaderTest, PrintsOnTheChosenOutputStreamOnly) {
     State().DataDirPrefix = "testdata/loader/none/";
     InitObitState();
     LoadObitFile();
-    LoadObitText(":Bogus\n");
+    LoadObitText(State(), ":Bogus\n");
     EXPECT_EQ("", testing::internal::GetCapturedStdout());
   }
   SetObitOutput(stdout);
@@ -555,7 +555,7 @@ TEST_F(LoaderTest, RunningOutOfMemoryKeepsWhatWasLoaded) {
     testing::internal::CaptureStdout();
     Allocations().failures = 0;
     Allocations().allowed = allowed;
-    LoadObitText(contents);
+    LoadObitText(State(), contents);
     Allocations().allowed = -1;
     const std::string out = testing::internal::GetCapturedStdout();
     const ObitState& st = State();
@@ -861,6 +861,53 @@ TEST_F(ReloadTest, KeepsTheLiveConfigurationWhenTheFileIsMissing) {
     EXPECT_EQ(folder_.Path(), State().DataDirPrefix);
     EXPECT_EQ(live, &State());  // the same record, with new contents
   }
+}
+
+// ---- Two states side by side ------------------------------------------------
+
+// Two states loaded from different folders keep their own settings,
+// templates, Substitutions, counts, logs and rendered texts; the default
+// state is not touched by either.
+TEST_F(ReloadTest, TwoStatesNeverTouchEachOther) {
+  ScratchFolder other;
+  folder_.Write("Obits.txt", kGoodFile);
+  other.Write("Varnook.ini", "MaxObitMessages=15\n");
+  other.Write("Obits.txt",
+              ":Substitutions\n[weapon]\nsword\n: * * * * * *\n$K cut $V with a %weapon%\n$Z\n");
+  std::FILE* otherLog = std::tmpfile();
+  ASSERT_NE(nullptr, otherLog);
+  ObitState a;
+  a.LogFile = log_;
+  a.DataDirPrefix = folder_.Path();
+  ObitState b;
+  b.LogFile = otherLog;
+  b.DataDirPrefix = other.Path();
+  InitObitState(a);
+  LoadObitFile(a);
+  InitObitState(b);
+  LoadObitFile(b);
+
+  EXPECT_EQ(12, a.MaxObitMessages);
+  EXPECT_EQ(15, b.MaxObitMessages);
+  EXPECT_EQ(0, a.ErrorCount);
+  EXPECT_EQ(1, b.ErrorCount);  // $Z, in b's log only
+  EXPECT_EQ("", Log());
+  EXPECT_EQ("rocket", FindSubstitution(a, "weapon")->Entries.at(0));
+  EXPECT_EQ("sword", FindSubstitution(b, "weapon")->Entries.at(0));
+  EXPECT_EQ(nullptr, FindSubstitution("weapon"));  // the default state loaded nothing
+  const char* fromA = ChooseObituary(a, "V", "K", 3, 1, 1, 2, 3, 1);
+  text::SeedRandom(2);
+  const char* fromB = RenderObituary(b, "V", "K", b.Selectors.at(0).Messages.at(0), 1, 1, 3, 1);
+  EXPECT_STREQ("V met a rocket", fromA);
+  EXPECT_STREQ("K cut V with a sword", fromB);
+  EXPECT_NE(fromA, fromB);
+  JoinBuffer work{}, out{};
+  RenderRandomJoin(a, a.ConnectMessages, a.ConnectCount, "P", 1, work, out);
+  EXPECT_STREQ("P joined", out.data());
+  RenderRandomJoin(b, b.ConnectMessages, b.ConnectCount, "P", 1, work, out);
+  EXPECT_STREQ("P entered the game\n", out.data());
+  EXPECT_EQ(-1, State().ConnectCount);
+  std::fclose(otherLog);
 }
 
 }  // namespace

@@ -5,6 +5,8 @@
 #include <cstdarg>
 #include <cstdio>
 
+#include "obit/stores.h"
+
 namespace obit {
 namespace {
 
@@ -12,7 +14,6 @@ namespace {
 struct ProblemSink {
   ProblemHandler handler = nullptr;
   void* context = nullptr;
-  std::string file;
 };
 
 ProblemSink& Sink() {
@@ -20,13 +21,103 @@ ProblemSink& Sink() {
   return sink;
 }
 
-void Tell(ProblemCode code, bool isWarning, int line, std::string_view message,
-          std::string_view text) {
+// Where a first log line puts its line phrase among the words.
+enum LinePlace : int {
+  kNoLine,          // the line number is not shown
+  kLineFirst,       // before the words
+  kLineAtSemicolon, // before the words' first ';'
+  kLineBeforeStop,  // before the words' closing '.'
+  kLineAfterWords,  // after the words
+};
+
+// The shape of each code's log lines: lead, then the words with the line
+// phrase put in at its place, then the second line, then arrow and text.
+struct ProblemShape {
+  ProblemCode code;
+  const char* lead;
+  LinePlace place;
+  const char* linePhrase;  // printf with the line number
+  const char* secondLine;  // whole, or ""
+  const char* arrow;       // before the text; nullptr: no text line
+};
+
+// One row per code, in the order of the codes.
+constexpr ProblemShape kShapes[] = {
+    {kDefinitionFileMissing, "ERROR: ", kNoLine, "", "", nullptr},
+    {kSettingsFileMissing, "Varnook Error: ", kNoLine, "",
+     "                Using default values.\n", nullptr},
+    {kSettingBelowMinimum, "Varnook Warning: ", kNoLine, "", "", nullptr},
+    {kWelcomeWithoutSeconds, "Warning: ", kNoLine, "", "", nullptr},
+    {kUnknownCommandLine, "ERROR: ", kLineBeforeStop, " at line %d", "", "-->"},
+    {kStrayLine, "ERROR: ", kLineAtSemicolon, " %d", "", "--> "},
+    {kSelectorField, "", kLineAtSemicolon, " of line %d", "", "-->Text: "},
+    {kUnknownSubstitution, "ERROR: ", kLineFirst, "line %d: ", "", nullptr},
+    {kTooManyMessages, "ERROR: ", kLineFirst, "line %d: ", "", "--> "},
+    {kTooManyJoinMessages, "ERROR: ", kLineFirst, "line %d; ", "", "---> "},
+    {kWelcomeTooLong, "ERROR: ", kLineFirst, "line %d; ", "", "---> "},
+    {kEntryWithoutSubstitution, "ERROR: ", kLineFirst, "line %d: ", "", "---> "},
+    {kTooManyEntries, "ERROR: ", kLineFirst, "line %d: ",
+     "       Set MaxObitMessages in Varnook.ini to a higher number\n", "---> "},
+    {kTooManySelectors, "Varnook Error: ", kLineAfterWords, " in line %d", "", nullptr},
+    {kUnknownSpecifier, "ERROR: ", kLineFirst, "line %d: ", "", "--> "},
+    {kUndefinedSubstitution, "ERROR: ", kLineFirst, "line %d: ", "", "--> "},
+    {kUnclosedSubstitution, "ERROR: ", kLineFirst, "line %d: ", "", "--> "},
+};
+
+constexpr bool ShapesInCodeOrder() {
+  for (std::size_t i = 0; i < std::size(kShapes); ++i)
+    if (kShapes[i].code != static_cast<int>(i)) return false;
+  return std::size(kShapes) == kProblemCodeCount;
+}
+static_assert(ShapesInCodeOrder(), "one shape per problem code, in code order");
+
+// Where the line phrase goes among words.
+std::size_t LineAt(LinePlace place, std::string_view words) {
+  switch (place) {
+    case kLineAtSemicolon:
+      return std::min(words.find(';'), words.size());
+    case kLineBeforeStop:
+      return words.empty() || words.back() != '.' ? words.size() : words.size() - 1;
+    case kLineAfterWords:
+      return words.size();
+    default:
+      return 0;
+  }
+}
+
+// The first log line, without its line feed.
+std::string FirstLine(const ProblemShape& shape, const Problem& p, LineWord lineWord) {
+  std::string line = shape.lead;
+  const std::size_t at = shape.place == kNoLine ? 0 : LineAt(shape.place, p.Words);
+  line.append(p.Words.substr(0, at));
+  if (shape.place != kNoLine) {
+    const bool upper = lineWord == kUpperLine && shape.place == kLineFirst;
+    line += Format(upper ? "Line %d: " : shape.linePhrase, p.Line);
+  }
+  line.append(p.Words.substr(at));
+  return line;
+}
+
+// The text as "%.*s" has always shown it: up to a zero byte in it.
+std::string_view UpToZero(std::string_view text) { return text.substr(0, text.find('\0')); }
+
+void Tell(const Problem& problem) {
   const ProblemSink& sink = Sink();
-  if (!sink.handler) return;
-  if (!message.empty() && message.back() == '\n') message.remove_suffix(1);
-  const std::string_view first = message.substr(0, message.find('\n'));
-  sink.handler(Problem{code, isWarning, sink.file, line, first, text}, sink.context);
+  if (sink.handler) sink.handler(problem, sink.context);
+}
+
+// The problem as handed to the handler: words and text as given, and the
+// first log line that FormatProblem writes.
+template <typename Deliver>
+void WithProblem(ObitState& st, ProblemCode code, bool isWarning, int line,
+                 std::string_view words, std::string_view text, LineWord lineWord,
+                 Deliver deliver) {
+  const Stores* stores = FindStores(st);
+  const std::string_view file = stores ? std::string_view(stores->ProblemFile) : "";
+  Problem p{code, isWarning, file, line, words, {}, text};
+  const std::string lines = FormatProblem(p, lineWord);
+  p.Message = std::string_view(lines).substr(0, lines.find('\n'));
+  deliver(p, lines);
 }
 
 // One more problem found. The count stops at its largest value: a file whose
@@ -85,27 +176,47 @@ void SetObitOutput(std::FILE* stream) { OutputStream() = stream; }
 
 std::FILE* ObitOutput() { return OutputStream(); }
 
-void SetProblemFile(std::string_view path) { Sink().file = path; }
+void SetProblemFile(ObitState& st, std::string_view path) { StoresOf(st).ProblemFile = path; }
 
 void SetProblemHandler(ProblemHandler handler, void* context) {
   Sink().handler = handler;
   Sink().context = context;
 }
 
-void ReportProblem(ObitState& st, ProblemCode code, int line, const std::string& message,
-                   std::string_view arrow, std::string_view text) {
-  WriteLog(st, "%s", message.c_str());
-  // "%.*s": the log has always shown a text only up to a zero byte in it.
-  if (!arrow.empty())
-    WriteLog(st, "%.*s%.*s\n", Width(arrow), arrow.data(), Width(text), text.data());
-  CountProblem(st);
-  Tell(code, false, line, message, text);
+std::string FormatProblem(const Problem& p, LineWord lineWord) {
+  const ProblemShape& shape = kShapes[p.Code];
+  std::string lines = FirstLine(shape, p, lineWord);
+  lines += '\n';
+  lines += shape.secondLine;
+  if (shape.arrow) {
+    lines += shape.arrow;
+    lines.append(UpToZero(p.Text));
+    lines += '\n';
+  }
+  return lines;
 }
 
-void ReportWarning(ObitState& st, ProblemCode code, int line, const std::string& message,
-                   std::string_view text, bool toLog) {
-  if (toLog) WriteLog(st, "%s", message.c_str());
-  Tell(code, true, line, message, text);
+void ReportProblem(ObitState& st, ProblemCode code, int line, std::string_view words,
+                   std::string_view text, LineWord lineWord) {
+  WithProblem(st, code, false, line, words, text, lineWord,
+              [&st](const Problem& p, const std::string& lines) {
+                WriteLog(st, "%s", lines.c_str());
+                CountProblem(st);
+                Tell(p);
+              });
+}
+
+void ReportWarning(ObitState& st, ProblemCode code, int line, std::string_view words,
+                   std::string_view text) {
+  WithProblem(st, code, true, line, words, text, kLowerLine,
+              [&st](const Problem& p, const std::string& lines) {
+                // A missing settings file is said where the load summary is.
+                if (p.Code == kSettingsFileMissing)
+                  PrintOutput("%s", lines.c_str());
+                else
+                  WriteLog(st, "%s", lines.c_str());
+                Tell(p);
+              });
 }
 
 }  // namespace obit

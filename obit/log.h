@@ -26,19 +26,28 @@ int Width(std::string_view s);
 
 // The file that the problems reported from now on are in (the path as
 // opened), for the host's handler.
-void SetProblemFile(std::string_view path);
+void SetProblemFile(ObitState& st, std::string_view path);
 
-// The one shape of a counted problem: message (whole log lines, each ending
-// in a line feed) to LogFile, then, unless arrow is empty, arrow, text and a
-// line feed, each write flushed; one count; then the host's handler, if any,
-// with line and text.
-void ReportProblem(ObitState& st, ProblemCode code, int line, const std::string& message,
-                   std::string_view arrow, std::string_view text);
+// How a problem's first log line spells "line" where the line number comes
+// first: the loader has always written a full selector's template line with
+// a capital L.
+enum LineWord : int { kLowerLine, kUpperLine };
 
-// A warning: message (whole log lines) to LogFile when toLog, never counted;
-// then the host's handler with line and text.
-void ReportWarning(ObitState& st, ProblemCode code, int line, const std::string& message,
-                   std::string_view text, bool toLog = true);
+// The lines that the engine writes for a problem: the first line, built
+// from its words and line number in the shape of its code, a fixed second
+// line for the codes that have one, then the arrow line with the offending
+// text. The one place that knows every message shape.
+std::string FormatProblem(const Problem& problem, LineWord lineWord = kLowerLine);
+
+// A counted problem: its lines (FormatProblem) to LogFile in one flushed
+// write, one count, then the host's handler, if any.
+void ReportProblem(ObitState& st, ProblemCode code, int line, std::string_view words,
+                   std::string_view text, LineWord lineWord = kLowerLine);
+
+// A warning, never counted: its lines to LogFile, or, for a settings file
+// that could not be opened, to ObitOutput(); then the host's handler.
+void ReportWarning(ObitState& st, ProblemCode code, int line, std::string_view words,
+                   std::string_view text);
 
 }  // namespace obit
 

@@ -1,5 +1,4 @@
-#include "obit/modes.h"
-
+#include "obit/definitions.h"
 #include "text/match.h"
 
 namespace obit {

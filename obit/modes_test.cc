@@ -1,4 +1,4 @@
-#include "obit/modes.h"
+#include "obit/definitions.h"
 
 #include <gtest/gtest.h>
 

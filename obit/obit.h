@@ -5,8 +5,9 @@
 // (find_package(grindle) and grindle.pc say so); a C host includes
 // obit/obit_c.h instead.
 //
-// The engine keeps all of its state in one record, State(). It is single
-// threaded and not reentrant: every rendering overwrites the same buffers.
+// The engine keeps all of its state in one record, ObitState, which every
+// operation takes; State() is the default one. It is single threaded, and
+// not reentrant for one state: every rendering overwrites its buffers.
 #ifndef GRINDLE_OBIT_OBIT_H_
 #define GRINDLE_OBIT_OBIT_H_
 
@@ -49,24 +50,25 @@ struct Substitution {
   int EntryCount() const { return static_cast<int>(Entries.size()); }
 };
 
-// What the loader stores for a state: its texts and records, owned by the
-// engine (obit/stores.h). Declared here only so that ObitState can own it.
+// The engine's own records behind a state (its texts, its index of
+// Substitution names); named here only so that a state can own them.
 struct Stores;
 struct StoresDeleter {
   void operator()(Stores* stores) const;
 };
 
-inline constexpr int kObitBufferSize = 512;   // ObitText and ObitWork
+inline constexpr int kObitBufferSize = 512;   // ObitText
 inline constexpr int kJoinBufferSize = 1024;  // both buffers of a join line
 using JoinBuffer = std::array<char, kJoinBufferSize>;
 
-// The engine's one module-wide record.
+// One configuration of the engine: its settings, what it loaded, its log
+// and its last rendered obituary. A host may hold several.
 struct ObitState {
   // Settings (Varnook.ini). Every table holds at most what they allow;
   // memory follows what is stored, so a huge setting costs nothing unused.
   int MaxConnectMessages = 20;  // join templates, and leave templates
   int MaxObitMessages = 20;     // templates per selector, entries per substitution
-  int MaxSelectors = 1000;      // selectors, plus one slot for the end marker
+  int MaxSelectors = 1000;      // one more than the selectors the table takes
   int MaxSubstitutions = 5;     // read and checked; sizes nothing
 
   int WelcomeSeconds = 5;
@@ -80,34 +82,38 @@ struct ObitState {
   std::vector<Selector> Selectors;  // in file order
   Substitution* SubstitutionList = nullptr;
 
-  std::FILE* LogFile = nullptr;  // every warning and problem; flushed per write
+  std::FILE* LogFile = nullptr;  // problems, warnings, reported obituaries; flushed per write
   int ErrorCount = 0;            // problems found while loading
   std::string DataDirPrefix;     // put in front of every data file name
 
-  // The last rendered obituary and the working copy of its template.
+  // The last rendered obituary.
   std::array<char, kObitBufferSize> ObitText{};
-  std::array<char, kObitBufferSize> ObitWork{};
 
+ private:
+  friend Stores& StoresOf(ObitState& st);
+  friend const Stores* FindStores(const ObitState& st);
   // Every text and record the loader stored for this state; made when the
   // first one is stored.
   std::unique_ptr<Stores, StoresDeleter> Storage;
 };
 
-// The engine's live state. Outside a reload it is the same record for the
-// whole run: a successful ReloadObitFiles() gives it new contents.
+// The engine's default state: the one record that the operations without a
+// state parameter work on, the same record for the whole run. A successful
+// ReloadObitFiles() gives it new contents.
 ObitState& State();
 
 // ---- How long what the engine hands out stays valid ----------------------------
 // - A rendered text (ObitText, ChooseObituary's and RenderObituary's result):
-//   until the next rendering; a reload leaves it as it was.
+//   until the next rendering into the same state; a reload leaves it as it was.
 // - Templates, Substitution names and entries, selectors, WelcomeText: until
 //   the next InitObitState(), or the next ReloadObitFiles() that returns
 //   true. A failed reload leaves all of them as they were.
 // - A Problem handed to the handler: for the call only.
 
 // ---- What loading finds ---------------------------------------------------------
-// Every problem and warning that loading writes to LogFile is also handed,
-// as data, to the host's problem handler (when one is set), so that a host
+// Every problem and warning that loading finds (those it writes to LogFile,
+// and a missing Varnook.ini) is also handed, as data, to the host's problem
+// handler (when one is set), so that a host
 // or a checker can tell the kinds apart without reading the log.
 
 enum ProblemCode : int {
@@ -130,12 +136,31 @@ enum ProblemCode : int {
   kUnclosedSubstitution,      // a '%' with no closing '%'
 };
 
+inline constexpr int kProblemCodeCount = kUnclosedSubstitution + 1;
+
+// What each code is called where a tool names it (grindle-check's
+// "[too-many-messages]", the C interface) and what it means, in a line.
+struct ProblemKind {
+  ProblemCode Code;
+  const char* Name;
+  const char* Description;
+};
+
+// Every code's kind, row i for code i.
+std::span<const ProblemKind> ProblemKinds();
+
+// The kind name of a code; "" for a number that is no code.
+const char* ProblemKindName(int code);
+
 struct Problem {
   ProblemCode Code;
   bool IsWarning;            // not counted in ErrorCount (a missing file is one)
   std::string_view File;     // the path of the file as the engine opened it
   int Line;                  // as the engine counts lines (a split line counts twice); 0: none
-  std::string_view Message;  // the first line written to LogFile, without its line feed
+  // What is wrong, in words: the first log line without its "ERROR: line N:"
+  // or "Varnook Warning:" tag and without the line number, which Line holds.
+  std::string_view Words;
+  std::string_view Message;  // the first line written for it, without its line feed
   std::string_view Text;     // the offending text (the line, name or template); may be empty
 };
 
@@ -158,38 +183,51 @@ void SetObitOutput(std::FILE* stream);
 std::FILE* ObitOutput();
 
 // ---- Start-up and reloading -----------------------------------------------------
+// Each operation from here on takes the state it reads or changes; the form
+// without one works on State(). Two states never touch each other: only the
+// random sequence (text/random.h), the problem handler and ObitOutput() are
+// shared by all of them.
 
 // Gives every setting its default, applies "Varnook.ini" and empties every
 // table. Requires LogFile and DataDirPrefix to be set; keeps both.
+void InitObitState(ObitState& st);
 void InitObitState();
 
 // Applies the settings file; warnings for values below a minimum go to
 // LogFile and the handler, a missing file to ObitOutput() and the handler.
+void LoadObitSettings(ObitState& st);
 void LoadObitSettings();
 
 // DataDirPrefix followed by the file name, with no separator added.
+std::string MakeDataPath(const ObitState& st, std::string_view fileName);
 std::string MakeDataPath(std::string_view fileName);
 
 // Prints the banner, reads "Obits.txt" into the tables, logs and counts
 // every problem, and prints a summary on ObitOutput().
+void LoadObitFile(ObitState& st);
 void LoadObitFile();
 
 // Loads the settings and the definition file afresh while a host runs, into
-// a fresh state with the live state's LogFile and DataDirPrefix. The fresh
-// state replaces the live one only when the definition file could be read:
-// a missing file never wipes a good configuration (its could-not-open lines
-// and handler call still happen). True when it replaced it. While it loads,
-// State() is the state being loaded, so a problem handler sees that one.
+// a fresh state with st's LogFile and DataDirPrefix. The fresh state's
+// contents replace st's only when the definition file could be read: a
+// missing file never wipes a good configuration (its could-not-open lines
+// and handler call still happen). True when they replaced them. st stays
+// the same record, and keeps its last rendered text.
+bool ReloadObitFiles(ObitState& st);
 bool ReloadObitFiles();
 
 // ---- Substitutions ---------------------------------------------------------
 
-// The first Substitution of SubstitutionList, in file order, whose name
-// equals name (case-blind, up to a zero byte in name), or nullptr.
+// The first Substitution made by loading, in file order, whose name equals
+// name (case-blind, up to a zero byte in name), or nullptr. It finds the
+// Substitutions that loading put in SubstitutionList, not records a host
+// links in itself.
+const Substitution* FindSubstitution(const ObitState& st, std::string_view name);
 const Substitution* FindSubstitution(std::string_view name);
 
 // One entry of the named Substitution, chosen by one random draw; nothing,
 // and no draw, when there is no such Substitution or it has no entries.
+std::optional<std::string_view> PickSubstitution(const ObitState& st, std::string_view name);
 std::optional<std::string_view> PickSubstitution(std::string_view name);
 
 // ---- Obituaries ---------------------------------------------------------------
@@ -202,29 +240,41 @@ int SelectorMatches(const Selector& selector, int killerType, int killerGender, 
 
 // The rendered obituary for the first selector that fits the death and has
 // messages, or a constant error text naming the kind of death. A rendered
-// text lives in ObitText until the next rendering.
+// text lives in st's ObitText until st's next rendering.
+const char* ChooseObituary(ObitState& st, std::string_view victim, std::string_view killer,
+                           int killerType, int killerGender, int victimGender, int weapon,
+                           int power, int bodyState);
 const char* ChooseObituary(std::string_view victim, std::string_view killer, int killerType,
                            int killerGender, int victimGender, int weapon, int power,
                            int bodyState);
 
 // Writes the choice to LogFile: the obituary and a newline, returning 2, or
 // the error text, returning 1.
+int ReportObituary(ObitState& st, std::string_view victim, std::string_view killer,
+                   int killerType, int killerGender, int victimGender, int weapon, int power,
+                   int bodyState);
 int ReportObituary(std::string_view victim, std::string_view killer, int killerType,
                    int killerGender, int victimGender, int weapon, int power, int bodyState);
 
 // Renders one obituary template into ObitText and returns it.
+const char* RenderObituary(ObitState& st, std::string_view victim, std::string_view killer,
+                           std::string_view templateText, int killerGender, int victimGender,
+                           int power, int bodyState);
 const char* RenderObituary(std::string_view victim, std::string_view killer,
                            std::string_view templateText, int killerGender, int victimGender,
                            int power, int bodyState);
 
 // Replaces every %name% reference of the zero-terminated text in buffer by a
 // random entry of that Substitution, one level deep.
+void ExpandSubstitutions(const ObitState& st, std::span<char> buffer);
 void ExpandSubstitutions(std::span<char> buffer);
 
 // ---- Join and leave messages -------------------------------------------------
 
 // Renders the template in templateBuffer (used as work space) into output
 // for a player name and gender.
+void RenderJoinMessage(const ObitState& st, JoinBuffer& templateBuffer, JoinBuffer& output,
+                       std::string_view name, int gender);
 void RenderJoinMessage(JoinBuffer& templateBuffer, JoinBuffer& output, std::string_view name,
                        int gender);
 
@@ -233,6 +283,8 @@ void RenderJoinMessage(JoinBuffer& templateBuffer, JoinBuffer& output, std::stri
 // count templates, chosen by one random draw; with none (count 0 or less)
 // it is "$N entered the game\n", and nothing is drawn. A template longer
 // than 1023 characters is cut.
+void RenderRandomJoin(const ObitState& st, std::span<const std::string_view> templates, int count,
+                      std::string_view name, int gender, JoinBuffer& work, JoinBuffer& out);
 void RenderRandomJoin(std::span<const std::string_view> templates, int count, std::string_view name,
                       int gender, JoinBuffer& work, JoinBuffer& out);
 

@@ -110,13 +110,16 @@ CHandler& Handler() {
 void PassProblemOn(const Problem& problem, void* /*context*/) {
   const CHandler& target = Handler();
   if (!target.handler) return;
-  const std::string file(problem.File), message(problem.Message), text(problem.Text);
+  const std::string file(problem.File), message(problem.Message), text(problem.Text),
+      words(problem.Words);
   const obit_problem copy{static_cast<int>(problem.Code),
                           problem.IsWarning ? 1 : 0,
                           file.c_str(),
                           problem.Line,
                           message.c_str(),
-                          text.c_str()};
+                          text.c_str(),
+                          words.c_str(),
+                          ProblemKindName(problem.Code)};
   target.handler(&copy, target.context);
 }
 

@@ -195,6 +195,8 @@ typedef struct obit_problem {
   int line;            /* the line in that file; 0 when there is none */
   const char* message; /* the problem's first log line, without a newline */
   const char* text;    /* the offending text; may be empty */
+  const char* words;   /* what is wrong, without the log line's tag and line number */
+  const char* kind_name; /* the kind's name, as grindle-check shows it ("stray-line") */
 } obit_problem;
 
 typedef void (*obit_problem_handler)(const obit_problem* problem, void* context);

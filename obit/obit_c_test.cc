@@ -21,12 +21,15 @@ struct SeenProblem {
   std::string file;
   std::string message;
   std::string text;
+  std::string words;
+  std::string kindName;
 };
 
 void Collect(const obit_problem* problem, void* context) {
   static_cast<std::vector<SeenProblem>*>(context)->push_back({problem->kind, problem->line,
                                                               problem->is_warning, problem->file,
-                                                              problem->message, problem->text});
+                                                              problem->message, problem->text,
+                                                              problem->words, problem->kind_name});
 }
 
 // Loads through the C interface only, as a C host does, with the engine's
@@ -149,6 +152,8 @@ TEST_F(ObitCTest, ProblemHandlerReceivesKindsAndLines) {
     EXPECT_EQ(1, seen[0].isWarning);
     EXPECT_EQ("testdata/c_api/problems/Varnook.ini", seen[0].file);
     EXPECT_EQ("Varnook Warning: Set MaxSelectors to 500", seen[0].message);
+    EXPECT_EQ("Set MaxSelectors to 500", seen[0].words);
+    EXPECT_EQ("setting-below-minimum", seen[0].kindName);
     struct Counted {
       int kind;
       int line;
@@ -166,6 +171,7 @@ TEST_F(ObitCTest, ProblemHandlerReceivesKindsAndLines) {
       EXPECT_EQ("testdata/c_api/problems/Obits.txt", seen[i + 1].file);
     }
     EXPECT_EQ("stray", seen[1].text);
+    EXPECT_EQ("stray-line", seen[1].kindName);
   }
 
   seen.clear();

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "obit/obit.h"
+#include "obit/template.h"
 #include "text/codes.h"
 #include "text/match.h"
 
@@ -15,7 +16,7 @@ constexpr std::size_t kExpandBufferSize = 1024;
 // Appends to a fixed buffer and always keeps one byte for the terminator.
 // What does not fit is dropped: an overlong text is cut at the buffer's end,
 // never written past it. Copies use memmove, so a host that passes a view of
-// ObitText or ObitWork as a name gets a garbled text, not undefined behaviour.
+// ObitText as a name gets a garbled text, not undefined behaviour.
 class BoundedWriter {
  public:
   explicit BoundedWriter(std::span<char> buffer) : buffer_(buffer) {}
@@ -59,19 +60,6 @@ struct Death {
   int bodyState;
 };
 
-struct PronounSpecifier {
-  std::string_view token;  // consumed whole
-  const char* (*word)(int gender);
-  bool ofKiller;  // the killer's gender, else the victim's
-};
-
-// Tried only after "$H", in this order.
-constexpr PronounSpecifier kPronounSpecifiers[] = {
-    {"$HISK", text::HisWord, true},          {"$HISV", text::HisWord, false},
-    {"$HIMK", text::HimWord, true},          {"$HIMV", text::HimWord, false},
-    {"$HERSELFV", text::HimselfWord, false}, {"$HERSELFK", text::HimselfWord, true},
-};
-
 std::string_view BodyWord(int bodyState) {
   if (bodyState == text::body::kMegagib) return "mega-gibbed";
   if (bodyState == text::body::kGib) return "gibbed";
@@ -80,88 +68,45 @@ std::string_view BodyWord(int bodyState) {
 
 std::string_view PowerWord(int power) { return power == text::power::kQuad ? "Quad " : ""; }
 
-// Renders the pronoun specifier at the start of rest, which begins with "$H",
-// and returns the number of characters it consumes.
-std::size_t RenderPronoun(std::string_view rest, const Death& d, BoundedWriter& out) {
-  for (const PronounSpecifier& s : kPronounSpecifiers) {
-    if (text::PrefixMatch(s.token, rest)) {
-      out.Append(s.word(s.ofKiller ? d.killerGender : d.victimGender));
-      return s.token.size();
-    }
+// What a specifier of an obituary stands for in this death.
+std::string_view FillWord(const Specifier& s, const Death& d) {
+  switch (s.Fill) {
+    case kNameFill:
+      return s.OfKiller ? d.killer : d.victim;
+    case kPowerFill:
+      return PowerWord(d.power);
+    case kBodyFill:
+      return BodyWord(d.bodyState);
+    default:
+      return PronounWord(s.Fill, s.OfKiller ? d.killerGender : d.victimGender);
   }
+}
+
+// Renders a '$' or '%' that begins no specifier, at the start of rest, and
+// returns how many characters after the sign it also consumes.
+std::size_t RenderUnknown(std::string_view rest, const Death& d, BoundedWriter& out) {
   // "$HE", "$HER", or a join word such as "$HIS" without K or V: the author
   // sees "$ERROR" in place of the '$'. Only the '$' is consumed, so the
   // letters after it are rendered as ordinary text.
-  out.Append("$ERROR");
-  return 1;
-}
-
-// Renders the specifier that needs the '$' at the start of rest and returns
-// the number of characters it consumes, or 0 when rest begins none.
-std::size_t RenderDollarSpecifier(std::string_view rest, const Death& d, BoundedWriter& out) {
-  if (text::PrefixMatch("$V", rest)) {
-    out.Append(d.victim);
-    return 2;
+  if (text::PrefixMatch("$H", rest)) {
+    out.Append("$ERROR");
+    return 0;
   }
-  if (text::PrefixMatch("$K", rest)) {
-    out.Append(d.killer);
-    return 2;
-  }
-  if (text::PrefixMatch("$H", rest)) return RenderPronoun(rest, d, out);
+  // "$SHE" and a character other than K or V: the victim's word, and that
+  // character goes with it; "$SHE" at the end consumes only what there is.
   if (text::PrefixMatch("$SHE", rest)) {
-    const bool killer = text::PrefixMatch("$SHEK", rest);
-    out.Append(text::HeWord(killer ? d.killerGender : d.victimGender));
-    // The character after "$SHE" goes with it, whatever it is; "$SHE" at the
-    // end of the text consumes only what there is.
-    return std::min<std::size_t>(5, rest.size());
+    out.Append(text::HeWord(d.victimGender));
+    return std::min<std::size_t>(5, rest.size()) - 1;
   }
-  return 0;
-}
-
-// Renders the specifier at the start of rest (which begins with '$' or '%')
-// and returns the number of characters it consumes, at least 1 and at most
-// rest.size().
-std::size_t RenderSpecifier(std::string_view rest, const Death& d, BoundedWriter& out) {
-  if (rest[0] == '$') {
-    if (const std::size_t consumed = RenderDollarSpecifier(rest, d, out)) return consumed;
-  }
-  // At a '$' or a '%' alike: the body word and the power word.
-  if (text::PrefixMatch("G", rest.substr(1))) {
-    out.Append(BodyWord(d.bodyState));
-    return 2;
-  }
-  if (text::PrefixMatch("Q", rest.substr(1))) {
-    out.Append(PowerWord(d.power));
-    return 2;
-  }
-  // A '$' or '%' that begins no specifier ("$ ", "$N", "$SX", "%x", the '%'
-  // of a reference that was not replaced, or one that ends the text) is
-  // copied as it is, and the scan moves on by one.
+  // Any other '$' or '%' ("$ ", "$N", "%x", the '%' of a reference that was
+  // not replaced, or one that ends the text) is copied as it is.
   out.Put(rest[0]);
-  return 1;
-}
-
-// Replaces the reference opened by the '%' at pos, or copies that '%' when
-// it opens none, and returns where the scan goes on.
-std::size_t ExpandReference(std::string_view text, std::size_t pos, BoundedWriter& out) {
-  const std::size_t close = text.find('%', pos + 1);
-  if (close != std::string_view::npos) {
-    // The name is a view of the text itself, so no name buffer is needed.
-    if (std::optional<std::string_view> entry =
-            PickSubstitution(text.substr(pos + 1, close - pos - 1))) {
-      out.Append(*entry);  // not searched again: one level deep
-      return close + 1;
-    }
-  }
-  // No closing '%', or no entry for the name: the closing '%' may still
-  // open the next reference.
-  out.Put('%');
-  return pos + 1;
+  return 0;
 }
 
 }  // namespace
 
-void ExpandSubstitutions(std::span<char> buffer) {
+void ExpandSubstitutions(const ObitState& st, std::span<char> buffer) {
   if (buffer.empty()) return;
   const std::string_view textIn(buffer.data(), TextLength(buffer));
   // A text without a '%' that fits the room would be written back as it is.
@@ -174,42 +119,62 @@ void ExpandSubstitutions(std::span<char> buffer) {
   // not depend on the room it is expanded into.
   std::array<char, kExpandBufferSize> result;
   BoundedWriter out(std::span<char>(result).first(room));
-  std::size_t pos = 0;
-  while (pos < textIn.size()) {
-    const std::size_t percent = std::min(textIn.find('%', pos), textIn.size());
-    out.Append(textIn.substr(pos, percent - pos));
-    pos = percent < textIn.size() ? ExpandReference(textIn, percent, out) : percent;
+  TemplateScanner scan(textIn, kReferencesAsRendered);
+  TemplatePiece piece;
+  while (scan.Next(piece)) {
+    if (piece.Kind != kReferencePiece) {
+      out.Append(piece.Text);  // text, or a '%' never closed and the rest
+      continue;
+    }
+    // The name is a view of the text itself, so no name buffer is needed.
+    if (std::optional<std::string_view> entry = PickSubstitution(st, piece.Name))
+      out.Append(*entry);  // not searched again: one level deep
+    else
+      scan.Decline();  // no entry for the name: its closing '%' may open the next reference
   }
   const std::size_t length = out.Finish();
   std::memcpy(buffer.data(), result.data(), length + 1);
 }
 
-const char* RenderObituary(std::string_view victim, std::string_view killer,
+const char* RenderObituary(ObitState& st, std::string_view victim, std::string_view killer,
                            std::string_view templateText, int killerGender, int victimGender,
                            int power, int bodyState) {
-  ObitState& st = State();
   // A stored template has at most 255 characters; a longer one from a host is
   // cut at the work buffer's 511.
-  BoundedWriter work(st.ObitWork);
+  // ObitWork: the template with its references filled, for this rendering only.
+  std::array<char, kObitBufferSize> obitWork;
+  BoundedWriter work(obitWork);
   work.Append(templateText);
   work.Finish();
-  ExpandSubstitutions(st.ObitWork);
+  ExpandSubstitutions(st, obitWork);
 
   const Death death{victim, killer, killerGender, victimGender, power, bodyState};
-  const std::string_view source(st.ObitWork.data(), TextLength(st.ObitWork));
+  const std::string_view source(obitWork.data(), TextLength(obitWork));
   // Names can be of any length: the obituary is cut at 511 characters, and
   // the scan stops there since nothing more could be written.
   BoundedWriter out(st.ObitText);
-  std::size_t pos = 0;
-  while (pos < source.size() && !out.Full()) {
-    // ObitWork ends right after source, so the C search stops there.
-    const std::size_t mark = pos + std::strcspn(source.data() + pos, "$%");
-    out.Append(source.substr(pos, mark - pos));
-    pos = mark < source.size() ? mark + RenderSpecifier(source.substr(mark), death, out) : mark;
+  TemplateScanner scan(source, kSpecifiersAsRendered, kObituaryTemplate);
+  TemplatePiece piece;
+  while (!out.Full() && scan.Next(piece)) {
+    if (piece.Kind == kTextPiece)
+      out.Append(piece.Text);
+    else if (piece.Kind == kSpecifierPiece)
+      out.Append(FillWord(*piece.Known, death));
+    else
+      scan.Skip(RenderUnknown(piece.Rest, death, out));
   }
   out.Finish();
   text::ApplyHighlight(st.ObitText.data());
   return st.ObitText.data();
+}
+
+void ExpandSubstitutions(std::span<char> buffer) { ExpandSubstitutions(State(), buffer); }
+
+const char* RenderObituary(std::string_view victim, std::string_view killer,
+                           std::string_view templateText, int killerGender, int victimGender,
+                           int power, int bodyState) {
+  return RenderObituary(State(), victim, killer, templateText, killerGender, victimGender, power,
+                        bodyState);
 }
 
 }  // namespace obit

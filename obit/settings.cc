@@ -14,18 +14,18 @@ struct Setting {
   const char* key;
   int ObitState::*field;
   int minimum;
-  const char* warning;
+  const char* warning;  // its words
 };
 
 // Tried in this order; the first key that matches applies.
 constexpr Setting kSettings[] = {
     {"MaxConnectMessages", &ObitState::MaxConnectMessages, 5,
-     "Varnook Warning: Set MaxConnectMessages to 5\n"},
-    {"MaxSelectors", &ObitState::MaxSelectors, 500, "Varnook Warning: Set MaxSelectors to 500\n"},
+     "Set MaxConnectMessages to 5"},
+    {"MaxSelectors", &ObitState::MaxSelectors, 500, "Set MaxSelectors to 500"},
     {"MaxObitMessages", &ObitState::MaxObitMessages, 10,
-     "Varnook Warning: Set MaxObitMessages to 10\n"},
+     "Set MaxObitMessages to 10"},
     {"MaxSubstitutions", &ObitState::MaxSubstitutions, 5,
-     "Varnook Warning: Set MaxSubstitutions to 5\n"},
+     "Set MaxSubstitutions to 5"},
 };
 
 void ApplySetting(ObitState& st, std::string_view line, int lineNumber) {
@@ -48,38 +48,37 @@ void ApplySetting(ObitState& st, std::string_view line, int lineNumber) {
 
 }  // namespace
 
-std::string MakeDataPath(std::string_view fileName) {
-  std::string path = State().DataDirPrefix;
+std::string MakeDataPath(const ObitState& st, std::string_view fileName) {
+  std::string path = st.DataDirPrefix;
   path += fileName;
   return path;
 }
 
-DataFileRead ReadDataFile(std::string_view name, std::string& path, std::string& contents) {
+DataFileRead ReadDataFile(ObitState& st, std::string_view name, std::string& path,
+                          std::string& contents) {
   try {
-    path = MakeDataPath(name);
-    SetProblemFile(path);
+    path = MakeDataPath(st, name);
+    SetProblemFile(st, path);
     return text::ReadWholeFile(path.c_str(), contents) ? kDataFileRead : kDataFileMissing;
   } catch (const std::bad_alloc&) {
     return kDataFileTooLarge;
   }
 }
 
-void InitObitState() {
-  ObitState& st = State();
+void InitObitState(ObitState& st) {
   std::FILE* log = st.LogFile;
   std::string prefix = std::move(st.DataDirPrefix);
   // A fresh record gives every default; only the host's two fields stay.
   st = ObitState{};
   st.LogFile = log;
   st.DataDirPrefix = std::move(prefix);
-  LoadObitSettings();
+  LoadObitSettings(st);
 }
 
-void LoadObitSettings() {
-  ObitState& st = State();
+void LoadObitSettings(ObitState& st) {
   std::string path;
   std::string contents;
-  const DataFileRead read = ReadDataFile("Varnook.ini", path, contents);
+  const DataFileRead read = ReadDataFile(st, "Varnook.ini", path, contents);
   if (read == kDataFileTooLarge) {
     // A settings file larger than memory (a log saved under the wrong name)
     // is read as no settings file at all, not a crash at start-up. Nothing
@@ -90,10 +89,7 @@ void LoadObitSettings() {
     return;
   }
   if (read == kDataFileMissing) {
-    const std::string message = Format(
-        "Varnook Error: Couldn't open %s.\n                Using default values.\n", path.c_str());
-    PrintOutput("%s", message.c_str());
-    ReportWarning(st, kSettingsFileMissing, 0, message, path, /*toLog=*/false);
+    ReportWarning(st, kSettingsFileMissing, 0, Format("Couldn't open %s.", path.c_str()), path);
     return;
   }
   text::LineReader reader(contents);
@@ -103,5 +99,11 @@ void LoadObitSettings() {
     ApplySetting(st, line, reader.LineNumber());
   }
 }
+
+std::string MakeDataPath(std::string_view fileName) { return MakeDataPath(State(), fileName); }
+
+void InitObitState() { InitObitState(State()); }
+
+void LoadObitSettings() { LoadObitSettings(State()); }
 
 }  // namespace obit

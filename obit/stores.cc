@@ -6,25 +6,24 @@
 namespace obit {
 namespace {
 
-// The live state; ReloadObitFiles() swaps another one in.
-std::unique_ptr<ObitState>& LiveState() {
-  static std::unique_ptr<ObitState> live = std::make_unique<ObitState>();
-  return live;
+// The default state, made on first use.
+ObitState& DefaultState() {
+  static ObitState state;
+  return state;
 }
 
 }  // namespace
 
 void StoresDeleter::operator()(Stores* stores) const { delete stores; }
 
-ObitState& State() { return *LiveState(); }
-
-// Swaps state with the live one; the engine's own step of a reload.
-void SwapLiveState(std::unique_ptr<ObitState>& state) { std::swap(LiveState(), state); }
+ObitState& State() { return DefaultState(); }
 
 Stores& StoresOf(ObitState& st) {
   if (!st.Storage) st.Storage.reset(new Stores);
   return *st.Storage;
 }
+
+const Stores* FindStores(const ObitState& st) { return st.Storage.get(); }
 
 std::string_view StoreText(ObitState& st, std::string_view text) {
   return StoresOf(st).Texts.emplace_back(text);

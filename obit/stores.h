@@ -39,18 +39,19 @@ struct Stores {
   // behind the last one made, so the first made of a name is also the first
   // of that name in the list.
   std::unordered_map<std::string_view, const Substitution*, NameHash, SameName> FirstByName;
+  // The path of the data file being read, as the problems found in it name it.
+  std::string ProblemFile;
 };
 
 // The stores of st, made on first use.
 Stores& StoresOf(ObitState& st);
 
+// The stores of st, or nullptr while it has stored nothing.
+const Stores* FindStores(const ObitState& st);
+
 // A copy of text kept for the life of st's stores; the view's data() is also
 // a C text. Throws std::bad_alloc, leaving the store as it was.
 std::string_view StoreText(ObitState& st, std::string_view text);
-
-// Swaps state with the live one (State()): a reload's last step, or its
-// undoing.
-void SwapLiveState(std::unique_ptr<ObitState>& state);
 
 }  // namespace obit
 

@@ -38,9 +38,9 @@ TEST_F(StoresTest, TextsNeverMoveAndEndInAZeroByte) {
 // The stores belong to their state: a fresh state starts with none.
 TEST_F(StoresTest, AFreshStateHasNoStores) {
   StoreText(State(), "kept");
-  EXPECT_NE(nullptr, State().Storage);
+  EXPECT_NE(nullptr, FindStores(State()));
   State() = ObitState{};
-  EXPECT_EQ(nullptr, State().Storage);
+  EXPECT_EQ(nullptr, FindStores(State()));
   EXPECT_EQ(nullptr, FindSubstitution("anything"));
 }
 

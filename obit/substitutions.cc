@@ -4,8 +4,7 @@
 
 namespace obit {
 
-Substitution* NewSubstitution(std::string_view name, Substitution* current) {
-  ObitState& st = State();
+Substitution* NewSubstitution(ObitState& st, std::string_view name, Substitution* current) {
   Stores& stores = StoresOf(st);
   const std::string_view stored = StoreText(st, name);
   Substitution& made = stores.Substitutions.emplace_back();
@@ -17,18 +16,26 @@ Substitution* NewSubstitution(std::string_view name, Substitution* current) {
   return &made;
 }
 
-const Substitution* FindSubstitution(std::string_view name) {
-  ObitState& st = State();
-  if (!st.Storage) return nullptr;
-  const auto& names = st.Storage->FirstByName;
+const Substitution* FindSubstitution(const ObitState& st, std::string_view name) {
+  const Stores* stores = FindStores(st);
+  if (!stores) return nullptr;
+  const auto& names = stores->FirstByName;
   const auto found = names.find(name);
   return found == names.end() ? nullptr : found->second;
 }
 
-std::optional<std::string_view> PickSubstitution(std::string_view name) {
-  const Substitution* s = FindSubstitution(name);
+std::optional<std::string_view> PickSubstitution(const ObitState& st, std::string_view name) {
+  const Substitution* s = FindSubstitution(st, name);
   if (!s || s->EntryCount() == 0) return std::nullopt;
   return s->Entries[text::NextRandom() % s->EntryCount()];
+}
+
+const Substitution* FindSubstitution(std::string_view name) {
+  return FindSubstitution(State(), name);
+}
+
+std::optional<std::string_view> PickSubstitution(std::string_view name) {
+  return PickSubstitution(State(), name);
 }
 
 }  // namespace obit

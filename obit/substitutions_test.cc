@@ -25,7 +25,7 @@ class SubstitutionsTest : public ObitTest {
 
 TEST_F(SubstitutionsTest, NewSubstitutionCopiesTheNameAndLinksBehindCurrent) {
   std::string name = "weapon";
-  Substitution* first = NewSubstitution(name, nullptr);
+  Substitution* first = NewSubstitution(State(), name, nullptr);
   name = "changed";  // the Substitution keeps its own copy
   EXPECT_EQ("weapon", first->Name);
   EXPECT_EQ(0, first->EntryCount());
@@ -33,11 +33,11 @@ TEST_F(SubstitutionsTest, NewSubstitutionCopiesTheNameAndLinksBehindCurrent) {
   // Making the first one the head of the list is the caller's step.
   EXPECT_EQ(nullptr, State().SubstitutionList);
 
-  Substitution* second = NewSubstitution("place", first);
+  Substitution* second = NewSubstitution(State(), "place", first);
   EXPECT_EQ(second, first->Next);
   EXPECT_EQ(nullptr, second->Next);
   // Later Substitutions do not move earlier ones.
-  for (int i = 0; i < 1000; ++i) NewSubstitution("more", nullptr);
+  for (int i = 0; i < 1000; ++i) NewSubstitution(State(), "more", nullptr);
   EXPECT_EQ("weapon", first->Name);
   EXPECT_EQ(second, first->Next);
 }
@@ -156,7 +156,7 @@ TEST_F(SubstitutionsTest, FindFollowsTheListThroughGrowthAndRestarts) {
   EXPECT_EQ(nullptr, FindSubstitution("n1000"));
 
   // A new load starts from no Substitution at all.
-  LoadObitText(":Substitutions\n[n5]\n");
+  LoadObitText(State(), ":Substitutions\n[n5]\n");
   const Substitution* again = FindSubstitution("n5");
   ASSERT_NE(nullptr, again);
   EXPECT_EQ(again, State().SubstitutionList);

@@ -89,7 +89,7 @@ class ObitTest : public testing::Test {
   // Defines a Substitution after those defined so far, as a Substitutions
   // section of the definition file would.
   void AddSubstitution(std::string_view name, std::initializer_list<std::string_view> entries) {
-    last_ = NewSubstitution(name, last_);
+    last_ = NewSubstitution(State(), name, last_);
     if (!State().SubstitutionList) State().SubstitutionList = last_;
     for (std::string_view e : entries) last_->Entries.push_back(StoreText(State(), e));
   }

@@ -1,13 +1,22 @@
-// How the loader reads a definition file line by line: what a line is in the
-// mode the loader is in, and the mode a command line leaves it in. The
-// loader dispatches on these and nothing else, so a tool that walks a file
-// with them (grindle-check does) sees every line as the loader sees it.
-#ifndef GRINDLE_OBIT_MODES_H_
-#define GRINDLE_OBIT_MODES_H_
+// Reading a definition file as the loader does, for tools beside the engine
+// (grindle-check, an editor server): loading from memory, and what each line
+// is in the mode the loader is in and which mode a command line leaves it
+// in. The loader dispatches on these and nothing else, so a tool that walks
+// a file with them sees every line as the loader sees it.
+#ifndef GRINDLE_OBIT_DEFINITIONS_H_
+#define GRINDLE_OBIT_DEFINITIONS_H_
 
 #include <string_view>
 
+#include "obit/obit.h"
+
 namespace obit {
+
+// Everything LoadObitFile does once the file is read: loads the definitions
+// in contents into st, logs, counts and hands on every problem, sets the
+// counts and the welcome text, and prints the summary. It starts from no
+// selector and no Substitution; problems name the file last opened for st.
+void LoadObitText(ObitState& st, std::string_view contents);
 
 // What the text after a line's ':' asks for.
 enum Command : int {
@@ -24,12 +33,12 @@ enum Command : int {
 // What a content line means; set by the last command line. A file starts
 // in kExpectCommand.
 enum LoadMode : int {
-  kExpectCommand,
-  kSelectorLines,
-  kConnectLines,
-  kDisconnectLines,
-  kWelcomeLines,
-  kSubstitutionLines,
+  kExpectCommand,      // a content line is a stray line
+  kSelectorLines,      // templates and [name] lines of the last selector
+  kConnectLines,       // join templates
+  kDisconnectLines,    // leave templates
+  kWelcomeLines,       // the welcome text
+  kSubstitutionLines,  // '[' lines begin Substitutions, other lines are entries
 };
 
 // What the loader makes of one line.
@@ -59,9 +68,10 @@ LineRole ClassifyLine(LoadMode mode, std::string_view line);
 // The mode a command leaves the loader in.
 LoadMode ModeAfterCommand(Command command);
 
-// The mode after line, read in mode: a command line sets its command's mode,
-// every other line keeps the mode. (A selector line that finds the selector
-// table full ends the reading instead; the engine reports that problem.)
+// The mode the loader reads the line after line in, when it read line in
+// mode: a command line (':' first) sets it, any other line keeps it. A full
+// selector table ends the reading instead, which a caller learns from the
+// load's kTooManySelectors problem.
 LoadMode ModeAfterLine(LoadMode mode, std::string_view line);
 
 // The name of a "[name]" line: up to the first ']', or the whole rest.
@@ -69,4 +79,4 @@ std::string_view BracketName(std::string_view line);
 
 }  // namespace obit
 
-#endif  // GRINDLE_OBIT_MODES_H_
+#endif  // GRINDLE_OBIT_DEFINITIONS_H_

@@ -1,0 +1,109 @@
+// The template language: the '$' specifiers each kind of template knows and
+// the one scanner that reads a template into pieces, for the load-time
+// check, rendering and tools beside the engine (grindle-check) alike.
+#ifndef GRINDLE_OBIT_TEMPLATE_H_
+#define GRINDLE_OBIT_TEMPLATE_H_
+
+#include <cstddef>
+#include <span>
+#include <string_view>
+
+namespace obit {
+
+enum TemplateKind : int {
+  kObituaryTemplate,  // under a selector: $V $K $HISK ... $Q $G
+  kJoinTemplate,      // Connect and Disconnect: $N $HIS $HIM $HERSELF $SHE
+};
+
+// What a specifier is replaced by.
+enum SpecifierFill : int {
+  kNameFill,     // the player's (obituary: the victim's or killer's) name
+  kHisFill,      // his, her, its
+  kHimFill,      // him, her, it
+  kHimselfFill,  // himself, herself, itself
+  kHeFill,       // he, she, it
+  kPowerFill,    // "Quad " with the Quad, else nothing
+  kBodyFill,     // gibbed, mega-gibbed, destroyed
+};
+
+struct Specifier {
+  std::string_view Token;  // matched as a case-blind prefix of the text
+  SpecifierFill Fill;
+  bool OfKiller;      // obituaries: the killer's name or gender, else the victim's
+  bool AfterPercent;  // rendering also reads it with '%' in place of '$' (%G, %Q)
+};
+
+// The specifiers of a kind, in the order in which rendering replaces them.
+// No token is a prefix of another of its kind.
+std::span<const Specifier> Specifiers(TemplateKind kind);
+
+// The specifier of kind that text begins with, or nullptr.
+const Specifier* MatchSpecifier(TemplateKind kind, std::string_view text);
+
+// The word of a pronoun fill (kHisFill to kHeFill) for a gender; "" for
+// the other fills.
+const char* PronounWord(SpecifierFill fill, int gender);
+
+// What the scanner is asked to find. The load-time check and rendering pair
+// '%' signs differently, and each names its reading: the check reads every
+// two '%' as a reference; rendering replaces only the references it can
+// fill and reads the '%' of any other as text, so that its closing '%' may
+// open the next reference.
+enum ScanFor : int {
+  kReferencesAsChecked,   // %name% pieces; every two '%' pair
+  kReferencesAsRendered,  // %name% pieces; the caller Decline()s one it does not fill
+  kSpecifiersAsChecked,   // '$' pieces, known to the kind or not
+  kSpecifiersAsRendered,  // as checked, and a '%' before the letter of %G or %Q
+};
+
+enum PieceKind : int {
+  kTextPiece,              // plain text
+  kSpecifierPiece,         // a specifier of the kind (Known)
+  kUnknownSpecifierPiece,  // a '$' (or, rendering, '%') that begins none: the sign alone
+  kReferencePiece,         // %name%, both signs included
+  kUnclosedReferencePiece, // a '%' never closed, to the end of the template
+};
+
+struct TemplatePiece {
+  PieceKind Kind = kTextPiece;
+  std::string_view Text;    // the characters of the template that the piece covers
+  std::string_view Rest;    // the template from the piece's start to its end
+  std::string_view Name;    // a reference's name, between its two '%'
+  const Specifier* Known = nullptr;
+};
+
+// Walks a template piece by piece, from the start, allocating nothing. A
+// '$' that begins no specifier is stepped over alone, so the characters
+// after it are read in turn.
+class TemplateScanner {
+ public:
+  TemplateScanner(std::string_view text, ScanFor what, TemplateKind kind = kObituaryTemplate);
+
+  // The next piece; false at the end of the template.
+  bool Next(TemplatePiece& piece);
+
+  // kReferencesAsRendered: the reference just read is not filled, so its
+  // first '%' is text and reading goes on right after it.
+  void Decline();
+
+  // The caller read count more characters than the piece just read (as
+  // rendering does after "$SHE"); reading goes on after them.
+  void Skip(std::size_t count);
+
+ private:
+  std::size_t NextSign(std::size_t from) const;
+  bool IsSign(char c) const;
+  void ReadReference(TemplatePiece& piece);
+  void ReadSpecifier(TemplatePiece& piece);
+
+  std::string_view text_;
+  ScanFor what_;
+  TemplateKind kind_;
+  std::size_t pos_ = 0;
+  std::size_t pieceStart_ = 0;
+  bool declined_ = false;
+};
+
+}  // namespace obit
+
+#endif  // GRINDLE_OBIT_TEMPLATE_H_
