@@ -26,6 +26,20 @@ constexpr Specifier kObituarySpecifiers[] = {
     {"$Q", kPowerFill, false, true},          {"$G", kBodyFill, false, true},
 };
 
+// The letter a to z as upper case, as PrefixMatch folds it.
+char Folded(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+
+// The first of specifiers that text begins with, or nullptr.
+const Specifier* FirstMatch(std::span<const Specifier> specifiers, std::string_view text) {
+  // Every token is a sign and at least one upper-case letter: the second
+  // character alone rules most of them out before the whole test.
+  if (text.size() < 2) return nullptr;
+  const char second = Folded(text[1]);
+  for (const Specifier& s : specifiers)
+    if (s.Token[1] == second && text::PrefixMatch(s.Token, text)) return &s;
+  return nullptr;
+}
+
 }  // namespace
 
 std::span<const Specifier> Specifiers(TemplateKind kind) {
@@ -34,9 +48,7 @@ std::span<const Specifier> Specifiers(TemplateKind kind) {
 }
 
 const Specifier* MatchSpecifier(TemplateKind kind, std::string_view text) {
-  for (const Specifier& s : Specifiers(kind))
-    if (text::PrefixMatch(s.Token, text)) return &s;
-  return nullptr;
+  return FirstMatch(Specifiers(kind), text);
 }
 
 const char* PronounWord(SpecifierFill fill, int gender) {
@@ -54,38 +66,11 @@ const char* PronounWord(SpecifierFill fill, int gender) {
   }
 }
 
-TemplateScanner::TemplateScanner(std::string_view text, ScanFor what, TemplateKind kind)
-    : text_(text), what_(what), kind_(kind) {}
-
-bool TemplateScanner::IsSign(char c) const {
-  if (what_ == kSpecifiersAsChecked) return c == '$';
-  if (what_ == kSpecifiersAsRendered) return c == '$' || c == '%';
-  return c == '%';
-}
-
-std::size_t TemplateScanner::NextSign(std::size_t from) const {
-  while (from < text_.size() && !IsSign(text_[from])) ++from;
-  return from;
-}
-
-bool TemplateScanner::Next(TemplatePiece& piece) {
-  if (pos_ >= text_.size()) return false;
-  piece = TemplatePiece{};
-  pieceStart_ = pos_;
-  piece.Rest = text_.substr(pos_);
-  // A declined reference's '%' is text: the search starts after it.
-  const std::size_t sign = NextSign(declined_ ? pos_ + 1 : pos_);
-  declined_ = false;
-  if (sign > pos_) {
-    piece.Text = text_.substr(pos_, sign - pos_);
-    pos_ = sign;
-    return true;
-  }
+void TemplateScanner::ReadSign(TemplatePiece& piece) {
   if (what_ == kReferencesAsChecked || what_ == kReferencesAsRendered)
     ReadReference(piece);
   else
     ReadSpecifier(piece);
-  return true;
 }
 
 void TemplateScanner::ReadReference(TemplatePiece& piece) {
@@ -106,10 +91,10 @@ void TemplateScanner::ReadSpecifier(TemplatePiece& piece) {
   std::string_view rest = piece.Rest;
   const Specifier* known = nullptr;
   if (rest[0] == '$') {
-    known = MatchSpecifier(kind_, rest);
+    known = FirstMatch(specifiers_, rest);
   } else {
     // Rendering's '%': the letter after it as after a '$'.
-    for (const Specifier& s : Specifiers(kind_))
+    for (const Specifier& s : specifiers_)
       if (s.AfterPercent && text::PrefixMatch(s.Token.substr(1), rest.substr(1))) {
         known = &s;
         break;

@@ -77,10 +77,29 @@ struct TemplatePiece {
 // after it are read in turn.
 class TemplateScanner {
  public:
-  TemplateScanner(std::string_view text, ScanFor what, TemplateKind kind = kObituaryTemplate);
+  TemplateScanner(std::string_view text, ScanFor what, TemplateKind kind = kObituaryTemplate)
+      : text_(text), what_(what), specifiers_(Specifiers(kind)) {}
 
-  // The next piece; false at the end of the template.
-  bool Next(TemplatePiece& piece);
+  // The next piece; false at the end of the template. Inline: the load-time
+  // check and rendering call it for every piece of every template.
+  bool Next(TemplatePiece& piece) {
+    if (pos_ >= text_.size()) return false;
+    pieceStart_ = pos_;
+    piece.Kind = kTextPiece;
+    piece.Rest = text_.substr(pos_);
+    piece.Name = {};
+    piece.Known = nullptr;
+    // A declined reference's '%' is text: the search starts after it.
+    const std::size_t sign = NextSign(declined_ ? pos_ + 1 : pos_);
+    declined_ = false;
+    if (sign > pos_) {
+      piece.Text = text_.substr(pos_, sign - pos_);
+      pos_ = sign;
+      return true;
+    }
+    ReadSign(piece);
+    return true;
+  }
 
   // kReferencesAsRendered: the reference just read is not filled, so its
   // first '%' is text and reading goes on right after it.
@@ -91,17 +110,33 @@ class TemplateScanner {
   void Skip(std::size_t count);
 
  private:
-  std::size_t NextSign(std::size_t from) const;
-  bool IsSign(char c) const;
+  // Where the next sign of the reading is, from from on; the end when none.
+  std::size_t NextSign(std::size_t from) {
+    if (what_ != kSpecifiersAsRendered) return Find(what_ == kSpecifiersAsChecked ? '$' : '%', from);
+    // Two signs: where each is next is kept until the scan passes it.
+    if (nextDollar_ == kUnknown || nextDollar_ < from) nextDollar_ = Find('$', from);
+    if (nextPercent_ == kUnknown || nextPercent_ < from) nextPercent_ = Find('%', from);
+    return nextDollar_ < nextPercent_ ? nextDollar_ : nextPercent_;
+  }
+  // Where sign is next, from from on; the end of the text when nowhere.
+  std::size_t Find(char sign, std::size_t from) const {
+    const std::size_t at = text_.find(sign, from);
+    return at == std::string_view::npos ? text_.size() : at;
+  }
+  static constexpr std::size_t kUnknown = static_cast<std::size_t>(-1);
+  // The piece that begins with the sign at pos_.
+  void ReadSign(TemplatePiece& piece);
   void ReadReference(TemplatePiece& piece);
   void ReadSpecifier(TemplatePiece& piece);
 
   std::string_view text_;
   ScanFor what_;
-  TemplateKind kind_;
+  std::span<const Specifier> specifiers_;  // of the template's kind
   std::size_t pos_ = 0;
   std::size_t pieceStart_ = 0;
   bool declined_ = false;
+  std::size_t nextDollar_ = kUnknown;
+  std::size_t nextPercent_ = kUnknown;
 };
 
 }  // namespace obit
