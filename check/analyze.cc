@@ -12,17 +12,21 @@
 #include "check/internal.h"
 #include "obit/obit.h"
 #include "obit/template.h"
+#include "text/codes.h"
 #include "text/match.h"
 
 namespace check {
 namespace {
 
 // Whether a selector's killer type and weapon fit a weapon block: the
-// engine's own test, with the other four fields made wildcards.
+// engine's own test, with the other four fields made wildcards (asked of
+// any cell of the block).
 bool FitsBlock(const obit::Selector& selector, int killerType, int weapon) {
   obit::Selector probe = selector;
   probe.PowerType = probe.KillerGender = probe.VictimGender = probe.BodyState = 0;
-  return obit::SelectorMatches(probe, killerType, 1, 1, weapon, 2, 1) != 0;
+  const text::BlockCell c = text::CellAt(text::kFullBlock, 0);
+  return obit::SelectorMatches(probe, killerType, c.KillerGender, c.VictimGender, weapon, c.Power,
+                               c.BodyState) != 0;
 }
 
 // The blocks (killer type, weapon) of the default run that a selector
@@ -43,7 +47,7 @@ std::vector<int> FittingBlocks(const obit::Selector& selector,
 std::vector<std::vector<int>> CandidatesPerBlock() {
   const std::vector<obit::Selector>& selectors = obit::State().Selectors;
   std::vector<std::pair<int, int>> blocks;  // killer type, weapon
-  for (const Section& section : Sections())
+  for (const text::DeathSection& section : text::DeathSections())
     for (int weapon : section.Weapons) blocks.emplace_back(section.KillerType, weapon);
   constexpr int kKillers = 8, kWeapons = 128;
   std::vector<std::optional<std::vector<int>>> known(kKillers * kWeapons);
@@ -61,53 +65,28 @@ std::vector<std::vector<int>> CandidatesPerBlock() {
   return candidates;
 }
 
-// A selector with only the named field of s; every other field is 0,
-// which fits every death.
-obit::Selector Only(const obit::Selector& s, int obit::Selector::*field) {
-  obit::Selector only;
-  only.*field = s.*field;
-  return only;
-}
-
 // The deaths of a weapon block that a selector fitting the block accepts,
-// one bit per death in the order of DefaultRun(). The engine tests the six
-// fields one by one, so each field is asked alone, eleven calls in all,
-// and the answers are combined.
+// one bit per cell (text::CellAt): the engine's own test, with the killer
+// type and the weapon made wildcards.
 std::uint64_t AcceptMask(const obit::Selector& s) {
-  struct CellMasks {
-    std::uint64_t killer[3] = {}, victim[3] = {}, power[2] = {}, body[3] = {};
-  };
-  // For each value of each field, the cells that have it.
-  static const CellMasks kCells = [] {
-    CellMasks m;
-    for (int cell = 0; cell < kDeathsPerWeapon; ++cell) {
-      const std::uint64_t bit = std::uint64_t{1} << cell;
-      m.killer[cell / 18] |= bit;
-      m.victim[cell / 6 % 3] |= bit;
-      m.power[cell / 3 % 2] |= bit;
-      m.body[cell % 3] |= bit;
-    }
-    return m;
-  }();
-  const obit::Selector k = Only(s, &obit::Selector::KillerGender);
-  const obit::Selector v = Only(s, &obit::Selector::VictimGender);
-  const obit::Selector p = Only(s, &obit::Selector::PowerType);
-  const obit::Selector b = Only(s, &obit::Selector::BodyState);
-  std::uint64_t killer = 0, victim = 0, power = 0, body = 0;
-  for (int g = 1; g <= 3; ++g) {
-    if (obit::SelectorMatches(k, 1, g, 1, 2, 2, 1)) killer |= kCells.killer[g - 1];
-    if (obit::SelectorMatches(v, 1, 1, g, 2, 2, 1)) victim |= kCells.victim[g - 1];
-    if (obit::SelectorMatches(b, 1, 1, 1, 2, 2, g)) body |= kCells.body[g - 1];
+  static_assert(text::kCellsPerBlock < 64,
+                "a block fits one mask, below AcceptMasks' unknown mark");
+  obit::Selector probe = s;
+  probe.KillerType = probe.WeaponType = 0;
+  std::uint64_t mask = 0;
+  for (int index = 0; index < text::kCellsPerBlock; ++index) {
+    const text::BlockCell c = text::CellAt(text::kFullBlock, index);
+    if (obit::SelectorMatches(probe, text::killer::kAny, c.KillerGender, c.VictimGender,
+                              text::weapon::kAny, c.Power, c.BodyState))
+      mask |= std::uint64_t{1} << index;
   }
-  for (int q = 2; q <= 3; ++q)
-    if (obit::SelectorMatches(p, 1, 1, 1, 2, q, 1)) power |= kCells.power[q - 2];
-  return killer & victim & power & body;
+  return mask;
 }
 
 // AcceptMask of every selector. Selectors repeat a few combinations of
 // the four fields: each combination of the usual codes is asked once.
 std::vector<std::uint64_t> AcceptMasks(const std::vector<obit::Selector>& selectors) {
-  constexpr std::uint64_t kUnknown = ~std::uint64_t{0};  // no mask has bits above 53
+  constexpr std::uint64_t kUnknown = ~std::uint64_t{0};  // no mask has every bit set
   constexpr int kCodes = 8;
   std::vector<std::uint64_t> known(kCodes * kCodes * kCodes * kCodes, kUnknown);
   std::vector<std::uint64_t> masks;
@@ -161,7 +140,7 @@ void CountFromLater(int i, std::size_t block, const std::vector<int>& candidates
   for (int j : candidates)
     if (j > i && selectors[j].MessageCount() > 0) later |= masks[j];
   ForEachCell(later, [&](int cell) {
-    coverage.FromLater[i] += coverage.Answers[block * kDeathsPerWeapon + cell] == i;
+    coverage.FromLater[i] += coverage.Answers[block * text::kCellsPerBlock + cell] == i;
   });
 }
 
@@ -184,7 +163,7 @@ Winners AnswerBlock(std::size_t block, const std::vector<int>& candidates,
     if (wins == 0) continue;
     winners.emplace_back(i, wins);
     coverage.Won[i] += std::popcount(wins);
-    ForEachCell(wins, [&](int cell) { coverage.Answers[block * kDeathsPerWeapon + cell] = i; });
+    ForEachCell(wins, [&](int cell) { coverage.Answers[block * text::kCellsPerBlock + cell] = i; });
   }
   return winners;
 }

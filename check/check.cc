@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <climits>
 #include <filesystem>
 #include <fstream>
 
@@ -150,20 +151,12 @@ void SortByFile(std::vector<Diagnostic>& diagnostics, const Paths& paths) {
       [&place](const Diagnostic& a, const Diagnostic& b) { return place(a) < place(b); });
 }
 
-// A full selector table ends the engine's reading: what the checker read
-// itself after that line was never loaded, so it has nothing to say of it.
-void ForgetUnread(const std::vector<EngineProblem>& found, Source& source) {
-  const auto full = std::find_if(found.begin(), found.end(), [](const EngineProblem& p) {
-    return p.Code == obit::kTooManySelectors;
-  });
-  if (full == found.end()) return;
-  const int last = full->Line;
-  const auto after = [last](const NamedLine& named) { return named.Line > last; };
-  std::erase_if(source.Definitions, after);
-  std::erase_if(source.Copies, after);
-  const int lastPhysical = source.ToPhysical(last);
-  std::erase_if(source.LongLines,
-                [lastPhysical](const LongLine& l) { return l.Line > lastPhysical; });
+// The last line the loader read: a full selector table ends its reading at
+// the selector line it reports; otherwise it reads every line.
+int LastLineRead(const std::vector<EngineProblem>& found) {
+  for (const EngineProblem& p : found)
+    if (p.Code == obit::kTooManySelectors) return p.Line;
+  return INT_MAX;
 }
 
 // The '[' lines at editor lines.
@@ -230,9 +223,10 @@ Result CheckText(const Paths& paths, std::string_view definitions,
     settingsText = &onDisk;
   }
   const FileText settings{ScanSettings(*settingsText), EditorLines(*settingsText)};
-  FileText source{ScanDefinitions(definitions), EditorLines(definitions)};
-  const std::vector<EngineProblem> found = Load(paths, definitions, settingsText == &onDisk ? nullptr : settingsText);
-  ForgetUnread(found, source.Scanned);
+  const std::vector<EngineProblem> found =
+      Load(paths, definitions, settingsText == &onDisk ? nullptr : settingsText);
+  const FileText source{ScanDefinitions(definitions, LastLineRead(found)),
+                        EditorLines(definitions)};
 
   std::vector<Diagnostic>& out = result.Diagnostics;
   AddEngineProblems(found, paths, settings, source, out);

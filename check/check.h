@@ -51,22 +51,9 @@ struct Death {
   int KillerType, KillerGender, VictimGender, Weapon, Power, BodyState;
 };
 
-// The kinds of death grindle enumerates, in its order.
-struct Section {
-  const char* Name;     // "death by another player"
-  const char* Title;    // "Deaths by another player"
-  const char* CssName;  // "enemy"
-  int KillerType;
-  std::vector<int> Weapons;
-};
-const std::vector<Section>& Sections();
-
-// Each weapon block holds this many deaths: killer gender x victim gender x
-// power x body state, in that order, body state changing fastest.
-inline constexpr int kDeathsPerWeapon = 3 * 3 * 2 * 3;
-
-// Every death of the default run: section by section, weapon by weapon,
-// kDeathsPerWeapon each.
+// Every death of the default run: section by section of
+// text::DeathSections(), weapon by weapon, each weapon's block of
+// text::kCellsPerBlock deaths in the order of text::CellAt.
 const std::vector<Death>& DefaultRun();
 
 // Where the files are and how to name them in diagnostics.
@@ -179,6 +166,10 @@ std::string JsonString(std::string_view text);
 // text with &, <, >, " escaped and every character beyond ASCII as a
 // reference, read as JsonString reads it.
 std::string HtmlEscape(std::string_view text);
+
+// text with only the letters A to Z made lower case: the checker's words for
+// the codes' display names ("Megagib" is "megagib").
+std::string LowerCase(std::string_view text);
 
 // The program's version, for --version and SARIF.
 const char* Version();

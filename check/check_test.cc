@@ -14,8 +14,10 @@
 #include <vector>
 
 #include "check/chars.h"
+#include "check/engine_walk.h"
 #include "check/test_util.h"
 #include "obit/obit.h"
+#include "text/codes.h"
 
 namespace check {
 namespace {
@@ -91,6 +93,9 @@ const FixtureCase kFixtureCases[] = {
      "refers to %Unused% and no [Unused] line copies it [unused-substitution]\n"
      "testdata/substitutions.txt:8:1: warning: Substitution 'USED' is never used: one of the same "
      "name above is always found first [unused-substitution]\n"},
+    // Selectors alike but in one field (each of the six in turn) are all
+    // chosen: answers taken from a selector alike in the others are wrong.
+    {"lookalikes.txt", ""},
     {"coverage.txt",
      "testdata/coverage.txt:12:1: warning: no message for: death by another player by any weapon, "
      "killer female or neuter, any victim gender, any power, any body state "
@@ -130,11 +135,24 @@ TEST(CheckFilesTest, Fixtures) {
   }
 }
 
+// The checker's coverage restates the engine's choice with masks and
+// caches; a plain walk of every death and selector through the engine
+// holds it to the rule on every fixture and the examples.
+TEST(CheckFilesTest, CoverageAgreesWithTheEnginesOwnChoice) {
+  std::vector<std::string> operands = {"../examples"};
+  for (const FixtureCase& c : kFixtureCases) operands.push_back(kTestData + c.operand);
+  for (const std::string& operand : operands) {
+    SCOPED_TRACE(operand);
+    ASSERT_TRUE(CheckFiles(PathsFor(operand)).DefinitionsRead);
+    EXPECT_EQ("", CompareCoverageWithEngine());
+  }
+}
+
 TEST(CheckFilesTest, AnswersNameTheEditorLine) {
   const Result result = CheckFiles(PathsFor(kTestData + "coverage.txt"));
   const std::vector<Death>& run = DefaultRun();
   ASSERT_EQ(run.size(), result.Answers.size());
-  ASSERT_EQ(34u * kDeathsPerWeapon, run.size());
+  ASSERT_EQ(34u * text::kCellsPerBlock, run.size());
   for (std::size_t d = 0; d < run.size(); ++d) {
     const Death& death = run[d];
     int expected = 0;

@@ -11,17 +11,27 @@
 namespace check {
 namespace {
 
-// Killer gender, victim gender, power, body state: the values of each as
-// bits (bit 0 the first value of the dimension).
-using Box = std::array<unsigned, 4>;
-constexpr Box kEveryValue = {7, 7, 3, 7};
+// Per level of a weapon block (text::BlockLevel), the values in the box as
+// bits: bit n is the level's n-th value.
+using Box = std::array<unsigned, text::kBlockLevels>;
+
+constexpr Box EveryValue() {
+  Box box{};
+  for (int level = 0; level < text::kBlockLevels; ++level)
+    box[level] = (1u << text::kFullBlock[level].size()) - 1;
+  return box;
+}
+constexpr Box kEveryValue = EveryValue();
 
 // The uncovered deaths of one weapon block, one box per death.
 std::vector<Box> UncoveredCells(const std::vector<int>& answers, std::size_t block) {
   std::vector<Box> cells;
-  for (int k = 0; k < kDeathsPerWeapon; ++k) {
-    if (answers[block * kDeathsPerWeapon + k] >= 0) continue;
-    cells.push_back({1u << (k / 18), 1u << (k / 6 % 3), 1u << (k / 3 % 2), 1u << (k % 3)});
+  for (int k = 0; k < text::kCellsPerBlock; ++k) {
+    if (answers[block * text::kCellsPerBlock + k] >= 0) continue;
+    const text::BlockCell cell = text::CellAt(text::kFullBlock, k);
+    Box& box = cells.emplace_back();
+    for (int level = 0; level < text::kBlockLevels; ++level)
+      box[level] = 1u << cell.Position[level];
   }
   return cells;
 }
@@ -29,7 +39,7 @@ std::vector<Box> UncoveredCells(const std::vector<int>& answers, std::size_t blo
 // Two disjoint boxes that differ in one dimension only make one box.
 bool TryMerge(Box& a, const Box& b) {
   int differing = -1;
-  for (int d = 0; d < 4; ++d) {
+  for (int d = 0; d < text::kBlockLevels; ++d) {
     if (a[d] == b[d]) continue;
     if (differing >= 0) return false;
     differing = d;
@@ -51,32 +61,49 @@ void MergeBoxes(std::vector<Box>& boxes) {
   }
 }
 
-// "male or female" for the bits of a dimension.
-std::string Values(unsigned bits, const std::vector<const char*>& words) {
+// How the summary names a value of a level.
+std::string ValueWord(int level, int value) {
+  switch (level) {
+    case text::kKillerGenderLevel:
+    case text::kVictimGenderLevel:
+      return text::GenderName(value);
+    case text::kPowerLevel:
+      return value == text::power::kQuad ? "quad" : "normal power";
+    default:
+      return LowerCase(text::BodyStateName(value));
+  }
+}
+
+// "male or female" for the bits of a level.
+std::string Values(const Box& box, int level) {
   std::string text;
-  for (std::size_t v = 0; v < words.size(); ++v) {
-    if (!(bits & (1u << v))) continue;
+  const std::span<const int> values = text::kFullBlock[level];
+  for (std::size_t v = 0; v < values.size(); ++v) {
+    if (!(box[level] & (1u << v))) continue;
     if (!text.empty()) text += " or ";
-    text += words[v];
+    text += ValueWord(level, values[v]);
   }
   return text;
 }
 
+// Whether the box holds every value of the level.
+bool Every(const Box& box, int level) { return box[level] == kEveryValue[level]; }
+
 std::string DescribeBox(const Box& box) {
-  static const std::vector<const char*> kGenders = {"male", "female", "neuter"};
   if (box == kEveryValue) return "in every case";
   std::string text;
-  if (box[0] == kEveryValue[0] && box[1] == kEveryValue[1]) {
+  if (Every(box, text::kKillerGenderLevel) && Every(box, text::kVictimGenderLevel)) {
     text = "any genders";
   } else {
-    text = box[0] == kEveryValue[0] ? "any killer gender" : "killer " + Values(box[0], kGenders);
-    text +=
-        box[1] == kEveryValue[1] ? ", any victim gender" : ", victim " + Values(box[1], kGenders);
+    text = Every(box, text::kKillerGenderLevel) ? "any killer gender"
+                                                : "killer " + Values(box, text::kKillerGenderLevel);
+    text += Every(box, text::kVictimGenderLevel)
+                ? ", any victim gender"
+                : ", victim " + Values(box, text::kVictimGenderLevel);
   }
-  text +=
-      box[2] == kEveryValue[2] ? ", any power" : ", " + Values(box[2], {"quad", "normal power"});
-  text += box[3] == kEveryValue[3] ? ", any body state"
-                                   : ", " + Values(box[3], {"normal", "gib", "megagib"});
+  text += Every(box, text::kPowerLevel) ? ", any power" : ", " + Values(box, text::kPowerLevel);
+  text += Every(box, text::kBodyStateLevel) ? ", any body state"
+                                            : ", " + Values(box, text::kBodyStateLevel);
   return text;
 }
 
@@ -105,7 +132,7 @@ std::string NameList(const std::vector<int>& weapons, const char* last) {
 }
 
 // The weapons, or, when they are most of the section's, the few others.
-std::string WeaponList(const Section& section, const std::vector<int>& weapons) {
+std::string WeaponList(const text::DeathSection& section, const std::vector<int>& weapons) {
   if (weapons.size() == section.Weapons.size()) return "any weapon";
   if (weapons.size() * 2 <= section.Weapons.size()) return NameList(weapons, " or ");
   std::vector<int> others;
@@ -119,7 +146,7 @@ std::string WeaponList(const Section& section, const std::vector<int>& weapons) 
 std::vector<std::string> DescribeUncovered(const std::vector<int>& answers) {
   std::vector<std::string> lines;
   std::size_t block = 0;
-  for (const Section& section : Sections()) {
+  for (const text::DeathSection& section : text::DeathSections()) {
     std::vector<Group> groups;
     for (int weapon : section.Weapons) {
       for (const std::string& text : DescribeBlock(answers, block)) {

@@ -12,10 +12,6 @@
 namespace check {
 namespace {
 
-constexpr const char* kGenders[] = {"male", "female", "neuter"};
-constexpr const char* kPowers[] = {"Quad", "Normal"};
-constexpr const char* kBodies[] = {"normal", "gib", "megagib"};
-
 // A grid is wider than most screens: it scrolls in its own box, and the
 // weapon column stays in view (sticky) while it does.
 constexpr char kStyle[] =
@@ -48,20 +44,41 @@ void WriteHead(std::FILE* out, const Paths& paths) {
       out);
 }
 
-// Four header rows: killer gender, victim gender, power, body state.
+// How a header or a cell's title names a value of a level.
+std::string ValueWords(int level, int value) {
+  switch (level) {
+    case text::kKillerGenderLevel:
+      return std::string("killer ") + text::GenderName(value);
+    case text::kVictimGenderLevel:
+      return std::string("victim ") + text::GenderName(value);
+    case text::kPowerLevel:
+      return text::PowerName(value);
+    default:
+      return LowerCase(text::BodyStateName(value));
+  }
+}
+
+// One header row per level of a weapon block, outermost first; each value
+// spans the cells of the levels inside it.
 void WriteGridHead(std::FILE* out) {
   std::fputs("<thead>\n<tr><th class=\"weapon\" rowspan=\"4\">Weapon</th>", out);
-  for (const char* g : kGenders) std::fprintf(out, "<th colspan=\"18\">killer %s</th>", g);
-  std::fputs("</tr>\n<tr>", out);
-  for (int k = 0; k < 3; ++k)
-    for (const char* g : kGenders) std::fprintf(out, "<th colspan=\"6\">victim %s</th>", g);
-  std::fputs("</tr>\n<tr>", out);
-  for (int k = 0; k < 9; ++k)
-    for (const char* p : kPowers) std::fprintf(out, "<th colspan=\"3\">%s</th>", p);
-  std::fputs("</tr>\n<tr>", out);
-  for (int k = 0; k < 18; ++k)
-    for (const char* b : kBodies)  // "N", "G", "M": 54 columns fit a screen
-      std::fprintf(out, "<th title=\"%s\">%c</th>", b, b[0] - 'a' + 'A');
+  int repeat = 1;
+  int span = text::kCellsPerBlock;
+  for (int level = 0; level < text::kBlockLevels; ++level) {
+    const std::span<const int> values = text::kFullBlock[level];
+    if (level > 0) std::fputs("</tr>\n<tr>", out);
+    span /= static_cast<int>(values.size());
+    for (int r = 0; r < repeat; ++r) {
+      for (int value : values) {
+        const std::string words = ValueWords(level, value);
+        if (level == text::kBodyStateLevel)  // "N", "G", "M": 54 columns fit a screen
+          std::fprintf(out, "<th title=\"%s\">%c</th>", words.c_str(), words[0] - 'a' + 'A');
+        else
+          std::fprintf(out, "<th colspan=\"%d\">%s</th>", span, words.c_str());
+      }
+    }
+    repeat *= static_cast<int>(values.size());
+  }
   std::fputs("</tr>\n</thead>\n", out);
 }
 
@@ -77,9 +94,10 @@ const Answerer* FindAnswerer(const Result& result, int line) {
 // that answers it and one of its templates, one per line.
 std::string CellTitle(const Death& d, const Result& result, int line) {
   constexpr char kBreak[] = "&#10;";
-  std::string title = std::string("killer ") + kGenders[d.KillerGender - 1] + ", victim " +
-                      kGenders[d.VictimGender - 1] + ", " + kPowers[d.Power - 2] + ", " +
-                      kBodies[d.BodyState - 1] + kBreak;
+  std::string title = ValueWords(text::kKillerGenderLevel, d.KillerGender) + ", " +
+                      ValueWords(text::kVictimGenderLevel, d.VictimGender) + ", " +
+                      ValueWords(text::kPowerLevel, d.Power) + ", " +
+                      ValueWords(text::kBodyStateLevel, d.BodyState) + kBreak;
   const Answerer* answerer = line > 0 ? FindAnswerer(result, line) : nullptr;
   if (answerer == nullptr) return title + "no selector answers it: the server shows an error text";
   return title + "line " + std::to_string(line) + ": " + HtmlEscape(answerer->Text) + kBreak +
@@ -96,16 +114,15 @@ void WriteCell(std::FILE* out, const Death& d, const Result& result, int line) {
     std::fputs(" class=\"none\">&#x2715;</td>", out);
 }
 
-void WriteSection(std::FILE* out, const Section& section, const Result& result,
+void WriteSection(std::FILE* out, const text::DeathSection& section, const Result& result,
                   std::size_t& death) {
   std::fprintf(out, "<h2 id=\"%s\">%s</h2>\n<div class=\"scroll\">\n<table class=\"grid\">\n",
                section.CssName, section.Title);
   WriteGridHead(out);
   std::fputs("<tbody>\n", out);
   for (int weapon : section.Weapons) {
-    std::fprintf(out, "<tr><th class=\"weapon\">%s</th>",
-                 HtmlEscape(text::WeaponName(weapon)).c_str());
-    for (int k = 0; k < kDeathsPerWeapon; ++k, ++death)
+    std::fprintf(out, "<tr><th class=\"weapon\">%s</th>", HtmlEscape(text::WeaponName(weapon)).c_str());
+    for (int k = 0; k < text::kCellsPerBlock; ++k, ++death)
       WriteCell(out, DefaultRun()[death], result, result.Answers[death]);
     std::fputs("</tr>\n", out);
   }
@@ -160,10 +177,18 @@ std::string HtmlEscape(std::string_view text) {
   return html;
 }
 
+std::string LowerCase(std::string_view text) {
+  std::string lower(text);
+  for (char& c : lower)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return lower;
+}
+
 void WriteHtml(std::FILE* out, const Paths& paths, const Result& result) {
   WriteHead(out, paths);
   std::size_t death = 0;
-  for (const Section& section : Sections()) WriteSection(out, section, result, death);
+  for (const text::DeathSection& section : text::DeathSections())
+    WriteSection(out, section, result, death);
   WriteProblems(out, result.Diagnostics);
   std::fputs("</body>\n</html>\n", out);
 }

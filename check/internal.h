@@ -3,6 +3,7 @@
 #ifndef GRINDLE_CHECK_INTERNAL_H_
 #define GRINDLE_CHECK_INTERNAL_H_
 
+#include <climits>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -19,7 +20,8 @@ struct LongLine {
 };
 
 // What the checker reads from a data file itself, with the engine's rules
-// (text::LineReader) and, for the definition file, its state machine.
+// (text::LineReader) and, for the definition file, the loader's line roles
+// and modes (obit/definitions.h).
 struct Source {
   std::vector<int> Physical;           // engine line n stands on editor line Physical[n - 1]
   int LineCount = 0;                   // lines as an editor counts them
@@ -39,8 +41,10 @@ void LoadDefinitions(std::string_view contents);
 // Reads a settings file: line numbers only.
 Source ScanSettings(std::string_view contents);
 
-// Reads a definition file: line numbers, '[' lines and long lines.
-Source ScanDefinitions(std::string_view contents);
+// Reads a definition file: line numbers, and, among the lines up to the
+// engine line lastRead (where the loader stopped reading), '[' lines and
+// long lines.
+Source ScanDefinitions(std::string_view contents, int lastRead = INT_MAX);
 
 // Who answers the deaths of the default run, among State().Selectors.
 struct Coverage {

@@ -1,41 +1,46 @@
 // Reads a data file the way the engine does, to learn what the engine's
 // problem reports cannot tell: on which editor line each of its lines
 // stands, which '[' lines name Substitutions, and what becomes of the pieces
-// of an over-long line.
+// of an over-long line. Each line's role and the mode after it come from
+// the loader's own rules (obit/definitions.h).
 #include <string>
 
 #include "check/internal.h"
-#include "obit/definitions.h"  // the loader's line modes, followed as it follows them
+#include "obit/definitions.h"
 #include "text/lines.h"
 
 namespace check {
 namespace {
 
-std::string BracketName(std::string_view line) {
-  const std::string_view name = line.substr(1);
-  return std::string(name.substr(0, name.find(']')));
-}
-
-// What the loader makes of a line in the given state.
-const char* RoleOf(obit::LoadMode mode, std::string_view line) {
-  if (line.empty()) return "an empty line";
-  if (line[0] == '#') return "a comment";
-  if (line[0] == ':') return line.size() > 1 && line[1] == ' ' ? "a selector line" : "a command";
-  const bool bracket = line[0] == '[';
-  switch (mode) {
-    case obit::kSelectorLines:
-      return bracket ? "a [name] line" : "a template";
-    case obit::kConnectLines:
+// How a long line's pieces are described, by role.
+const char* RoleWords(obit::LineRole role) {
+  switch (role) {
+    case obit::kCommentRole:
+      return "a comment";
+    case obit::kEmptyRole:
+      return "an empty line";
+    case obit::kSelectorRole:
+      return "a selector line";
+    case obit::kCommandRole:
+      return "a command";
+    case obit::kTemplateRole:
+      return "a template";
+    case obit::kCopyRole:
+      return "a [name] line";
+    case obit::kJoinRole:
       return "a join template";
-    case obit::kDisconnectLines:
+    case obit::kLeaveRole:
       return "a leave template";
-    case obit::kWelcomeLines:
+    case obit::kWelcomeRole:
       return "a welcome line";
-    case obit::kSubstitutionLines:
-      return bracket ? "a Substitution name" : "a Substitution entry";
-    default:
-      return "a stray line (an error)";
+    case obit::kSubstitutionNameRole:
+      return "a Substitution name";
+    case obit::kSubstitutionEntryRole:
+      return "a Substitution entry";
+    case obit::kStrayRole:
+      break;
   }
+  return "a stray line (an error)";
 }
 
 std::string DescribePiece(const char* role, std::size_t length) {
@@ -44,16 +49,12 @@ std::string DescribePiece(const char* role, std::size_t length) {
   return text;
 }
 
-// Notes the '[' lines and moves the state on, as the loader does.
-void Follow(obit::LoadMode& mode, std::string_view line, int number, Source& source) {
-  if (line.empty() || line[0] == '#') return;
-  if (line[0] == ':') {
-    mode = obit::ModeAfterLine(mode, line);
-    return;
-  }
-  if (line[0] != '[') return;
-  if (mode == obit::kSelectorLines) source.Copies.push_back({BracketName(line), number});
-  if (mode == obit::kSubstitutionLines) source.Definitions.push_back({BracketName(line), number});
+// Notes a '[' line of the given role.
+void NoteBracketLine(obit::LineRole role, std::string_view line, int number, Source& source) {
+  if (role == obit::kCopyRole)
+    source.Copies.push_back({std::string(obit::BracketName(line)), number});
+  if (role == obit::kSubstitutionNameRole)
+    source.Definitions.push_back({std::string(obit::BracketName(line)), number});
 }
 
 // A physical line read in more than one piece, from the role and length of
@@ -68,8 +69,9 @@ LongLine MakeLongLine(int line, const std::vector<std::pair<const char*, std::si
   return made;
 }
 
-// Reads contents piece by piece; definitions: also follow the loader's state.
-Source Scan(std::string_view contents, bool definitions) {
+// Reads contents piece by piece; for a definition file, also follows the
+// loader's modes up to the last line the loader read.
+Source Scan(std::string_view contents, bool definitions, int lastRead) {
   Source source;
   source.Physical.reserve(contents.size() / 32);  // most lines are longer
   text::LineReader reader(contents);
@@ -79,9 +81,11 @@ Source Scan(std::string_view contents, bool definitions) {
   std::vector<std::pair<const char*, std::size_t>> pieces;  // of the current line
   while (reader.Next(piece)) {
     source.Physical.push_back(physical);
-    if (definitions) {
-      pieces.emplace_back(RoleOf(mode, piece), piece.size());
-      Follow(mode, piece, reader.LineNumber(), source);
+    if (definitions && reader.LineNumber() <= lastRead) {
+      const obit::LineRole role = obit::ClassifyLine(mode, piece);
+      pieces.emplace_back(RoleWords(role), piece.size());
+      NoteBracketLine(role, piece, reader.LineNumber(), source);
+      mode = obit::ModeAfterLine(mode, piece);
     }
     if (!reader.EndedLine()) continue;
     if (pieces.size() > 1) source.LongLines.push_back(MakeLongLine(physical, pieces));
@@ -102,8 +106,10 @@ int Source::ToPhysical(int engineLine) const {
 
 void LoadDefinitions(std::string_view contents) { obit::LoadObitText(obit::State(), contents); }
 
-Source ScanSettings(std::string_view contents) { return Scan(contents, false); }
+Source ScanSettings(std::string_view contents) { return Scan(contents, false, 0); }
 
-Source ScanDefinitions(std::string_view contents) { return Scan(contents, true); }
+Source ScanDefinitions(std::string_view contents, int lastRead) {
+  return Scan(contents, true, lastRead);
+}
 
 }  // namespace check

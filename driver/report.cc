@@ -31,46 +31,21 @@ void ReportSamples(const char* header, const std::vector<std::string_view>& temp
   }
 }
 
-// One death section: which killer types admit it, the weapons it enumerates
-// and what it says about a single weapon it does not admit.
-struct DeathSection {
-  int killerType;  // passed to RunWeapon, and admits the section besides 1
-  const char* header;
-  int groupWeapon;  // a selected weapon that means "every weapon here"
-  std::span<const int> weapons;
-  int (*admits)(int weapon);
-  bool progressForSingle;  // "Doing" line for a single admitted weapon
-  const char* notDoing;
-};
-
-constexpr int kEnemyWeapons[] = {2,  3,  4,  5,  6,  7,  8,  9,  10, 11,
-                                 12, 13, 14, 15, 16, 17, 18, 19, 20};
-constexpr int kSuicideWeapons[] = {18, 13, 7, 8, 9, 10, 21};
-constexpr int kEnvironmentWeapons[] = {51, 52, 53, 54, 55, 56, 57, 58};
-
-const DeathSection kDeathSections[] = {
-    {text::killer::kEnemy, "\n\n+++ Deaths by another player +++\n\n", text::weapon::kAnyEnemy,
-     kEnemyWeapons, text::IsEnemyWeapon, true, "Not doing %s for enemy death\n"},
-    {text::killer::kSelf, "\n\n+++ Suicide Deaths +++\n\n", text::weapon::kAnyEnemy,
-     kSuicideWeapons, text::IsSuicideWeapon, true, "Not doing %s for suicide death\n"},
-    {text::killer::kEnvironment, "\n\n+++ Environment Deaths +++\n\n",
-     text::weapon::kAnyEnvironment, kEnvironmentWeapons, text::IsEnvironmentWeapon, false,
-     "Not doing %s for environmental death\n"},
-};
-
-void RunDeathSection(const DeathSection& section) {
+// One section: its header, then every weapon of it, the single selected
+// weapon when the section admits it, or its "Not doing" progress line.
+void RunDeathSection(const text::DeathSection& section) {
   const int weapon = Selection().weapon;
-  Report("%s", section.header);
-  if (weapon == section.groupWeapon || weapon == kEveryWeapon) {
-    for (int w : section.weapons) {
+  Report("\n\n+++ %s +++\n\n", section.Header);
+  if (weapon == section.GroupWeapon || weapon == kEveryWeapon) {
+    for (int w : section.Weapons) {
       Say("Doing %s\n", text::WeaponName(w));
-      RunWeapon(w, section.killerType);
+      RunWeapon(w, section.KillerType);
     }
-  } else if (section.admits(weapon)) {
-    if (section.progressForSingle) Say("Doing %s\n", text::WeaponName(weapon));
-    RunWeapon(weapon, section.killerType);
+  } else if (text::SectionAdmits(section, weapon)) {
+    if (section.ProgressForSingle) Say("Doing %s\n", text::WeaponName(weapon));
+    RunWeapon(weapon, section.KillerType);
   } else {
-    Say(section.notDoing, text::WeaponName(weapon));
+    Say("Not doing %s for %s\n", text::WeaponName(weapon), section.NotDoing);
   }
 }
 
@@ -82,9 +57,13 @@ std::span<const int> LevelValues(int selected, int wildcard, std::span<const int
   return std::span<const int>(&one, 1);
 }
 
-constexpr int kGenders[] = {1, 2, 3};
-constexpr int kPowers[] = {2, 3};
-constexpr int kBodyStates[] = {1, 2, 3};
+// Whether every level inside the given one is at its first value: the cell
+// opens that level's value, which gets its header there.
+bool OpensLevel(const text::BlockCell& cell, int level) {
+  for (int inner = level + 1; inner < text::kBlockLevels; ++inner)
+    if (cell.Position[inner] != 0) return false;
+  return true;
+}
 
 }  // namespace
 
@@ -123,8 +102,8 @@ void ReportLeaveMessages() {
 
 void RunDeathSections() {
   const int killerType = Selection().killerType;
-  for (const DeathSection& section : kDeathSections) {
-    if (killerType == section.killerType || killerType == text::killer::kAny)
+  for (const text::DeathSection& section : text::DeathSections()) {
+    if (killerType == section.KillerType || killerType == text::killer::kAny)
       RunDeathSection(section);
   }
 }
@@ -137,17 +116,22 @@ void RunWeapon(int weapon, int killerType) {
   const char* killerMark = sel.killerGender == text::gender::kAny ? "*" : "";
   const char* victimMark = sel.victimGender == text::gender::kAny ? "*" : "";
   const char* powerMark = sel.power == text::power::kAny ? "" : "*";
-  for (int g : LevelValues(sel.killerGender, text::gender::kAny, kGenders, sel.killerGender)) {
-    Report(" %s-->KillerGender: %s (%d)\n", killerMark, text::GenderName(g), g);
-    for (int v : LevelValues(sel.victimGender, text::gender::kAny, kGenders, sel.victimGender)) {
-      Report("  %s-->VictimGender: %s (%d)\n", victimMark, text::GenderName(v), v);
-      for (int p : LevelValues(sel.power, text::power::kAny, kPowers, sel.power)) {
-        Report("   %s-->Power: %s (%d)\n", powerMark, text::PowerName(p), p);
-        for (int b : LevelValues(sel.bodyState, text::body::kAny, kBodyStates, sel.bodyState)) {
-          RunSituation(weapon, killerType, g, v, p, b);
-        }
-      }
-    }
+  const text::BlockShape shape = {
+      LevelValues(sel.killerGender, text::gender::kAny, text::kBlockGenders, sel.killerGender),
+      LevelValues(sel.victimGender, text::gender::kAny, text::kBlockGenders, sel.victimGender),
+      LevelValues(sel.power, text::power::kAny, text::kBlockPowers, sel.power),
+      LevelValues(sel.bodyState, text::body::kAny, text::kBlockBodyStates, sel.bodyState)};
+  for (int index = 0; index < text::CellCount(shape); ++index) {
+    const text::BlockCell c = text::CellAt(shape, index);
+    if (OpensLevel(c, text::kKillerGenderLevel))
+      Report(" %s-->KillerGender: %s (%d)\n", killerMark, text::GenderName(c.KillerGender),
+             c.KillerGender);
+    if (OpensLevel(c, text::kVictimGenderLevel))
+      Report("  %s-->VictimGender: %s (%d)\n", victimMark, text::GenderName(c.VictimGender),
+             c.VictimGender);
+    if (OpensLevel(c, text::kPowerLevel))
+      Report("   %s-->Power: %s (%d)\n", powerMark, text::PowerName(c.Power), c.Power);
+    RunSituation(weapon, killerType, c.KillerGender, c.VictimGender, c.Power, c.BodyState);
   }
 }
 

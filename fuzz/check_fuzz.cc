@@ -1,7 +1,9 @@
 // Runs grindle-check's whole check on an arbitrary settings file and
 // definition file, writes the findings in all three formats, and checks
 // what every reader of them relies on: lines that exist in the file, one
-// answer per death of the default run, well-formed JSON and an ASCII page.
+// answer per death of the default run, well-formed JSON and an ASCII page;
+// and that the checker's coverage agrees with a plain walk of every death
+// and selector through the engine's own choice.
 //
 // Input: the settings file, a NUL byte, the definition file (which may hold
 // further NUL bytes). Without a NUL byte the whole input is the definition
@@ -17,6 +19,7 @@
 #include <vector>
 
 #include "check/check.h"
+#include "check/engine_walk.h"
 #include "fuzz/fuzz_util.h"
 
 namespace {
@@ -135,5 +138,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   FUZZ_CHECK(result.DefinitionsRead);
   CheckDiagnostics(result, paths, settings, definitions);
   WriteFormats(result, paths);
+  const std::string difference = check::CompareCoverageWithEngine();
+  if (!difference.empty()) std::fprintf(stderr, "%s\n", difference.c_str());
+  FUZZ_CHECK(difference.empty());
   return 0;
 }

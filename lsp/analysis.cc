@@ -44,7 +44,7 @@ bool Accepts(const obit::Selector& selector, const check::Death& d) {
 
 std::string DescribeDeath(const check::Death& d) {
   std::string text;
-  for (const check::Section& section : check::Sections())
+  for (const text::DeathSection& section : text::DeathSections())
     if (section.KillerType == d.KillerType) text = section.Name;
   text += std::string(" by ") + text::WeaponName(d.Weapon) + ", " +
           text::GenderName(d.KillerGender) + " killer, " + text::GenderName(d.VictimGender) +

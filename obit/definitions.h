@@ -1,6 +1,8 @@
 // Reading a definition file as the loader does, for tools beside the engine
-// (grindle-check, an editor server): loading from memory, and the loader's
-// line modes, so that a tool follows them without copying their rules.
+// (grindle-check, an editor server): loading from memory, and what each line
+// is in the mode the loader is in and which mode a command line leaves it
+// in. The loader dispatches on these and nothing else, so a tool that walks
+// a file with them sees every line as the loader sees it.
 #ifndef GRINDLE_OBIT_DEFINITIONS_H_
 #define GRINDLE_OBIT_DEFINITIONS_H_
 
@@ -16,21 +18,64 @@ namespace obit {
 // selector and no Substitution; problems name the file last opened for st.
 void LoadObitText(ObitState& st, std::string_view contents);
 
-// What a content line means; set by the last command line.
-enum LoadMode : int {
-  kExpectCommand,     // a content line is a stray line
-  kSelectorLines,     // templates and [name] lines of the last selector
-  kConnectLines,      // join templates
-  kDisconnectLines,   // leave templates
-  kWelcomeLines,      // the welcome text
-  kSubstitutionLines, // '[' lines begin Substitutions, other lines are entries
+// What the text after a line's ':' asks for.
+enum Command : int {
+  kSelectorCommand,  // a blank right after the ':'
+  kEndCommand,
+  kWelcomeCommand,
+  kConnectCommand,
+  kDisconnectCommand,
+  kSubstitutionsCommand,
+  kIncludeCommand,
+  kUnknownCommand,
 };
+
+// What a content line means; set by the last command line. A file starts
+// in kExpectCommand.
+enum LoadMode : int {
+  kExpectCommand,      // a content line is a stray line
+  kSelectorLines,      // templates and [name] lines of the last selector
+  kConnectLines,       // join templates
+  kDisconnectLines,    // leave templates
+  kWelcomeLines,       // the welcome text
+  kSubstitutionLines,  // '[' lines begin Substitutions, other lines are entries
+};
+
+// What the loader makes of one line.
+enum LineRole : int {
+  kCommentRole,            // '#' first: ignored in every mode
+  kEmptyRole,              // no characters at all: ignored in every mode
+  kSelectorRole,           // ':' and a blank: a new selector
+  kCommandRole,            // any other ':' line, an unknown command included
+  kTemplateRole,           // under a selector: one obituary template
+  kCopyRole,               // "[name]" under a selector: copies that Substitution
+  kJoinRole,               // under Connect
+  kLeaveRole,              // under Disconnect
+  kWelcomeRole,            // under Welcome: one line of the welcome text
+  kSubstitutionNameRole,   // "[name]" under Substitutions: begins one
+  kSubstitutionEntryRole,  // under Substitutions: an entry of the current one
+  kStrayRole,              // a content line where a command was expected
+};
+
+// Classifies the text after a command line's ':'. The words are prefixes
+// (":ENDING" is End), tested in a fixed order; a tab or nothing after the
+// ':' is unknown.
+Command ClassifyCommand(std::string_view command);
+
+// The role of line, read while the loader is in mode.
+LineRole ClassifyLine(LoadMode mode, std::string_view line);
+
+// The mode a command leaves the loader in.
+LoadMode ModeAfterCommand(Command command);
 
 // The mode the loader reads the line after line in, when it read line in
 // mode: a command line (':' first) sets it, any other line keeps it. A full
 // selector table ends the reading instead, which a caller learns from the
 // load's kTooManySelectors problem.
 LoadMode ModeAfterLine(LoadMode mode, std::string_view line);
+
+// The name of a "[name]" line: up to the first ']', or the whole rest.
+std::string_view BracketName(std::string_view line);
 
 }  // namespace obit
 

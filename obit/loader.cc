@@ -18,12 +18,6 @@ namespace {
 // The collected welcome text stays below this many characters.
 constexpr std::size_t kWelcomeLimit = 1024;
 
-// The name of a "[name]" line: up to the first ']', or the whole rest.
-std::string_view BracketName(std::string_view line) {
-  const std::string_view name = line.substr(1);
-  return name.substr(0, name.find(']'));
-}
-
 // Capacities come from the settings; compared in a wider type so that no
 // setting, however odd, can overflow the test.
 bool IsFull(std::size_t stored, long long capacity) {
@@ -53,8 +47,8 @@ void HandleWelcome(ObitState& st, LoadContext& ctx, std::string_view line) {
   const std::string_view rest = line.substr(8);  // after ":Welcome"
   st.WelcomeSeconds = 5;
   if (rest.empty())
-    ReportWarning(st, kWelcomeWithoutSeconds, ctx.LineNumber,
-                  "Welcome will last default 5 seconds", line);
+    ReportWarning(st, kWelcomeWithoutSeconds, ctx.LineNumber, "Welcome will last default 5 seconds",
+                  line);
   else
     ParseWelcomeSeconds(st, rest);
   ctx.WelcomeText.clear();  // of several Welcome sections the last one counts
@@ -79,9 +73,9 @@ void ReportStrayLine(ObitState& st, const LoadContext& ctx, std::string_view lin
 void AddJoinTemplate(ObitState& st, const LoadContext& ctx, bool leave, std::string_view line) {
   std::vector<std::string_view>& table = leave ? st.DisconnectMessages : st.ConnectMessages;
   if (IsFull(table.size(), st.MaxConnectMessages)) {
-    ReportProblem(st, kTooManyJoinMessages, ctx.LineNumber,
-                  Format("Exceeded maximum number of %s messages", leave ? "Disconnect" : "Connect"),
-                  line);
+    ReportProblem(
+        st, kTooManyJoinMessages, ctx.LineNumber,
+        Format("Exceeded maximum number of %s messages", leave ? "Disconnect" : "Connect"), line);
     return;
   }
   const std::string_view stored = StoreText(st, line);
@@ -118,8 +112,7 @@ void AddSubstitutionEntry(ObitState& st, const LoadContext& ctx, std::string_vie
   current->Entries.push_back(StoreText(st, line));
 }
 
-void AddSubstitutionLine(ObitState& st, LoadContext& ctx, std::string_view line) {
-  if (line[0] != '[') return AddSubstitutionEntry(st, ctx, line);
+void BeginSubstitution(ObitState& st, LoadContext& ctx, std::string_view line) {
   Substitution* made = NewSubstitution(st, BracketName(line), ctx.CurrentSubstitution);
   if (!st.SubstitutionList) st.SubstitutionList = made;
   ctx.CurrentSubstitution = made;
@@ -148,27 +141,37 @@ void CopySubstitution(ObitState& st, Selector& selector, std::string_view name, 
   }
 }
 
+// One case per role of a line (obit/modes.h), as the mode gives it.
 void HandleLine(ObitState& st, LoadContext& ctx, std::string_view line) {
-  if (line.empty() || line[0] == '#') return;
-  if (line[0] == ':') return HandleCommand(st, ctx, line);
-  switch (ctx.Mode) {
-    case kExpectCommand:
+  switch (ClassifyLine(ctx.Mode, line)) {
+    case kCommentRole:
+    case kEmptyRole:
+      break;
+    case kSelectorRole:
+    case kCommandRole:
+      HandleCommand(st, ctx, line);
+      break;
+    case kStrayRole:
       ReportStrayLine(st, ctx, line);
       break;
-    case kSelectorLines:
+    case kTemplateRole:
+    case kCopyRole:
       AddSelectorMessage(st, st.Selectors.back(), line, ctx);
       break;
-    case kConnectLines:
+    case kJoinRole:
       AddJoinTemplate(st, ctx, false, line);
       break;
-    case kDisconnectLines:
+    case kLeaveRole:
       AddJoinTemplate(st, ctx, true, line);
       break;
-    case kWelcomeLines:
+    case kWelcomeRole:
       AddWelcomeLine(st, ctx, line);
       break;
-    case kSubstitutionLines:
-      AddSubstitutionLine(st, ctx, line);
+    case kSubstitutionNameRole:
+      BeginSubstitution(st, ctx, line);
+      break;
+    case kSubstitutionEntryRole:
+      AddSubstitutionEntry(st, ctx, line);
       break;
   }
 }
@@ -243,47 +246,6 @@ bool ReadObitFile(ObitState& st) {
 
 }  // namespace
 
-LoadMode ModeAfterCommand(Command command) {
-  switch (command) {
-    case kSelectorCommand:
-      return kSelectorLines;
-    case kWelcomeCommand:
-      return kWelcomeLines;
-    case kConnectCommand:
-      return kConnectLines;
-    case kDisconnectCommand:
-      return kDisconnectLines;
-    case kSubstitutionsCommand:
-      return kSubstitutionLines;
-    default:
-      return kExpectCommand;  // End; Include, which reads nothing; an unknown one
-  }
-}
-
-LoadMode ModeAfterLine(LoadMode mode, std::string_view line) {
-  if (line.empty() || line[0] != ':') return mode;
-  return ModeAfterCommand(ClassifyCommand(line.substr(1)));
-}
-
-Command ClassifyCommand(std::string_view command) {
-  if (!command.empty() && command[0] == ' ') return kSelectorCommand;
-  struct Word {
-    std::string_view word;
-    Command command;
-  };
-  static constexpr Word kWords[] = {
-      {"End", kEndCommand},
-      {"Welcome", kWelcomeCommand},
-      {"Connect", kConnectCommand},
-      {"Disconnect", kDisconnectCommand},
-      {"Substitutions", kSubstitutionsCommand},
-      {"Include", kIncludeCommand},
-  };
-  for (const Word& w : kWords)
-    if (text::PrefixMatch(w.word, command)) return w.command;
-  return kUnknownCommand;
-}
-
 void ReportFieldError(ObitState& st, int code, std::string_view selectorText,
                       std::string_view label, std::string_view field, int line) {
   if (code != 0) return;
@@ -329,7 +291,7 @@ Selector ParseSelectorLine(ObitState& st, std::string_view text, int line) {
 void AddSelectorMessage(ObitState& st, Selector& selector, std::string_view line,
                         const LoadContext& ctx) {
   const int lineNumber = ctx.LineNumber;
-  if (!line.empty() && line[0] == '[')
+  if (ClassifyLine(kSelectorLines, line) == kCopyRole)
     return CopySubstitution(st, selector, BracketName(line), lineNumber);
   if (IsFull(selector.Messages.size(), st.MaxObitMessages)) {
     return ReportSelectorFull(st, kUpperLine, lineNumber, line);

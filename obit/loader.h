@@ -13,18 +13,6 @@
 
 namespace obit {
 
-// What the text after a line's ':' asks for.
-enum Command : int {
-  kSelectorCommand,  // a blank right after the ':'
-  kEndCommand,
-  kWelcomeCommand,
-  kConnectCommand,
-  kDisconnectCommand,
-  kSubstitutionsCommand,
-  kIncludeCommand,
-  kUnknownCommand,
-};
-
 // The working state of one load; gone when the load ends.
 struct LoadContext {
   LoadMode Mode = kExpectCommand;
@@ -34,14 +22,6 @@ struct LoadContext {
   bool SawWelcome = false;                      // a Welcome command was read
   bool Stopped = false;                         // the selector table is full
 };
-
-// The mode a command leads to; the one rule behind ModeAfterLine.
-LoadMode ModeAfterCommand(Command command);
-
-// Classifies the text after a command line's ':'. The words are prefixes
-// (":ENDING" is End), tested in a fixed order; a tab or nothing after the
-// ':' is unknown.
-Command ClassifyCommand(std::string_view command);
 
 // Builds a selector from the text after ": " (six fields, one separator
 // between each two); every field its reader does not know is reported and

@@ -91,6 +91,36 @@ const char* NameOf(const Letter (&table)[N], int code, const char* fallback) {
   return fallback;
 }
 
+constexpr int kEnemyWeapons[] = {
+    weapon::kBlaster,         weapon::kShotgun,        weapon::kSuperShotgun,
+    weapon::kMachinegun,      weapon::kChaingun,       weapon::kGrenadeLauncher,
+    weapon::kGrenadeSplash,   weapon::kHandGrenade,    weapon::kHandGrenadeSplash,
+    weapon::kHandGrenadeHeld, weapon::kRocketLauncher, weapon::kRocketSplash,
+    weapon::kHyperBlaster,    weapon::kRailgun,        weapon::kBfgLaser,
+    weapon::kBfgEffect,       weapon::kBfgBlast,       weapon::kTelefrag,
+    weapon::kAnyEnemy};
+constexpr int kSuicideWeapons[] = {weapon::kBfgBlast,        weapon::kRocketSplash,
+                                   weapon::kGrenadeLauncher, weapon::kGrenadeSplash,
+                                   weapon::kHandGrenade,     weapon::kHandGrenadeSplash,
+                                   weapon::kSuicide};
+constexpr int kEnvironmentWeapons[] = {weapon::kLava, weapon::kSlime,  weapon::kWater,
+                                       weapon::kFall, weapon::kSquish, weapon::kTouch,
+                                       weapon::kExit, weapon::kLaser};
+
+// A single weapon is admitted more widely than the weapons enumerated: any
+// code up to 23 for a death by another player, 50 to 60 for the environment
+// (so 1, 21, 22 and 23 or 50 and 60 run a block of their own). A suicide
+// takes only the weapons it enumerates.
+constexpr DeathSection kDeathSections[] = {
+    {killer::kEnemy, kEnemyWeapons, weapon::kAnyEnemy, 1, 23, "Deaths by another player",
+     "enemy death", true, "death by another player", "Deaths by another player", "enemy"},
+    {killer::kSelf, kSuicideWeapons, weapon::kAnyEnemy, 0, 0, "Suicide Deaths", "suicide death",
+     true, "suicide", "Suicides", "suicide"},
+    {killer::kEnvironment, kEnvironmentWeapons, weapon::kAnyEnvironment, 50, 60,
+     "Environment Deaths", "environmental death", false, "environment death", "Environment deaths",
+     "environment"},
+};
+
 // The male word serves every code but female and neuter.
 const char* Pronoun(int gender, const char* male, const char* female, const char* neuter) {
   if (gender == gender::kFemale) return female;
@@ -128,23 +158,19 @@ const char* HimWord(int g) { return Pronoun(g, "him", "her", "it"); }
 const char* HimselfWord(int g) { return Pronoun(g, "himself", "herself", "itself"); }
 const char* HeWord(int g) { return Pronoun(g, "he", "she", "it"); }
 
-int IsSuicideWeapon(int w) {
-  switch (w) {
-    case weapon::kBfgBlast:
-    case weapon::kRocketSplash:
-    case weapon::kGrenadeLauncher:
-    case weapon::kGrenadeSplash:
-    case weapon::kHandGrenade:
-    case weapon::kHandGrenadeSplash:
-    case weapon::kSuicide:
-      return 1;
-    default:
-      return 0;
-  }
+std::span<const DeathSection> DeathSections() { return kDeathSections; }
+
+int SectionAdmits(const DeathSection& section, int weapon) {
+  if (section.FirstAdmitted != 0 || section.LastAdmitted != 0)
+    return weapon >= section.FirstAdmitted && weapon <= section.LastAdmitted;
+  for (int w : section.Weapons)
+    if (w == weapon) return 1;
+  return 0;
 }
 
-int IsEnemyWeapon(int w) { return w >= 1 && w <= 23; }
-int IsEnvironmentWeapon(int w) { return w >= 50 && w <= 60; }
+int IsEnemyWeapon(int w) { return SectionAdmits(kDeathSections[0], w); }
+int IsSuicideWeapon(int w) { return SectionAdmits(kDeathSections[1], w); }
+int IsEnvironmentWeapon(int w) { return SectionAdmits(kDeathSections[2], w); }
 
 int BodyStateAtLeast(int deathState, int requiredState) {
   return requiredState == body::kAny || deathState >= requiredState;

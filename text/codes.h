@@ -4,6 +4,8 @@
 #ifndef GRINDLE_TEXT_CODES_H_
 #define GRINDLE_TEXT_CODES_H_
 
+#include <array>
+#include <span>
 #include <string_view>
 
 namespace text {
@@ -97,9 +99,85 @@ const char* HeWord(int gender);       // he she it
 // A blank, a tab or a newline; a carriage return is not a separator.
 inline int IsFieldSeparator(int c) { return c == ' ' || c == '\t' || c == '\n'; }
 
-int IsSuicideWeapon(int weapon);      // 18 13 7 8 9 10 21
+// ---- The kinds of death a test run enumerates --------------------------------
+// grindle's report, and grindle-check's view of the same run, walk three
+// sections in this order: deaths by another player, suicides, environment
+// deaths. Each says once which killer type and weapons it holds and how the
+// report and the checker name it.
+struct DeathSection {
+  int KillerType;                // given with every death of the section
+  std::span<const int> Weapons;  // every weapon the section enumerates, in order
+  int GroupWeapon;               // a selected weapon that means all of Weapons
+  // A single selected weapon the section takes: within these codes, or,
+  // when both are 0, one of Weapons.
+  int FirstAdmitted, LastAdmitted;
+  // In grindle's report: "+++ Header +++", "Not doing <weapon> for <NotDoing>",
+  // and whether a single admitted weapon gets a "Doing" progress line.
+  const char* Header;
+  const char* NotDoing;
+  bool ProgressForSingle;
+  // In grindle-check: "<Name> by <weapon>", a section's title and its id.
+  const char* Name;
+  const char* Title;
+  const char* CssName;
+};
+
+// The three sections, in the order grindle runs them.
+std::span<const DeathSection> DeathSections();
+
+// Whether a single selected weapon is one the section takes.
+int SectionAdmits(const DeathSection& section, int weapon);
+
+// SectionAdmits of the first, second and third section.
 int IsEnemyWeapon(int weapon);        // 1 to 23
+int IsSuicideWeapon(int weapon);      // 18 13 7 8 9 10 21
 int IsEnvironmentWeapon(int weapon);  // 50 to 60
+
+// ---- The cells of a weapon block ------------------------------------------------
+// Inside a weapon block the report nests four levels, outermost first:
+// killer gender, victim gender, power, body state; the body state changes
+// fastest. A block's cells are numbered in that order from 0.
+inline constexpr int kBlockLevels = 4;
+enum BlockLevel : int { kKillerGenderLevel, kVictimGenderLevel, kPowerLevel, kBodyStateLevel };
+
+// The values each level takes, outermost level first.
+using BlockShape = std::array<std::span<const int>, kBlockLevels>;
+
+// Every value of each level: what a run enumerates for a wildcard.
+inline constexpr int kBlockGenders[] = {gender::kMale, gender::kFemale, gender::kNeuter};
+inline constexpr int kBlockPowers[] = {power::kQuad, power::kNormal};
+inline constexpr int kBlockBodyStates[] = {body::kNormal, body::kGib, body::kMegagib};
+inline constexpr BlockShape kFullBlock = {kBlockGenders, kBlockGenders, kBlockPowers,
+                                          kBlockBodyStates};
+
+// One cell: its four values, and where each stands among its level's values.
+struct BlockCell {
+  int KillerGender = 0, VictimGender = 0, Power = 0, BodyState = 0;
+  std::array<int, kBlockLevels> Position{};  // indexed by BlockLevel
+};
+
+constexpr int CellCount(const BlockShape& shape) {
+  int count = 1;
+  for (std::span<const int> level : shape) count *= static_cast<int>(level.size());
+  return count;
+}
+
+// The cell of a block at index, 0 <= index < CellCount(shape).
+constexpr BlockCell CellAt(const BlockShape& shape, int index) {
+  BlockCell cell;
+  for (int level = kBlockLevels - 1; level >= 0; --level) {
+    const int size = static_cast<int>(shape[level].size());
+    cell.Position[level] = index % size;
+    index /= size;
+  }
+  cell.KillerGender = shape[kKillerGenderLevel][cell.Position[kKillerGenderLevel]];
+  cell.VictimGender = shape[kVictimGenderLevel][cell.Position[kVictimGenderLevel]];
+  cell.Power = shape[kPowerLevel][cell.Position[kPowerLevel]];
+  cell.BodyState = shape[kBodyStateLevel][cell.Position[kBodyStateLevel]];
+  return cell;
+}
+
+inline constexpr int kCellsPerBlock = CellCount(kFullBlock);  // 3 x 3 x 2 x 3
 // 1 when the selector's required body state is 4 (any) or the death's state
 // is at least the required one, so a gib selector also fits a megagib death.
 int BodyStateAtLeast(int deathState, int requiredState);

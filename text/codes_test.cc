@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -254,6 +255,59 @@ TEST(ClassifyTest, BodyStateAtLeast) {
   }
 }
 
+// The report's order inside a weapon block: killer gender outermost, body
+// state fastest, powers Quad before Normal.
+TEST(BlockCellTest, FullBlockOrder) {
+  struct CellCase {
+    int index, killerGender, victimGender, power, bodyState;
+  };
+  constexpr CellCase kCases[] = {
+      {0, 1, 1, 2, 1}, {1, 1, 1, 2, 2},  {2, 1, 1, 2, 3},  {3, 1, 1, 3, 1},
+      {6, 1, 2, 2, 1}, {17, 1, 3, 3, 3}, {18, 2, 1, 2, 1}, {53, 3, 3, 3, 3},
+  };
+  ASSERT_EQ(54, kCellsPerBlock);
+  for (const CellCase& c : kCases) {
+    SCOPED_TRACE(c.index);
+    const BlockCell cell = CellAt(kFullBlock, c.index);
+    EXPECT_EQ(c.killerGender, cell.KillerGender);
+    EXPECT_EQ(c.victimGender, cell.VictimGender);
+    EXPECT_EQ(c.power, cell.Power);
+    EXPECT_EQ(c.bodyState, cell.BodyState);
+  }
+}
+
+// A selected value makes its level one cell wide; the others keep their order.
+TEST(BlockCellTest, SelectedLevels) {
+  constexpr int kFemale[] = {gender::kFemale};
+  constexpr int kGib[] = {body::kGib};
+  const BlockShape shape = {kBlockGenders, kFemale, kBlockPowers, kGib};
+  ASSERT_EQ(6, CellCount(shape));
+  const BlockCell cell = CellAt(shape, 3);
+  EXPECT_EQ(2, cell.KillerGender);
+  EXPECT_EQ(2, cell.VictimGender);
+  EXPECT_EQ(3, cell.Power);
+  EXPECT_EQ(2, cell.BodyState);
+  EXPECT_EQ((std::array<int, kBlockLevels>{1, 0, 1, 0}), cell.Position);
+}
+
+// The sections in the report's order; each admits, as a single selection,
+// every weapon it enumerates.
+TEST(DeathSectionTest, Table) {
+  const std::span<const DeathSection> sections = DeathSections();
+  ASSERT_EQ(3u, sections.size());
+  EXPECT_EQ(killer::kEnemy, sections[0].KillerType);
+  EXPECT_EQ(killer::kSelf, sections[1].KillerType);
+  EXPECT_EQ(killer::kEnvironment, sections[2].KillerType);
+  EXPECT_EQ(19u, sections[0].Weapons.size());  // 2 to 20
+  EXPECT_EQ(7u, sections[1].Weapons.size());
+  EXPECT_EQ(8u, sections[2].Weapons.size());  // 51 to 58
+  EXPECT_EQ(weapon::kAnyEnemy, sections[0].Weapons.back());
+  for (const DeathSection& section : sections) {
+    SCOPED_TRACE(section.Name);
+    for (int w : section.Weapons) EXPECT_EQ(1, SectionAdmits(section, w)) << w;
+  }
+}
+
 // The same seed gives the same draws on every platform; these are the
 // draws of the classic generator on a 32-bit state.
 TEST(RandomTest, KnownSequences) {
@@ -274,16 +328,37 @@ TEST(RandomTest, KnownSequences) {
   }
 }
 
-TEST(RandomTest, ReseedingRestartsAndValuesStayInRange) {
+// Every value of 0 to 32767 can come, and no other: the draws reach both
+// ends and fill the eighths of the range about evenly, so a sequence cut to
+// fewer bits, or one with a bit too many, fails here whatever its seeds give.
+TEST(RandomTest, ValuesSpanTheWholeRange) {
   SeedRandom(7);
-  int first = NextRandom();
-  for (int i = 0; i < 100000; ++i) {
-    int v = NextRandom();
+  constexpr int kDraws = 100000;
+  int lowest = 32767, highest = 0;
+  int eighths[8] = {};
+  for (int i = 0; i < kDraws; ++i) {
+    const int v = NextRandom();
     ASSERT_GE(v, 0);
     ASSERT_LE(v, 32767);
+    lowest = std::min(lowest, v);
+    highest = std::max(highest, v);
+    ++eighths[v / 4096];
   }
+  EXPECT_EQ(0, lowest);
+  EXPECT_EQ(32767, highest);
+  for (int e = 0; e < 8; ++e) {
+    SCOPED_TRACE(e);
+    EXPECT_NEAR(kDraws / 8, eighths[e], kDraws / 80);  // within 10% of an even share
+  }
+}
+
+TEST(RandomTest, ReseedingRestarts) {
   SeedRandom(7);
-  EXPECT_EQ(first, NextRandom());
+  int first[5];
+  for (int& v : first) v = NextRandom();
+  for (int i = 0; i < 1000; ++i) NextRandom();
+  SeedRandom(7);
+  for (int v : first) EXPECT_EQ(v, NextRandom());
 }
 
 }  // namespace

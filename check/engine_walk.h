@@ -1,0 +1,112 @@
+// For tests and the check fuzz target: what the engine itself answers for
+// every death of the default run, found the plain way (each death asked of
+// ChooseObituary, each selector of SelectorMatches), and where
+// FindCoverage's fast answer differs from it. FindCoverage restates the
+// engine's choice with masks and caches; this is what holds it to the rule.
+#ifndef GRINDLE_CHECK_ENGINE_WALK_H_
+#define GRINDLE_CHECK_ENGINE_WALK_H_
+
+#include <algorithm>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "check/internal.h"
+#include "obit/obit.h"
+
+namespace check {
+
+// Per death of DefaultRun(), the index of the selector whose template
+// ChooseObituary renders, -1 for none. Each selector with messages gets,
+// for the walk, one template that renders to its own index; the loaded
+// templates are put back afterwards.
+inline std::vector<int> EngineAnswers() {
+  std::vector<obit::Selector>& selectors = obit::State().Selectors;
+  std::vector<std::vector<std::string_view>> kept(selectors.size());
+  std::vector<std::string> marks(selectors.size());
+  for (std::size_t i = 0; i < selectors.size(); ++i) {
+    if (selectors[i].MessageCount() == 0) continue;
+    marks[i] = std::to_string(i);
+    kept[i].swap(selectors[i].Messages);
+    selectors[i].Messages = {marks[i]};
+  }
+  std::vector<int> answers;
+  for (const Death& d : DefaultRun()) {
+    const std::string_view text = obit::ChooseObituary(
+        "V", "K", d.KillerType, d.KillerGender, d.VictimGender, d.Weapon, d.Power, d.BodyState);
+    answers.push_back(text.starts_with("***") ? -1 : std::atoi(std::string(text).c_str()));
+  }
+  for (std::size_t i = 0; i < selectors.size(); ++i)
+    if (!marks[i].empty()) selectors[i].Messages.swap(kept[i]);
+  return answers;
+}
+
+inline bool Accepts(const obit::Selector& s, const Death& d) {
+  return obit::SelectorMatches(s, d.KillerType, d.KillerGender, d.VictimGender, d.Weapon, d.Power,
+                               d.BodyState) != 0;
+}
+
+// What a plain walk says of selector i, given every death's answer: the
+// deaths it wins, and, when it wins none, the deaths it accepts and who
+// takes them; when it wins some, how many a later selector would answer.
+inline std::string CompareSelector(const Coverage& coverage, const std::vector<int>& answers,
+                                   int i) {
+  const std::vector<obit::Selector>& selectors = obit::State().Selectors;
+  const std::vector<Death>& run = DefaultRun();
+  int won = 0, accepted = 0, fromLater = 0;
+  std::vector<int> takers;
+  for (std::size_t d = 0; d < run.size(); ++d) {
+    won += answers[d] == i;
+    if (answers[d] == i) {
+      for (std::size_t j = i + 1; j < selectors.size(); ++j) {
+        if (selectors[j].MessageCount() > 0 && Accepts(selectors[j], run[d])) {
+          ++fromLater;
+          break;
+        }
+      }
+    }
+    if (!Accepts(selectors[i], run[d])) continue;
+    ++accepted;
+    takers.push_back(answers[d]);
+  }
+  std::sort(takers.begin(), takers.end());
+  takers.erase(std::unique(takers.begin(), takers.end()), takers.end());
+  const std::string which = "selector " + std::to_string(i) + ": ";
+  if (coverage.Won[i] != won) return which + "wins " + std::to_string(won);
+  if (won > 0) {
+    // Counted only where a field was not understood, as only there it is said.
+    const obit::Selector& s = selectors[i];
+    const bool unread = s.KillerType == 0 || s.WeaponType == 0 || s.PowerType == 0 ||
+                        s.KillerGender == 0 || s.VictimGender == 0 || s.BodyState == 0;
+    if (unread && coverage.FromLater[i] != fromLater)
+      return which + "takes " + std::to_string(fromLater) + " from later selectors";
+    return "";
+  }
+  if (coverage.Accepted[i] != accepted) return which + "accepts " + std::to_string(accepted);
+  if (coverage.Takers[i] != takers) return which + "takers differ";
+  return "";
+}
+
+// The first difference between FindCoverage() on the loaded state and a
+// plain walk through the engine, in words; empty when there is none.
+inline std::string CompareCoverageWithEngine() {
+  const Coverage coverage = FindCoverage();
+  const std::vector<int> answers = EngineAnswers();
+  for (std::size_t d = 0; d < answers.size(); ++d) {
+    if (coverage.Answers[d] != answers[d])
+      return "death " + std::to_string(d) + ": the engine chooses selector " +
+             std::to_string(answers[d]) + ", the checker " + std::to_string(coverage.Answers[d]);
+  }
+  const int count = static_cast<int>(obit::State().Selectors.size());
+  for (int i = 0; i < count; ++i) {
+    if (obit::State().Selectors[i].MessageCount() == 0) continue;  // never answers
+    const std::string difference = CompareSelector(coverage, answers, i);
+    if (!difference.empty()) return difference;
+  }
+  return "";
+}
+
+}  // namespace check
+
+#endif  // GRINDLE_CHECK_ENGINE_WALK_H_

@@ -1,0 +1,84 @@
+#include "obit/definitions.h"
+#include "text/match.h"
+
+namespace obit {
+namespace {
+
+// A content line's role in each mode; a '[' first names a Substitution
+// under a selector and under Substitutions, and is plain text elsewhere.
+LineRole ContentRole(LoadMode mode, bool bracket) {
+  switch (mode) {
+    case kSelectorLines:
+      return bracket ? kCopyRole : kTemplateRole;
+    case kConnectLines:
+      return kJoinRole;
+    case kDisconnectLines:
+      return kLeaveRole;
+    case kWelcomeLines:
+      return kWelcomeRole;
+    case kSubstitutionLines:
+      return bracket ? kSubstitutionNameRole : kSubstitutionEntryRole;
+    case kExpectCommand:
+      break;
+  }
+  return kStrayRole;
+}
+
+}  // namespace
+
+Command ClassifyCommand(std::string_view command) {
+  if (!command.empty() && command[0] == ' ') return kSelectorCommand;
+  struct Word {
+    std::string_view word;
+    Command command;
+  };
+  static constexpr Word kWords[] = {
+      {"End", kEndCommand},
+      {"Welcome", kWelcomeCommand},
+      {"Connect", kConnectCommand},
+      {"Disconnect", kDisconnectCommand},
+      {"Substitutions", kSubstitutionsCommand},
+      {"Include", kIncludeCommand},
+  };
+  for (const Word& w : kWords)
+    if (text::PrefixMatch(w.word, command)) return w.command;
+  return kUnknownCommand;
+}
+
+LineRole ClassifyLine(LoadMode mode, std::string_view line) {
+  if (line.empty()) return kEmptyRole;
+  if (line[0] == '#') return kCommentRole;
+  if (line[0] == ':')
+    return ClassifyCommand(line.substr(1)) == kSelectorCommand ? kSelectorRole : kCommandRole;
+  return ContentRole(mode, line[0] == '[');
+}
+
+LoadMode ModeAfterCommand(Command command) {
+  switch (command) {
+    case kSelectorCommand:
+      return kSelectorLines;
+    case kWelcomeCommand:
+      return kWelcomeLines;
+    case kConnectCommand:
+      return kConnectLines;
+    case kDisconnectCommand:
+      return kDisconnectLines;
+    case kSubstitutionsCommand:
+      return kSubstitutionLines;
+    default:
+      return kExpectCommand;  // End; Include, which reads nothing; an unknown one
+  }
+}
+
+LoadMode ModeAfterLine(LoadMode mode, std::string_view line) {
+  const LineRole role = ClassifyLine(mode, line);
+  if (role != kSelectorRole && role != kCommandRole) return mode;
+  return ModeAfterCommand(ClassifyCommand(line.substr(1)));
+}
+
+std::string_view BracketName(std::string_view line) {
+  const std::string_view name = line.substr(1);
+  return name.substr(0, name.find(']'));
+}
+
+}  // namespace obit
