@@ -55,6 +55,13 @@ build_deb() {
   echo "test-package: built $(basename "$deb")"
 }
 
+# The version grindle-lsp gives in its answer to initialize.
+lsp_version() {
+  body='{"jsonrpc":"2.0","id":1,"method":"initialize","params":{"capabilities":{}}}'
+  printf 'Content-Length: %d\r\n\r\n%s' "${#body}" "$body" | "$1" 2>/dev/null |
+    sed -n 's/.*"serverInfo":{[^}]*"version":"\([^"]*\)".*/\1/p'
+}
+
 check_deb() {
   dpkg -x "$deb" "$work/root"
   r="$work/root/usr"
@@ -80,6 +87,9 @@ check_deb() {
   same "grindle-check --version" "$("$r/bin/grindle-check" --version | sed 's/^grindle-check //')"
   same "SARIF" "$(cd "$work/run/deb" && "$r/bin/grindle-check" --format=sarif |
     sed -n 's/^ *"version": "\(.*\)",$/\1/p' | tail -n 1)"
+  if [ -x "$r/bin/grindle-lsp" ]; then
+    same "grindle-lsp's serverInfo" "$(lsp_version "$r/bin/grindle-lsp")"
+  fi
   same "version.h" "$(header_version "$r/include/grindle/obit/version.h")"
   same "grindle.pc" "$(PKG_CONFIG_LIBDIR="$r/$lib/pkgconfig" pkg-config --modversion grindle)"
   same "grindleConfigVersion.cmake" \
