@@ -30,11 +30,11 @@ bool IsFull(std::size_t stored, long long capacity) {
   return static_cast<long long>(stored) >= capacity;
 }
 
-void PrintBanner() {
-  PrintOutput("*** %s ***\n  (obituary engine: loads Obits.txt, sized by Varnook.ini)\n",
+void PrintBanner(const ObitState& st) {
+  PrintOutput(st, "*** %s ***\n  (obituary engine: loads Obits.txt, sized by Varnook.ini)\n",
               "Varnook 1.4 Tester 4/7/98");
-  PrintOutput("  Problems found while loading go to the engine's log,\n");
-  PrintOutput("  each with its line number.\n");
+  PrintOutput(st, "  Problems found while loading go to the engine's log,\n");
+  PrintOutput(st, "  each with its line number.\n");
 }
 
 // The last slot of the table belongs to the end marker, so it takes one
@@ -184,9 +184,9 @@ void FinishLoad(ObitState& st, LoadContext& ctx) {
   // finishes one that ran out of memory.
   if (ctx.SawWelcome) st.WelcomeText = std::move(ctx.WelcomeText);
   if (st.ErrorCount != 0)
-    PrintOutput("\n\n\n\nVarnook ERROR: Found %d parse errors.\nCheck Tuskarel.txt\n\n\n\n",
+    PrintOutput(st, "\n\n\n\nVarnook ERROR: Found %d parse errors.\nCheck Tuskarel.txt\n\n\n\n",
                 st.ErrorCount);
-  PrintOutput("Varnook loaded.\n");
+  PrintOutput(st, "Varnook loaded.\n");
 }
 
 void LoadText(ObitState& st, std::string_view contents) {
@@ -204,7 +204,7 @@ void LoadText(ObitState& st, std::string_view contents) {
   } catch (const std::bad_alloc&) {
     // Whatever was stored before this line stays usable; the tables are
     // whole, since every store either completes or leaves them untouched.
-    PrintOutput(
+    PrintOutput(st,
         "Varnook Error: Out of memory at line %d of the definition file; "
         "the rest of it is not loaded.\n",
         ctx.LineNumber);
@@ -222,18 +222,18 @@ void ForgetDefinitions(ObitState& st) {
 
 // LoadObitFile; true when the definition file could be read.
 bool ReadObitFile(ObitState& st) {
-  PrintBanner();
+  PrintBanner(st);
   ForgetDefinitions(st);
   std::string path;
   std::string contents;
   const DataFileRead read = ReadDataFile(st, "Obits.txt", path, contents);
   if (read == kDataFileTooLarge) {
     // Nothing was loaded: the counts stay -1, as for a missing file.
-    PrintOutput("Varnook Error: Not enough memory to read Obits.txt; nothing was loaded.\n");
+    PrintOutput(st, "Varnook Error: Not enough memory to read Obits.txt; nothing was loaded.\n");
     return false;
   }
   if (read == kDataFileMissing) {
-    PrintOutput("Varnook Error: COULD NOT OPEN VARNOOK FILE %s!\n", path.c_str());
+    PrintOutput(st, "Varnook Error: COULD NOT OPEN VARNOOK FILE %s!\n", path.c_str());
     ReportWarning(st, kDefinitionFileMissing, 0, Format("Could not open %s!", path.c_str()), path);
     return false;
   }
@@ -361,17 +361,19 @@ bool ReloadObitFiles(ObitState& live) {
   std::unique_ptr<ObitState> fresh;
   try {
     fresh = std::make_unique<ObitState>();
-    fresh->LogFile = live.LogFile;
-    fresh->DataDirPrefix = live.DataDirPrefix;
+    KeepHostChoices(live, *fresh);
     InitObitState(*fresh);
     // A missing file never wipes a good configuration.
     if (!ReadObitFile(*fresh)) return false;
     // A rendered text in the live record stays valid until the next
     // rendering: it moves along with the record's new contents.
     fresh->ObitText = live.ObitText;
+    fresh->LastSelectorLine = live.LastSelectorLine;
   } catch (const std::bad_alloc&) {
     return false;  // the live configuration stays
   }
+  // The draws made during the load are the host's sequence moving on.
+  live.Random = fresh->Random;
   std::swap(live, *fresh);  // the old contents go with fresh
   return true;
 }

@@ -62,6 +62,11 @@ void AddSelectorMessage(ObitState& st, Selector& selector, std::string_view line
 // no number, 2 for 0 or less, 999 for 999 or more.
 void ParseWelcomeSeconds(ObitState& st, std::string_view text);
 
+// Copies what the host chose for from (LogFile, DataDirPrefix, Output, the
+// handler, the random sequence) into to: the part of a state that a new
+// load keeps.
+void KeepHostChoices(const ObitState& from, ObitState& to);
+
 // How reading a data file went.
 enum DataFileRead : int { kDataFileRead, kDataFileMissing, kDataFileTooLarge };
 

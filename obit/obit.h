@@ -6,12 +6,16 @@
 // obit/obit_c.h instead.
 //
 // The engine keeps all of its state in one record, ObitState, which every
-// operation takes; State() is the default one. It is single threaded, and
-// not reentrant for one state: every rendering overwrites its buffers.
+// operation takes; State() is the default one, and an Engine owns one of its
+// own. One state is used by one thread at a time, and is not reentrant:
+// every rendering overwrites its buffers. Different states may be used by
+// different threads at once, as long as each draws from its own random
+// sequence (every Engine does; see OwnRandom).
 #ifndef GRINDLE_OBIT_OBIT_H_
 #define GRINDLE_OBIT_OBIT_H_
 
 #include <array>
+#include <cstdint>
 #include <cstdio>
 #include <memory>
 #include <optional>
@@ -19,6 +23,8 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "text/random.h"
 
 namespace obit {
 
@@ -49,6 +55,12 @@ struct Substitution {
 
   int EntryCount() const { return static_cast<int>(Entries.size()); }
 };
+
+struct Problem;
+
+// Called once for every problem, after its lines went to LogFile. The views
+// live only for the call.
+using ProblemHandler = void (*)(const Problem& problem, void* context);
 
 // The engine's own records behind a state (its texts, its index of
 // Substitution names); named here only so that a state can own them.
@@ -85,6 +97,22 @@ struct ObitState {
   std::FILE* LogFile = nullptr;  // problems, warnings, reported obituaries; flushed per write
   int ErrorCount = 0;            // problems found while loading
   std::string DataDirPrefix;     // put in front of every data file name
+
+  // What the host chose for this state besides LogFile and DataDirPrefix;
+  // InitObitState and ReloadObitFiles keep all of them.
+  std::FILE* Output = stdout;  // banner, load summary, could-not-open lines; nullptr: none
+  ProblemHandler Handler = nullptr;
+  void* HandlerContext = nullptr;
+  // The sequence that this state's random choices draw from: the process-wide
+  // one of text/random.h while OwnRandom is false (so every state that a
+  // program makes shares it, as grindle's one seed wants), else Random.
+  // Drawing changes no configuration, so it works on a const state too.
+  bool OwnRandom = false;
+  mutable text::RandomSequence Random;
+
+  // The definition-file line of the selector that answered the last
+  // ChooseObituary or ReportObituary; 0 when none did.
+  int LastSelectorLine = 0;
 
   // The last rendered obituary.
   std::array<char, kObitBufferSize> ObitText{};
@@ -164,11 +192,8 @@ struct Problem {
   std::string_view Text;     // the offending text (the line, name or template); may be empty
 };
 
-// Called once for every problem, after its lines went to LogFile. The views
-// live only for the call.
-using ProblemHandler = void (*)(const Problem& problem, void* context);
-
-// Sets (or, with nullptr, removes) the handler. It stays across loads.
+// Sets (or, with nullptr, removes) st's handler. It stays across loads.
+void SetProblemHandler(ObitState& st, ProblemHandler handler, void* context);
 void SetProblemHandler(ProblemHandler handler, void* context);
 
 // ---- Where the engine prints ----------------------------------------------------
@@ -176,20 +201,31 @@ void SetProblemHandler(ProblemHandler handler, void* context);
 // Sets the stream for what the engine prints beside LogFile (the banner, the
 // load summary, could-not-open lines, running out of memory): standard
 // output until a host chooses another; nullptr silences it. Every write to
-// it is flushed.
+// it is flushed. The form without a state sets State().Output.
+void SetObitOutput(ObitState& st, std::FILE* stream);
 void SetObitOutput(std::FILE* stream);
 
-// That stream, or nullptr when silenced.
+// That stream of State(), or nullptr when silenced.
 std::FILE* ObitOutput();
+
+// ---- The random sequence --------------------------------------------------------
+
+// Restarts st's random sequence: its own when st.OwnRandom, else the
+// process-wide one.
+void SeedObitRandom(ObitState& st, std::uint32_t seed);
+
+// The next value of st's random sequence, 0 to 32767: every random choice
+// that the engine makes for st is one such draw.
+int NextObitRandom(const ObitState& st);
 
 // ---- Start-up and reloading -----------------------------------------------------
 // Each operation from here on takes the state it reads or changes; the form
-// without one works on State(). Two states never touch each other: only the
-// random sequence (text/random.h), the problem handler and ObitOutput() are
-// shared by all of them.
+// without one works on State(). Two states never touch each other, except
+// that states without OwnRandom share the process-wide random sequence.
 
 // Gives every setting its default, applies "Varnook.ini" and empties every
-// table. Requires LogFile and DataDirPrefix to be set; keeps both.
+// table. Requires LogFile and DataDirPrefix to be set; keeps both, and the
+// host's choices beside them (Output, the handler, the random sequence).
 void InitObitState(ObitState& st);
 void InitObitState();
 
@@ -208,7 +244,7 @@ void LoadObitFile(ObitState& st);
 void LoadObitFile();
 
 // Loads the settings and the definition file afresh while a host runs, into
-// a fresh state with st's LogFile and DataDirPrefix. The fresh state's
+// a fresh state with st's LogFile, DataDirPrefix and the host's choices. The fresh state's
 // contents replace st's only when the definition file could be read: a
 // missing file never wipes a good configuration (its could-not-open lines
 // and handler call still happen). True when they replaced them. st stays
@@ -293,6 +329,62 @@ void RenderRandomJoin(std::span<const std::string_view> templates, int count, st
 // replacements, or -1 when one did not fit.
 int ReplaceAll(std::span<char> output, std::string_view input, std::string_view token,
                std::string_view replacement, int limit);
+
+// ---- An engine of its own ---------------------------------------------------------
+
+// What Engine::Load and Engine::Reload return besides a number of problems
+// (0 or more). The C interface's OBIT_DEFINITIONS_MISSING and its kin.
+namespace load {
+inline constexpr int kDefinitionsMissing = -1;  // "Obits.txt" could not be opened
+}  // namespace load
+
+// One engine: a state record of its own, with its own random sequence,
+// texts, log, output stream and problem handler, sharing nothing that
+// changes with any other engine or with State(). Engines in different
+// threads run side by side; one engine is used by one thread at a time.
+// This is what the C interface's obit_engine wraps.
+class Engine {
+ public:
+  Engine();
+
+  // Gives every setting its default, applies folder's "Varnook.ini" and
+  // reads its "Obits.txt" ("data" and "data/" are the same; "" is the working
+  // directory), writing problems to log (nullptr: none). The number of
+  // problems, or a load:: code.
+  int Load(std::string_view folder, std::FILE* log);
+
+  // Loads the same folder again, for the same log; the new files replace
+  // the live ones only when the load succeeded. As Load, the result.
+  int Reload();
+
+  void SetLog(std::FILE* log) { st_.LogFile = log; }
+  void SetOutput(std::FILE* stream) { st_.Output = stream; }
+  void SetProblemHandler(ProblemHandler handler, void* context);
+  void Seed(std::uint32_t seed) { text::SeedRandom(st_.Random, seed); }
+
+  // ChooseObituary and ReportObituary on this engine.
+  const char* Choose(std::string_view victim, std::string_view killer, int killerType,
+                     int killerGender, int victimGender, int weapon, int power, int bodyState);
+  int Report(std::string_view victim, std::string_view killer, int killerType, int killerGender,
+             int victimGender, int weapon, int power, int bodyState);
+
+  // A join or leave line, chosen at random, for a player name and gender,
+  // cut to fit out (terminated when out is not empty). The length of the
+  // whole line, as snprintf gives it.
+  std::size_t Join(std::span<char> out, std::string_view name, int gender);
+  std::size_t Leave(std::span<char> out, std::string_view name, int gender);
+
+  const std::string& WelcomeText() const { return st_.WelcomeText; }
+  int WelcomeSeconds() const { return st_.WelcomeSeconds; }
+  int LastSelectorLine() const { return st_.LastSelectorLine; }
+
+  // The state record itself, for every operation above that takes one.
+  ObitState& Record() { return st_; }
+  const ObitState& Record() const { return st_; }
+
+ private:
+  ObitState st_;
+};
 
 }  // namespace obit
 

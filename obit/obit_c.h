@@ -3,8 +3,11 @@
  * model gender table of gender/model.h; link with
  * `pkg-config --cflags --libs grindle`. See docs/embedding.md.
  *
- * The engine is single-threaded and not reentrant: call every function from
- * one thread (the game's), never from a handler while a load is running.
+ * A host makes an engine with obit_engine_new and passes it to every call.
+ * Engines share nothing that changes: each has its own random sequence,
+ * templates, log, output stream and problem handler. One engine is used by
+ * one thread at a time, and never from inside its own problem handler;
+ * different engines may run in different threads at once.
  *
  * Lifetimes:
  *  - A rendered obituary (obit_choose) lives in one engine buffer until the
@@ -88,6 +91,19 @@ enum {
   OBIT_WEAPON_ANY = 80
 };
 
+/* ---- Engines -------------------------------------------------------------- */
+
+typedef struct obit_engine obit_engine;
+
+/* A new engine, with nothing loaded (every death gets an error text, joins
+ * and leaves the fallback line), output to stdout, no handler and a random
+ * sequence of its own; NULL when memory ran out. */
+obit_engine* obit_engine_new(void) OBIT_C_NOTHROW;
+
+/* Frees an engine and everything it loaded; NULL is allowed. Texts taken
+ * from it are gone with it. */
+void obit_engine_free(obit_engine* engine) OBIT_C_NOTHROW;
+
 /* ---- Loading -------------------------------------------------------------- */
 
 /* What obit_load and obit_reload return when "Obits.txt" could not be read.
@@ -102,18 +118,18 @@ enum {
  * missing definition file leaves the engine with no templates: every death
  * gets an error text, joins and leaves the fallback line.
  * Returns the number of problems, or OBIT_DEFINITIONS_MISSING. */
-int obit_load(const char* folder, FILE* log) OBIT_C_NOTHROW;
+int obit_load(obit_engine* engine, const char* folder, FILE* log) OBIT_C_NOTHROW;
 
 /* Loads the same folder afresh, for the same log, while the host runs. When
  * the definition file cannot be read, the engine keeps what it had and the
  * result is OBIT_DEFINITIONS_MISSING; otherwise the new files replace the old
  * and the result is their number of problems. */
-int obit_reload(void) OBIT_C_NOTHROW;
+int obit_reload(obit_engine* engine) OBIT_C_NOTHROW;
 
-/* Restarts the engine's random sequence (which template, which substitution
+/* Restarts the engine's own random sequence (which template, which substitution
  * entry). Seed it once, for instance from time(NULL); a fixed seed gives the
  * same draws every run. */
-void obit_seed(unsigned int seed) OBIT_C_NOTHROW;
+void obit_seed(obit_engine* engine, unsigned int seed) OBIT_C_NOTHROW;
 
 /* ---- Obituaries ----------------------------------------------------------- */
 
@@ -127,13 +143,15 @@ void obit_seed(unsigned int seed) OBIT_C_NOTHROW;
  * fits, the result is a constant error text that ends in a newline, such as
  * "*** ERROR: Diagnosed enemy kill, but no obit match found.\n". Never NULL.
  * Highlighted characters have their top bit set: treat the text as bytes. */
-const char* obit_choose(const char* victim, const char* killer, int killer_type, int killer_gender,
-                        int victim_gender, int weapon, int power, int body_state) OBIT_C_NOTHROW;
+const char* obit_choose(obit_engine* engine, const char* victim, const char* killer,
+                        int killer_type, int killer_gender, int victim_gender, int weapon,
+                        int power, int body_state) OBIT_C_NOTHROW;
 
 /* The same choice, written to the log: the obituary and a newline, returning
  * 2, or the error text, returning 1. */
-int obit_report(const char* victim, const char* killer, int killer_type, int killer_gender,
-                int victim_gender, int weapon, int power, int body_state) OBIT_C_NOTHROW;
+int obit_report(obit_engine* engine, const char* victim, const char* killer, int killer_type,
+                int killer_gender, int victim_gender, int weapon, int power,
+                int body_state) OBIT_C_NOTHROW;
 
 /* ---- Join and leave lines ------------------------------------------------- */
 
@@ -148,20 +166,22 @@ int obit_report(const char* victim, const char* killer, int killer_type, int kil
  * always does). Returns the length of the whole line, as snprintf does: a
  * result of size or more means the line was cut. With size 0 nothing is
  * written (out may then be NULL). */
-size_t obit_join(char* out, size_t size, const char* name, int gender) OBIT_C_NOTHROW;
+size_t obit_join(obit_engine* engine, char* out, size_t size, const char* name,
+                 int gender) OBIT_C_NOTHROW;
 
 /* The same with the leave (Disconnect) templates. With none loaded, the line
  * is made from the same fallback as obit_join. */
-size_t obit_leave(char* out, size_t size, const char* name, int gender) OBIT_C_NOTHROW;
+size_t obit_leave(obit_engine* engine, char* out, size_t size, const char* name,
+                  int gender) OBIT_C_NOTHROW;
 
 /* ---- The welcome text ------------------------------------------------------ */
 
 /* The definition file's welcome text (each line ending in a newline), or the
  * engine's default; the engine never shows it. Lives until the next load. */
-const char* obit_welcome_text(void) OBIT_C_NOTHROW;
+const char* obit_welcome_text(const obit_engine* engine) OBIT_C_NOTHROW;
 
 /* How many seconds to show the welcome text. */
-int obit_welcome_seconds(void) OBIT_C_NOTHROW;
+int obit_welcome_seconds(const obit_engine* engine) OBIT_C_NOTHROW;
 
 /* ---- Problems and output -------------------------------------------------- */
 
@@ -203,11 +223,12 @@ typedef void (*obit_problem_handler)(const obit_problem* problem, void* context)
 
 /* Calls handler(problem, context) once for every problem, after its lines
  * went to the log. NULL removes the handler. It stays across loads. */
-void obit_set_problem_handler(obit_problem_handler handler, void* context) OBIT_C_NOTHROW;
+void obit_set_problem_handler(obit_engine* engine, obit_problem_handler handler,
+                              void* context) OBIT_C_NOTHROW;
 
 /* Where the engine prints besides the log (its banner, the load summary,
  * could-not-open lines): stdout until set; NULL silences it. */
-void obit_set_output(FILE* stream) OBIT_C_NOTHROW;
+void obit_set_output(obit_engine* engine, FILE* stream) OBIT_C_NOTHROW;
 
 /* ---- Player model genders -------------------------------------------------- */
 

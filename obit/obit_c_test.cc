@@ -7,12 +7,15 @@
 #include <string>
 #include <vector>
 
+#include "text/random.h"
+
 namespace obit {
 namespace {
 
 constexpr const char* kClean = "testdata/c_api/clean";
 constexpr const char* kProblems = "testdata/c_api/problems";
 constexpr const char* kNoFiles = "testdata/c_api/none";
+constexpr const char* kMany = "testdata/c_api/many";
 
 struct SeenProblem {
   int kind;
@@ -37,19 +40,20 @@ void Collect(const obit_problem* problem, void* context) {
 class ObitCTest : public testing::Test {
  protected:
   void SetUp() override {
+    e_ = obit_engine_new();
+    ASSERT_NE(e_, nullptr);
     log_ = std::tmpfile();
     ASSERT_NE(log_, nullptr);
-    obit_set_output(nullptr);
-    obit_seed(1);
+    obit_set_output(e_, nullptr);
+    obit_seed(e_, 1);
   }
 
   void TearDown() override {
-    obit_set_problem_handler(nullptr, nullptr);
-    obit_load(kNoFiles, nullptr);  // no later test sees this log
-    obit_set_output(stdout);
+    obit_engine_free(e_);
     std::fclose(log_);
   }
 
+  obit_engine* e_ = nullptr;
   std::FILE* log_ = nullptr;
 };
 
@@ -65,30 +69,30 @@ TEST_F(ObitCTest, LoadTellsAMissingDefinitionFileFromProblems) {
   };
   for (const LoadCase& c : kCases) {
     SCOPED_TRACE(c.folder);
-    EXPECT_EQ(c.expected, obit_load(c.folder, log_));
-    EXPECT_EQ(c.expected, obit_reload());
+    EXPECT_EQ(c.expected, obit_load(e_, c.folder, log_));
+    EXPECT_EQ(c.expected, obit_reload(e_));
   }
 }
 
 TEST_F(ObitCTest, ChooseRendersOrGivesTheErrorText) {
-  ASSERT_EQ(0, obit_load(kClean, log_));
+  ASSERT_EQ(0, obit_load(e_, kClean, log_));
   EXPECT_STREQ("Vic was railed by Kil.",
-               obit_choose("Vic", "Kil", OBIT_KILLER_ENEMY, OBIT_GENDER_MALE, OBIT_GENDER_FEMALE,
+               obit_choose(e_, "Vic", "Kil", OBIT_KILLER_ENEMY, OBIT_GENDER_MALE, OBIT_GENDER_FEMALE,
                            OBIT_WEAPON_RAILGUN, OBIT_POWER_NORMAL, OBIT_BODY_NORMAL));
   EXPECT_STREQ(" was railed by .",
-               obit_choose(nullptr, nullptr, OBIT_KILLER_ENEMY, OBIT_GENDER_MALE, OBIT_GENDER_MALE,
+               obit_choose(e_, nullptr, nullptr, OBIT_KILLER_ENEMY, OBIT_GENDER_MALE, OBIT_GENDER_MALE,
                            OBIT_WEAPON_RAILGUN, OBIT_POWER_NORMAL, OBIT_BODY_NORMAL));
   const std::string lava =
-      obit_choose("Vic", "", OBIT_KILLER_ENVIRONMENT, OBIT_GENDER_MALE, OBIT_GENDER_MALE,
+      obit_choose(e_, "Vic", "", OBIT_KILLER_ENVIRONMENT, OBIT_GENDER_MALE, OBIT_GENDER_MALE,
                   OBIT_WEAPON_LAVA, OBIT_POWER_NORMAL, OBIT_BODY_NORMAL);
   EXPECT_EQ(0u, lava.rfind("*** ERROR", 0)) << lava;
   EXPECT_EQ('\n', lava.back());
 }
 
 TEST_F(ObitCTest, ReportWritesTheObituaryToTheLog) {
-  ASSERT_EQ(0, obit_load(kClean, log_));
+  ASSERT_EQ(0, obit_load(e_, kClean, log_));
   const long before = std::ftell(log_);
-  EXPECT_EQ(2, obit_report("Vic", "Kil", OBIT_KILLER_ENEMY, OBIT_GENDER_MALE, OBIT_GENDER_MALE,
+  EXPECT_EQ(2, obit_report(e_, "Vic", "Kil", OBIT_KILLER_ENEMY, OBIT_GENDER_MALE, OBIT_GENDER_MALE,
                            OBIT_WEAPON_RAILGUN, OBIT_POWER_NORMAL, OBIT_BODY_NORMAL));
   std::fseek(log_, before, SEEK_SET);
   char line[64] = {};
@@ -96,7 +100,7 @@ TEST_F(ObitCTest, ReportWritesTheObituaryToTheLog) {
   EXPECT_STREQ("Vic was railed by Kil.\n", line);
 }
 
-using LineFunction = size_t (*)(char*, size_t, const char*, int);
+using LineFunction = size_t (*)(obit_engine*, char*, size_t, const char*, int);
 
 struct LineCase {
   const char* name;
@@ -118,13 +122,13 @@ TEST_F(ObitCTest, JoinAndLeaveLinesFitAnyBuffer) {
   constexpr char kGuard = '#';
   for (const LineCase& c : kLineCases) {
     SCOPED_TRACE(c.name);
-    obit_load(c.folder, log_);
+    obit_load(e_, c.folder, log_);
     const std::size_t length = std::strlen(c.expected);
-    EXPECT_EQ(length, c.render(nullptr, 0, "Ann", OBIT_GENDER_FEMALE));
+    EXPECT_EQ(length, c.render(e_, nullptr, 0, "Ann", OBIT_GENDER_FEMALE));
     for (std::size_t size : kSizes) {
       SCOPED_TRACE(testing::Message() << "size " << size);
       std::vector<char> buffer(size + 8, kGuard);
-      EXPECT_EQ(length, c.render(buffer.data(), size, "Ann", OBIT_GENDER_FEMALE));
+      EXPECT_EQ(length, c.render(e_, buffer.data(), size, "Ann", OBIT_GENDER_FEMALE));
       const std::size_t kept = std::min(length, size - 1);
       EXPECT_EQ(std::string(c.expected, kept), std::string(buffer.data()));
       for (std::size_t i = kept + 1; i < buffer.size(); ++i) ASSERT_EQ(kGuard, buffer[i]) << i;
@@ -133,20 +137,20 @@ TEST_F(ObitCTest, JoinAndLeaveLinesFitAnyBuffer) {
 }
 
 TEST_F(ObitCTest, WelcomeTextAndSeconds) {
-  ASSERT_EQ(0, obit_load(kClean, log_));
-  EXPECT_STREQ("Hello from the tests.\n", obit_welcome_text());
-  EXPECT_EQ(9, obit_welcome_seconds());
+  ASSERT_EQ(0, obit_load(e_, kClean, log_));
+  EXPECT_STREQ("Hello from the tests.\n", obit_welcome_text(e_));
+  EXPECT_EQ(9, obit_welcome_seconds(e_));
 }
 
 // The file of a problem is the path the engine opened: the folder with one
 // slash between it and the file name, whether the host gave one or not.
 TEST_F(ObitCTest, ProblemHandlerReceivesKindsAndLines) {
   std::vector<SeenProblem> seen;
-  obit_set_problem_handler(Collect, &seen);
+  obit_set_problem_handler(e_, Collect, &seen);
   for (const char* folder : {kProblems, "testdata/c_api/problems/"}) {
     SCOPED_TRACE(folder);
     seen.clear();
-    ASSERT_EQ(3, obit_load(folder, log_));
+    ASSERT_EQ(3, obit_load(e_, folder, log_));
     ASSERT_EQ(4u, seen.size());
     EXPECT_EQ(OBIT_PROBLEM_SETTING_BELOW_MINIMUM, seen[0].kind);
     EXPECT_EQ(1, seen[0].isWarning);
@@ -175,29 +179,75 @@ TEST_F(ObitCTest, ProblemHandlerReceivesKindsAndLines) {
   }
 
   seen.clear();
-  EXPECT_EQ(OBIT_DEFINITIONS_MISSING, obit_load(kNoFiles, log_));
+  EXPECT_EQ(OBIT_DEFINITIONS_MISSING, obit_load(e_, kNoFiles, log_));
   ASSERT_FALSE(seen.empty());
   EXPECT_EQ(OBIT_PROBLEM_DEFINITION_FILE_MISSING, seen.back().kind);
 
   seen.clear();
-  obit_set_problem_handler(nullptr, nullptr);
-  obit_load(kProblems, log_);
+  obit_set_problem_handler(e_, nullptr, nullptr);
+  obit_load(e_, kProblems, log_);
   EXPECT_TRUE(seen.empty());
 }
 
 TEST_F(ObitCTest, OutputGoesWhereItIsSetAndNowhereWhenNull) {
   std::FILE* output = std::tmpfile();
   ASSERT_NE(output, nullptr);
-  obit_set_output(output);
-  obit_load(kNoFiles, log_);
+  obit_set_output(e_, output);
+  obit_load(e_, kNoFiles, log_);
   EXPECT_GT(std::ftell(output), 0L);  // at least the could-not-open lines
   std::fclose(output);
 
-  obit_set_output(nullptr);
+  obit_set_output(e_, nullptr);
   testing::internal::CaptureStdout();
-  obit_load(kNoFiles, log_);
-  obit_load(kClean, log_);
+  obit_load(e_, kNoFiles, log_);
+  obit_load(e_, kClean, log_);
   EXPECT_EQ("", testing::internal::GetCapturedStdout());
+}
+
+// The names of a run of obituaries for one death.
+std::vector<std::string> Obituaries(obit_engine* e, int n) {
+  std::vector<std::string> out;
+  for (int i = 0; i < n; ++i)
+    out.push_back(obit_choose(e, "V", "K", OBIT_KILLER_ENEMY, OBIT_GENDER_MALE, OBIT_GENDER_MALE,
+                              OBIT_WEAPON_RAILGUN, OBIT_POWER_NORMAL, OBIT_BODY_NORMAL));
+  return out;
+}
+
+// Two engines share nothing that changes: draws, texts, output, handler.
+TEST_F(ObitCTest, EnginesShareNothing) {
+  ASSERT_EQ(0, obit_load(e_, kMany, log_));
+  obit_seed(e_, 7);
+  const std::vector<std::string> alone = Obituaries(e_, 12);
+
+  obit_engine* other = obit_engine_new();
+  ASSERT_NE(other, nullptr);
+  std::FILE* otherOutput = std::tmpfile();
+  ASSERT_NE(otherOutput, nullptr);
+  obit_set_output(other, otherOutput);
+  std::vector<SeenProblem> seen;
+  obit_set_problem_handler(e_, Collect, &seen);
+  EXPECT_EQ(3, obit_load(other, kProblems, nullptr));
+  EXPECT_TRUE(seen.empty()) << "the other engine's problems reached this one's handler";
+  EXPECT_GT(std::ftell(otherOutput), 0L);
+
+  // Drawing from the other engine and from the process-wide sequence in
+  // between changes nothing in this engine's run.
+  obit_seed(e_, 7);
+  obit_seed(other, 7);
+  for (int i = 0; i < 12; ++i) {
+    SCOPED_TRACE(i);
+    Obituaries(other, 1);
+    text::NextRandom();
+    EXPECT_EQ(alone[i], Obituaries(e_, 1)[0]);
+  }
+  char line[OBIT_LINE_SIZE];
+  obit_join(e_, line, sizeof line, "Ann", OBIT_GENDER_FEMALE);
+  EXPECT_STREQ("Ann joins, the other file", line);
+  obit_join(other, line, sizeof line, "Ann", OBIT_GENDER_FEMALE);
+  EXPECT_STREQ("Ann entered the game\n", line);
+  EXPECT_STREQ("Varnook 1.4", obit_welcome_text(other));
+  obit_engine_free(other);
+  std::fclose(otherOutput);
 }
 
 TEST_F(ObitCTest, ModelGender) {

@@ -65,13 +65,21 @@ DataFileRead ReadDataFile(ObitState& st, std::string_view name, std::string& pat
   }
 }
 
+void KeepHostChoices(const ObitState& from, ObitState& to) {
+  to.LogFile = from.LogFile;
+  to.DataDirPrefix = from.DataDirPrefix;
+  to.Output = from.Output;
+  to.Handler = from.Handler;
+  to.HandlerContext = from.HandlerContext;
+  to.OwnRandom = from.OwnRandom;
+  to.Random = from.Random;
+}
+
 void InitObitState(ObitState& st) {
-  std::FILE* log = st.LogFile;
-  std::string prefix = std::move(st.DataDirPrefix);
-  // A fresh record gives every default; only the host's two fields stay.
-  st = ObitState{};
-  st.LogFile = log;
-  st.DataDirPrefix = std::move(prefix);
+  // A fresh record gives every default; only the host's choices stay.
+  ObitState fresh;
+  KeepHostChoices(st, fresh);
+  st = std::move(fresh);
   LoadObitSettings(st);
 }
 
@@ -83,7 +91,7 @@ void LoadObitSettings(ObitState& st) {
     // A settings file larger than memory (a log saved under the wrong name)
     // is read as no settings file at all, not a crash at start-up. Nothing
     // was applied yet, so every default stands.
-    PrintOutput(
+    PrintOutput(st,
         "Varnook Error: Not enough memory to read Varnook.ini.\n"
         "                Using default values.\n");
     return;
