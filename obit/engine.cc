@@ -1,7 +1,9 @@
 #include <algorithm>
 #include <cstring>
+#include <new>
 #include <string>
 
+#include "obit/loader.h"
 #include "obit/obit.h"
 
 namespace obit {
@@ -13,12 +15,6 @@ std::string FolderPrefix(std::string_view folder) {
   std::string prefix(folder);
   if (!prefix.empty() && prefix.back() != '/') prefix += '/';
   return prefix;
-}
-
-// -1 in ConnectCount is the engine's mark of a definition file it could not
-// read.
-int LoadStatus(const ObitState& st) {
-  return st.ConnectCount < 0 ? load::kDefinitionsMissing : st.ErrorCount;
 }
 
 // Renders a join or leave line into out, cut to fit; the length is that of
@@ -43,16 +39,15 @@ Engine::Engine() { st_.OwnRandom = true; }
 
 int Engine::Load(std::string_view folder, std::FILE* log) {
   st_.LogFile = log;
-  st_.DataDirPrefix = FolderPrefix(folder);
-  InitObitState(st_);
-  LoadObitFile(st_);
-  return LoadStatus(st_);
+  try {
+    st_.DataDirPrefix = FolderPrefix(folder);
+  } catch (const std::bad_alloc&) {
+    return load::kOutOfMemory;
+  }
+  return LoadObitStatus(st_);
 }
 
-int Engine::Reload() {
-  if (!ReloadObitFiles(st_)) return load::kDefinitionsMissing;
-  return LoadStatus(st_);
-}
+int Engine::Reload() { return ReloadObitStatus(st_); }
 
 void Engine::SetProblemHandler(ProblemHandler handler, void* context) {
   obit::SetProblemHandler(st_, handler, context);

@@ -208,4 +208,13 @@ void ReportWarning(ObitState& st, ProblemCode code, int line, std::string_view w
               });
 }
 
+void ReportUncountedError(ObitState& st, ProblemCode code, std::string_view words,
+                          std::string_view text) {
+  WithProblem(st, code, false, 0, words, text, kLowerLine,
+              [&st](const Problem& p, const std::string& lines) {
+                WriteLog(st, "%s", lines.c_str());
+                Tell(st, p);
+              });
+}
+
 }  // namespace obit

@@ -49,6 +49,11 @@ void ReportProblem(ObitState& st, ProblemCode code, int line, std::string_view w
 void ReportWarning(ObitState& st, ProblemCode code, int line, std::string_view words,
                    std::string_view text);
 
+// An error that a load does not count, as a definition file that could not
+// be opened: its lines to LogFile, then the host's handler, as an error.
+void ReportUncountedError(ObitState& st, ProblemCode code, std::string_view words,
+                          std::string_view text);
+
 }  // namespace obit
 
 #endif  // GRINDLE_OBIT_LOG_H_

@@ -145,7 +145,7 @@ ObitState& State();
 // or a checker can tell the kinds apart without reading the log.
 
 enum ProblemCode : int {
-  kDefinitionFileMissing,     // "Obits.txt" could not be opened (not counted)
+  kDefinitionFileMissing,     // "Obits.txt" could not be opened (an error, not counted)
   kSettingsFileMissing,       // "Varnook.ini" could not be opened: defaults (warning)
   kSettingBelowMinimum,       // a Varnook.ini value raised to its minimum (warning)
   kWelcomeWithoutSeconds,     // "Welcome" with nothing after it (warning)
@@ -182,7 +182,9 @@ const char* ProblemKindName(int code);
 
 struct Problem {
   ProblemCode Code;
-  bool IsWarning;            // not counted in ErrorCount (a missing file is one)
+  // A warning, not counted in ErrorCount. A definition file that could not
+  // be opened is an error, though not counted either: the load failed.
+  bool IsWarning;
   std::string_view File;     // the path of the file as the engine opened it
   int Line;                  // as the engine counts lines (a split line counts twice); 0: none
   // What is wrong, in words: the first log line without its "ERROR: line N:"
@@ -335,7 +337,9 @@ int ReplaceAll(std::span<char> output, std::string_view input, std::string_view 
 // What Engine::Load and Engine::Reload return besides a number of problems
 // (0 or more). The C interface's OBIT_DEFINITIONS_MISSING and its kin.
 namespace load {
-inline constexpr int kDefinitionsMissing = -1;  // "Obits.txt" could not be opened
+inline constexpr int kDefinitionsMissing = -1;     // there is no "Obits.txt"
+inline constexpr int kDefinitionsUnreadable = -2;  // "Obits.txt" is there but could not be read
+inline constexpr int kOutOfMemory = -3;            // memory ran out while loading
 }  // namespace load
 
 // One engine: a state record of its own, with its own random sequence,

@@ -34,6 +34,9 @@ static_assert(OBIT_GENDER_MALE == text::gender::kMale &&
               OBIT_GENDER_NEUTER == text::gender::kNeuter && OBIT_GENDER_ANY == text::gender::kAny);
 static_assert(OBIT_POWER_ANY == text::power::kAny && OBIT_POWER_QUAD == text::power::kQuad &&
               OBIT_POWER_NORMAL == text::power::kNormal);
+static_assert(OBIT_DEFINITIONS_MISSING == load::kDefinitionsMissing &&
+              OBIT_DEFINITIONS_UNREADABLE == load::kDefinitionsUnreadable &&
+              OBIT_OUT_OF_MEMORY == load::kOutOfMemory);
 static_assert(OBIT_BODY_NORMAL == text::body::kNormal && OBIT_BODY_GIB == text::body::kGib &&
               OBIT_BODY_MEGAGIB == text::body::kMegagib && OBIT_BODY_ANY == text::body::kAny);
 
@@ -143,6 +146,8 @@ int obit_load(obit_engine* e, const char* folder, FILE* log) noexcept {
 }
 
 int obit_reload(obit_engine* e) noexcept { return e->engine.Reload(); }
+
+void obit_set_log(obit_engine* e, FILE* log) noexcept { e->engine.SetLog(log); }
 
 void obit_seed(obit_engine* e, unsigned int seed) noexcept { e->engine.Seed(seed); }
 

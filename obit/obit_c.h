@@ -106,25 +106,36 @@ void obit_engine_free(obit_engine* engine) OBIT_C_NOTHROW;
 
 /* ---- Loading -------------------------------------------------------------- */
 
-/* What obit_load and obit_reload return when "Obits.txt" could not be read.
- * Any other result is the number of problems found in the files (0: none). */
-#define OBIT_DEFINITIONS_MISSING (-1)
+/* What obit_load and obit_reload return when a load failed; any other
+ * result, 0 or more, is the number of problems found in the files. */
+#define OBIT_DEFINITIONS_MISSING (-1)    /* there is no "Obits.txt" */
+#define OBIT_DEFINITIONS_UNREADABLE (-2) /* "Obits.txt" is there but could not be read */
+#define OBIT_OUT_OF_MEMORY (-3)          /* memory ran out while loading */
 
 /* Gives every setting its default, applies "Varnook.ini" and reads
  * "Obits.txt", both from folder ("data" and "data/" are the same; NULL or ""
  * is the working directory). Every problem is written to log (NULL: to no
- * log; it must stay open until the next load) and handed to the problem
- * handler. A missing settings file is no problem: the defaults stand. A
- * missing definition file leaves the engine with no templates: every death
- * gets an error text, joins and leaves the fallback line.
- * Returns the number of problems, or OBIT_DEFINITIONS_MISSING. */
+ * log; see obit_set_log) and handed to the problem handler. A missing
+ * settings file is no problem: the defaults stand. When the definition file
+ * cannot be loaded (a negative result), the engine holds no templates: every
+ * death gets an error text, joins and leaves the fallback line; a load that
+ * runs out of memory part-way keeps nothing of what it read.
+ * Returns the number of problems, or one of the codes above. */
 int obit_load(obit_engine* engine, const char* folder, FILE* log) OBIT_C_NOTHROW;
 
-/* Loads the same folder afresh, for the same log, while the host runs. When
- * the definition file cannot be read, the engine keeps what it had and the
- * result is OBIT_DEFINITIONS_MISSING; otherwise the new files replace the old
- * and the result is their number of problems. */
+/* Loads the same folder afresh, for the same log, while the host runs. The
+ * new files replace the live ones only when the load succeeded: when the
+ * definition file is missing or unreadable, or memory runs out anywhere in
+ * the load, the engine keeps everything it had, and the result is that code;
+ * otherwise it is the new files' number of problems. To look at new files
+ * before trusting them, load them into a new engine instead (see
+ * docs/embedding.md). */
 int obit_reload(obit_engine* engine) OBIT_C_NOTHROW;
+
+/* Makes log the engine's log from now on, without a load; NULL: no log. The
+ * engine never closes it: keep it open until it is replaced, the engine is
+ * freed, or the next obit_load names another. */
+void obit_set_log(obit_engine* engine, FILE* log) OBIT_C_NOTHROW;
 
 /* Restarts the engine's own random sequence (which template, which substitution
  * entry). Seed it once, for instance from time(NULL); a fixed seed gives the
@@ -210,7 +221,9 @@ enum {
  * live only for the handler's call. */
 typedef struct obit_problem {
   int kind;            /* OBIT_PROBLEM_... */
-  int is_warning;      /* 1: a warning, not counted in the load's result */
+  int is_warning;      /* 1: a warning, not counted in the load's result; a
+                          definition file that could not be opened is an
+                          error (0), though not counted either */
   const char* file;    /* the path as the engine opened it */
   int line;            /* the line in that file; 0 when there is none */
   const char* message; /* the problem's first log line, without a newline */

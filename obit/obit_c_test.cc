@@ -2,11 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
+#include "obit/test_alloc.h"
+#include "obit/test_util.h"
 #include "text/random.h"
 
 namespace obit {
@@ -248,6 +252,147 @@ TEST_F(ObitCTest, EnginesShareNothing) {
   EXPECT_STREQ("Varnook 1.4", obit_welcome_text(other));
   obit_engine_free(other);
   std::fclose(otherOutput);
+}
+
+// What a failed load returns, and that it is an error for the handler.
+TEST_F(ObitCTest, EachFailedLoadHasItsOwnCode) {
+  ScratchFolder folder;
+  ASSERT_FALSE(folder.Path().empty());
+  const std::string unreadable = folder.Path() + "unreadable";
+  ASSERT_TRUE(std::filesystem::create_directories(unreadable + "/Obits.txt"));
+  struct FailCase {
+    const char* folder;
+    int expected;
+  };
+  const FailCase kCases[] = {
+      {kNoFiles, OBIT_DEFINITIONS_MISSING},
+      {unreadable.c_str(), OBIT_DEFINITIONS_UNREADABLE},
+  };
+  std::vector<SeenProblem> seen;
+  obit_set_problem_handler(e_, Collect, &seen);
+  for (const FailCase& c : kCases) {
+    SCOPED_TRACE(c.folder);
+    seen.clear();
+    EXPECT_EQ(c.expected, obit_load(e_, c.folder, log_));
+    ASSERT_FALSE(seen.empty());
+    EXPECT_EQ(OBIT_PROBLEM_DEFINITION_FILE_MISSING, seen.back().kind);
+    EXPECT_EQ(0, seen.back().isWarning);
+    EXPECT_EQ(std::string("ERROR: Could not open ") + c.folder + "/Obits.txt!",
+              seen.back().message);
+  }
+}
+
+// The obituary, join line and welcome text that a loaded "clean" folder
+// gives, to tell that it is still the live set.
+struct CleanSet {
+  std::string obituary, join, welcome;
+  friend bool operator==(const CleanSet&, const CleanSet&) = default;
+};
+
+CleanSet Snapshot(obit_engine* e) {
+  char line[OBIT_LINE_SIZE];
+  obit_join(e, line, sizeof line, "Ann", OBIT_GENDER_FEMALE);
+  return {obit_choose(e, "Vic", "Kil", OBIT_KILLER_ENEMY, OBIT_GENDER_MALE, OBIT_GENDER_FEMALE,
+                      OBIT_WEAPON_RAILGUN, OBIT_POWER_NORMAL, OBIT_BODY_NORMAL),
+          line, obit_welcome_text(e)};
+}
+
+// Memory running out anywhere in a reload (the first allocation, the second,
+// ... until the reload needs no more than it is given) keeps the live set
+// whole and says so in the result; a reload given enough memory replaces it.
+TEST_F(ObitCTest, ReloadOutOfMemoryKeepsTheLiveSet) {
+  ASSERT_EQ(0, obit_load(e_, kClean, log_));
+  const CleanSet live = Snapshot(e_);
+  for (long allowed = 0;; ++allowed) {
+    SCOPED_TRACE(testing::Message() << allowed << " allocations allowed");
+    ASSERT_LT(allowed, 1000) << "the reload never finished";
+    Allocations().failures = 0;
+    Allocations().allowed = allowed;
+    const int status = obit_reload(e_);
+    Allocations().allowed = -1;
+    if (Allocations().failures == 0) {
+      EXPECT_EQ(0, status);
+      break;
+    }
+    EXPECT_EQ(OBIT_OUT_OF_MEMORY, status);
+    EXPECT_EQ(live, Snapshot(e_));
+  }
+  EXPECT_EQ(live, Snapshot(e_));
+}
+
+// A load that runs out of memory keeps nothing it read: the engine is as
+// after a missing file, never holding part of the file.
+TEST_F(ObitCTest, LoadOutOfMemoryLeavesNoPartialSet) {
+  const CleanSet empty = {"*** ERROR: Diagnosed enemy kill, but no obit match found.\n",
+                          "Ann entered the game\n", "Varnook 1.4"};
+  for (long allowed = 0;; ++allowed) {
+    SCOPED_TRACE(testing::Message() << allowed << " allocations allowed");
+    ASSERT_LT(allowed, 1000) << "the load never finished";
+    Allocations().failures = 0;
+    Allocations().allowed = allowed;
+    const int status = obit_load(e_, kClean, log_);
+    Allocations().allowed = -1;
+    if (Allocations().failures == 0) break;
+    EXPECT_EQ(OBIT_OUT_OF_MEMORY, status);
+    EXPECT_EQ(empty, Snapshot(e_));
+  }
+}
+
+// Staging: load new files into an engine of their own, look at what the
+// handler saw, then keep that engine or free it; the live one never sees
+// the broken files.
+TEST_F(ObitCTest, StagedLoadIsKeptOrFreed) {
+  ASSERT_EQ(0, obit_load(e_, kClean, log_));
+  const CleanSet live = Snapshot(e_);
+  struct StageCase {
+    const char* folder;
+    bool keep;
+  };
+  const StageCase kCases[] = {{kProblems, false}, {kNoFiles, false}, {kMany, true}};
+  for (const StageCase& c : kCases) {
+    SCOPED_TRACE(c.folder);
+    obit_engine* staged = obit_engine_new();
+    ASSERT_NE(staged, nullptr);
+    obit_set_output(staged, nullptr);
+    std::vector<SeenProblem> seen;
+    obit_set_problem_handler(staged, Collect, &seen);
+    const int status = obit_load(staged, c.folder, log_);
+    // A server may judge by the result alone; the handler tells it why.
+    const bool clean = status == 0;
+    EXPECT_EQ(clean, std::none_of(seen.begin(), seen.end(),
+                                  [](const SeenProblem& p) { return p.isWarning == 0; }));
+    EXPECT_EQ(c.keep, clean);
+    if (clean) {
+      std::swap(e_, staged);  // the server's pointer now names the new set
+      EXPECT_EQ("Ann joins, the other file", Snapshot(e_).join);
+    } else {
+      EXPECT_EQ(live, Snapshot(e_));
+    }
+    obit_engine_free(staged);
+  }
+}
+
+// A rotated log: the engine writes to the new one and never again to the
+// old, which the host may close at once.
+TEST_F(ObitCTest, SetLogChangesTheLogWithoutALoad) {
+  ASSERT_EQ(0, obit_load(e_, kClean, log_));
+  std::FILE* rotated = std::tmpfile();
+  ASSERT_NE(rotated, nullptr);
+  const long before = std::ftell(log_);
+  obit_set_log(e_, rotated);
+  EXPECT_EQ(2, obit_report(e_, "Vic", "Kil", OBIT_KILLER_ENEMY, OBIT_GENDER_MALE,
+                           OBIT_GENDER_MALE, OBIT_WEAPON_RAILGUN, OBIT_POWER_NORMAL,
+                           OBIT_BODY_NORMAL));
+  EXPECT_EQ(before, std::ftell(log_));
+  std::rewind(rotated);
+  char line[64] = {};
+  ASSERT_NE(nullptr, std::fgets(line, sizeof line, rotated));
+  EXPECT_STREQ("Vic was railed by Kil.\n", line);
+  obit_set_log(e_, nullptr);
+  std::fclose(rotated);
+  EXPECT_EQ(2, obit_report(e_, "Vic", "Kil", OBIT_KILLER_ENEMY, OBIT_GENDER_MALE,
+                           OBIT_GENDER_MALE, OBIT_WEAPON_RAILGUN, OBIT_POWER_NORMAL,
+                           OBIT_BODY_NORMAL));  // no log: nothing written, nothing closed
 }
 
 TEST_F(ObitCTest, ModelGender) {

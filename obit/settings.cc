@@ -1,6 +1,8 @@
 // The settings file "Varnook.ini", which sizes the engine's tables, and the
 // start of the engine's state.
+#include <filesystem>
 #include <new>
+#include <system_error>
 
 #include "obit/loader.h"
 #include "obit/log.h"
@@ -59,7 +61,9 @@ DataFileRead ReadDataFile(ObitState& st, std::string_view name, std::string& pat
   try {
     path = MakeDataPath(st, name);
     SetProblemFile(st, path);
-    return text::ReadWholeFile(path.c_str(), contents) ? kDataFileRead : kDataFileMissing;
+    if (text::ReadWholeFile(path.c_str(), contents)) return kDataFileRead;
+    std::error_code error;
+    return std::filesystem::exists(path, error) ? kDataFileUnreadable : kDataFileMissing;
   } catch (const std::bad_alloc&) {
     return kDataFileTooLarge;
   }
@@ -96,7 +100,7 @@ void LoadObitSettings(ObitState& st) {
         "                Using default values.\n");
     return;
   }
-  if (read == kDataFileMissing) {
+  if (read != kDataFileRead) {  // an unreadable file is taken for a missing one
     ReportWarning(st, kSettingsFileMissing, 0, Format("Couldn't open %s.", path.c_str()), path);
     return;
   }
