@@ -188,6 +188,13 @@ void obit_set_problem_handler(obit_engine* e, obit_problem_handler handler,
 
 void obit_set_output(obit_engine* e, FILE* stream) noexcept { e->engine.SetOutput(stream); }
 
+const char* obit_problem_kind_name(int kind) noexcept { return obit::ProblemKindName(kind); }
+
+// The build gives the version (the project's, from CMake).
+const char* obit_version(void) noexcept { return GRINDLE_VERSION_STRING; }
+
+int obit_last_selector_line(const obit_engine* e) noexcept { return e->engine.LastSelectorLine(); }
+
 int obit_load_models(const char* path) noexcept { return gender::LoadModelTable(path); }
 
 int obit_model_gender(const char* model) noexcept {

@@ -243,6 +243,20 @@ void obit_set_problem_handler(obit_engine* engine, obit_problem_handler handler,
  * could-not-open lines): stdout until set; NULL silences it. */
 void obit_set_output(obit_engine* engine, FILE* stream) OBIT_C_NOTHROW;
 
+/* The kind's name as grindle-check shows it ("stray-line") for an
+ * OBIT_PROBLEM_... code, or "" for a number that is no kind. Never NULL. */
+const char* obit_problem_kind_name(int kind) OBIT_C_NOTHROW;
+
+/* ---- Asking the engine ----------------------------------------------------- */
+
+/* The engine's version, "major.minor.patch", such as "0.1.0". */
+const char* obit_version(void) OBIT_C_NOTHROW;
+
+/* The line, in the definition file, of the selector that answered the
+ * engine's last obit_choose or obit_report; 0 when none did (no selector
+ * fitted, or nothing was chosen yet). A reload keeps it. */
+int obit_last_selector_line(const obit_engine* engine) OBIT_C_NOTHROW;
+
 /* ---- Player model genders -------------------------------------------------- */
 
 /* Reads a model data file (lines "model:letter") into the model table,

@@ -395,6 +395,31 @@ TEST_F(ObitCTest, SetLogChangesTheLogWithoutALoad) {
                            OBIT_BODY_NORMAL));  // no log: nothing written, nothing closed
 }
 
+TEST_F(ObitCTest, VersionAndKindNames) {
+  EXPECT_STREQ(GRINDLE_VERSION_STRING, obit_version());
+  EXPECT_STREQ("stray-line", obit_problem_kind_name(OBIT_PROBLEM_STRAY_LINE));
+  EXPECT_STREQ("unclosed-substitution",
+               obit_problem_kind_name(OBIT_PROBLEM_UNCLOSED_SUBSTITUTION));
+  for (int notAKind : {-1, OBIT_PROBLEM_UNCLOSED_SUBSTITUTION + 1})
+    EXPECT_STREQ("", obit_problem_kind_name(notAKind)) << notAKind;
+}
+
+// The line of the answering selector: the one that fitted first, 0 when
+// none did; a reload keeps it until the next choice.
+TEST_F(ObitCTest, LastSelectorLineNamesTheAnsweringSelector) {
+  EXPECT_EQ(0, obit_last_selector_line(e_));
+  ASSERT_EQ(0, obit_load(e_, kClean, log_));
+  EXPECT_EQ(0, obit_last_selector_line(e_));
+  obit_choose(e_, "V", "K", OBIT_KILLER_ENEMY, OBIT_GENDER_MALE, OBIT_GENDER_MALE,
+              OBIT_WEAPON_RAILGUN, OBIT_POWER_NORMAL, OBIT_BODY_NORMAL);
+  EXPECT_EQ(8, obit_last_selector_line(e_));
+  ASSERT_EQ(0, obit_reload(e_));
+  EXPECT_EQ(8, obit_last_selector_line(e_));
+  obit_report(e_, "V", "K", OBIT_KILLER_ENEMY, OBIT_GENDER_MALE, OBIT_GENDER_MALE,
+              OBIT_WEAPON_LAVA, OBIT_POWER_NORMAL, OBIT_BODY_NORMAL);
+  EXPECT_EQ(0, obit_last_selector_line(e_));
+}
+
 TEST_F(ObitCTest, ModelGender) {
   struct ModelCase {
     const char* model;
