@@ -15,7 +15,7 @@ install(TARGETS text obit obit_c gender EXPORT grindleTargets
 # the log's and the tests' headers stay behind.
 install(FILES obit/obit.h obit/obit_c.h obit/template.h obit/definitions.h DESTINATION ${GRINDLE_INSTALL_INCLUDEDIR}/obit)
 install(FILES gender/model.h DESTINATION ${GRINDLE_INSTALL_INCLUDEDIR}/gender)
-install(FILES text/codes.h text/lines.h text/match.h text/random.h
+install(FILES text/api.h text/codes.h text/lines.h text/match.h text/random.h
         DESTINATION ${GRINDLE_INSTALL_INCLUDEDIR}/text)
 
 install(EXPORT grindleTargets NAMESPACE grindle:: DESTINATION ${GRINDLE_CMAKE_DIR})

@@ -6,6 +6,9 @@
 
 #include <string_view>
 
+#include "text/api.h"
+
+GRINDLE_API_BEGIN
 namespace text {
 
 namespace killer {
@@ -105,5 +108,6 @@ int IsEnvironmentWeapon(int weapon);  // 50 to 60
 int BodyStateAtLeast(int deathState, int requiredState);
 
 }  // namespace text
+GRINDLE_API_END
 
 #endif  // GRINDLE_TEXT_CODES_H_

@@ -7,6 +7,9 @@
 
 #include <cstdint>
 
+#include "text/api.h"
+
+GRINDLE_API_BEGIN
 namespace text {
 
 // The state of one sequence.
@@ -26,5 +29,6 @@ void SeedRandom(std::uint32_t seed);
 int NextRandom();
 
 }  // namespace text
+GRINDLE_API_END
 
 #endif  // GRINDLE_TEXT_RANDOM_H_
