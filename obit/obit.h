@@ -24,8 +24,10 @@
 #include <string_view>
 #include <vector>
 
+#include "text/api.h"
 #include "text/random.h"
 
+GRINDLE_API_BEGIN
 namespace obit {
 
 // One selector line of the definition file and the obituary templates under
@@ -132,7 +134,8 @@ ObitState& State();
 
 // ---- How long what the engine hands out stays valid ----------------------------
 // - A rendered text (ObitText, ChooseObituary's and RenderObituary's result):
-//   until the next rendering into the same state; a reload leaves it as it was.
+//   until the next rendering into the same state, or InitObitState, which
+//   empties it; a reload leaves it as it was.
 // - Templates, Substitution names and entries, selectors, WelcomeText: until
 //   the next InitObitState(), or the next ReloadObitFiles() that returns
 //   true. A failed reload leaves all of them as they were.
@@ -391,5 +394,6 @@ class Engine {
 };
 
 }  // namespace obit
+GRINDLE_API_END
 
 #endif  // GRINDLE_OBIT_OBIT_H_

@@ -186,7 +186,10 @@ void obit_set_problem_handler(obit_engine* e, obit_problem_handler handler,
   e->engine.SetProblemHandler(handler ? obit::PassProblemOn : nullptr, e);
 }
 
-void obit_set_output(obit_engine* e, FILE* stream) noexcept { e->engine.SetOutput(stream); }
+void obit_set_output(obit_engine* e, FILE* stream) noexcept {
+  e->engine.SetOutput(stream);
+  gender::SetModelOutput(stream);  // the model table's messages follow, for the whole process
+}
 
 const char* obit_problem_kind_name(int kind) noexcept { return obit::ProblemKindName(kind); }
 

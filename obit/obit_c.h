@@ -11,7 +11,8 @@
  *
  * Lifetimes:
  *  - A rendered obituary (obit_choose) lives in one engine buffer until the
- *    next rendering of an obituary; copy it if you keep it.
+ *    engine's next rendering of an obituary or its next obit_load, which
+ *    empties it (obit_reload keeps it); copy it if you keep it.
  *  - Everything loaded (templates, the welcome text) lives until the next
  *    obit_load, or the next obit_reload that succeeds.
  *  - Join and leave lines are written into the caller's buffer.
@@ -22,6 +23,10 @@
 
 #include <stddef.h>
 #include <stdio.h>
+
+#include "text/api.h"
+
+GRINDLE_API_BEGIN
 
 #ifdef __cplusplus
 /* Nothing the engine throws ever reaches a C caller: running out of memory
@@ -34,8 +39,9 @@ extern "C" {
 
 /* ---- The codes of a death ------------------------------------------------
  * A death is six codes, always passed in this order: killer type, killer
- * gender, victim gender, weapon, power, body state. A code the engine does
- * not know matches selectors as if it were "any". */
+ * gender, victim gender, weapon, power, body state. A death's code that no
+ * selector names (0, -1, 999) fits only the selectors whose field is a
+ * wildcard: "any" ('*'), or a field the loader could not read. */
 
 enum {
   OBIT_KILLER_ANY = 1,
@@ -173,8 +179,10 @@ int obit_report(obit_engine* engine, const char* victim, const char* killer, int
  * player name (NULL is the empty name) and gender into out, which holds size
  * bytes: at most size - 1 characters and a terminator, never more. When no
  * join template was loaded, the line is made from "$N entered the game\n".
- * A line can end in a newline (a template that is cut at the engine's limit
- * always does). Returns the length of the whole line, as snprintf does: a
+ * A line ends in a newline when its template does, or when it reached the
+ * engine's limit of 1022 characters and was cut there; a line cut short
+ * because a name would not fit ends right before that name, with no
+ * newline, and so does a line cut to fit out. Returns the length of the whole line, as snprintf does: a
  * result of size or more means the line was cut. With size 0 nothing is
  * written (out may then be NULL). */
 size_t obit_join(obit_engine* engine, char* out, size_t size, const char* name,
@@ -240,7 +248,9 @@ void obit_set_problem_handler(obit_engine* engine, obit_problem_handler handler,
                               void* context) OBIT_C_NOTHROW;
 
 /* Where the engine prints besides the log (its banner, the load summary,
- * could-not-open lines): stdout until set; NULL silences it. */
+ * could-not-open lines): stdout until set; NULL silences it. The model
+ * table's messages (obit_load_models), which belong to no engine, follow the
+ * stream set last by any engine. */
 void obit_set_output(obit_engine* engine, FILE* stream) OBIT_C_NOTHROW;
 
 /* The kind's name as grindle-check shows it ("stray-line") for an
@@ -261,7 +271,8 @@ int obit_last_selector_line(const obit_engine* engine) OBIT_C_NOTHROW;
 
 /* Reads a model data file (lines "model:letter") into the model table,
  * replacing the one before. Returns 1 when the file was read, 0 when it
- * could not be opened. Its messages go to stdout, not to the log. */
+ * could not be opened. Its messages go to the stream that obit_set_output
+ * set last (stdout until then), not to the log. */
 int obit_load_models(const char* path) OBIT_C_NOTHROW;
 
 /* The gender of a player model ("male", "cyborg", a model of the table;
@@ -272,5 +283,7 @@ int obit_model_gender(const char* model) OBIT_C_NOTHROW;
 #ifdef __cplusplus
 }  // extern "C"
 #endif
+
+GRINDLE_API_END
 
 #endif /* GRINDLE_OBIT_OBIT_C_H_ */

@@ -420,6 +420,101 @@ TEST_F(ObitCTest, LastSelectorLineNamesTheAnsweringSelector) {
   EXPECT_EQ(0, obit_last_selector_line(e_));
 }
 
+// The model table's messages follow obit_set_output, not stdout.
+TEST_F(ObitCTest, ModelMessagesFollowTheOutput) {
+  std::FILE* output = std::tmpfile();
+  ASSERT_NE(output, nullptr);
+  obit_set_output(e_, output);
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(0, obit_load_models("testdata/c_api/none/Fenwirt.dat"));
+  EXPECT_EQ("", testing::internal::GetCapturedStdout());
+  std::rewind(output);
+  char line[128] = {};
+  ASSERT_NE(nullptr, std::fgets(line, sizeof line, output));
+  EXPECT_STREQ("Drummel Error: Couldn't open file testdata/c_api/none/Fenwirt.dat\n", line);
+  obit_set_output(e_, stdout);
+  std::fclose(output);
+}
+
+// Codes that no selector names fit the wildcard fields alone: a body state
+// of 0 or -1 is no "any".
+TEST_F(ObitCTest, UnknownDeathCodesFitOnlyWildcards) {
+  ASSERT_EQ(0, obit_load(e_, kClean, log_));  // ": Enemy railgun * * * *"
+  struct CodeCase {
+    int killerType, weapon, bodyState;
+    bool fits;
+  };
+  constexpr CodeCase kCases[] = {
+      {OBIT_KILLER_ENEMY, OBIT_WEAPON_RAILGUN, 0, true},  // the selector's body is '*'
+      {OBIT_KILLER_ENEMY, OBIT_WEAPON_RAILGUN, -1, true},
+      {0, OBIT_WEAPON_RAILGUN, OBIT_BODY_NORMAL, false},
+      {OBIT_KILLER_ENEMY, 999, OBIT_BODY_NORMAL, false},
+      {OBIT_KILLER_ENEMY, -1, OBIT_BODY_NORMAL, false},
+  };
+  for (const CodeCase& c : kCases) {
+    SCOPED_TRACE(testing::Message() << c.killerType << " " << c.weapon << " " << c.bodyState);
+    obit_choose(e_, "V", "K", c.killerType, OBIT_GENDER_MALE, OBIT_GENDER_MALE, c.weapon,
+                OBIT_POWER_NORMAL, c.bodyState);
+    EXPECT_EQ(c.fits ? 8 : 0, obit_last_selector_line(e_));
+  }
+  obit_engine* normal = obit_engine_new();
+  ASSERT_NE(normal, nullptr);
+  ScratchFolder folder;
+  folder.Write("Obits.txt", ": Enemy railgun * * * Normal\n$V fell\n");
+  obit_set_output(normal, nullptr);
+  ASSERT_EQ(0, obit_load(normal, folder.Path().c_str(), nullptr));
+  for (int body : {0, -1}) {
+    SCOPED_TRACE(body);
+    const std::string text = obit_choose(normal, "V", "K", OBIT_KILLER_ENEMY, OBIT_GENDER_MALE,
+                                         OBIT_GENDER_MALE, OBIT_WEAPON_RAILGUN,
+                                         OBIT_POWER_NORMAL, body);
+    EXPECT_EQ("*** ERROR: Diagnosed enemy kill, but no obit match found.\n", text);
+  }
+  obit_engine_free(normal);
+}
+
+// A held obituary: kept by a reload, emptied by a load.
+TEST_F(ObitCTest, HeldObituaryLivesUntilTheNextLoad) {
+  ASSERT_EQ(0, obit_load(e_, kClean, log_));
+  const char* held = obit_choose(e_, "Vic", "Kil", OBIT_KILLER_ENEMY, OBIT_GENDER_MALE,
+                                 OBIT_GENDER_MALE, OBIT_WEAPON_RAILGUN, OBIT_POWER_NORMAL,
+                                 OBIT_BODY_NORMAL);
+  ASSERT_EQ(0, obit_reload(e_));
+  EXPECT_STREQ("Vic was railed by Kil.", held);
+  ASSERT_EQ(0, obit_load(e_, kClean, log_));
+  EXPECT_STREQ("", held);
+}
+
+// Where a join line ends: a newline at the engine's limit, none where a name
+// did not fit, none where the caller's buffer cut it.
+TEST_F(ObitCTest, CutJoinLinesEndAsTheHeaderSays) {
+  ScratchFolder folder;
+  const std::string longText(1100, 'x');
+  folder.Write("Obits.txt", ":Connect\n" + longText.substr(0, 250) + "$N\n");
+  obit_set_output(e_, nullptr);
+  ASSERT_EQ(0, obit_load(e_, folder.Path().c_str(), nullptr));
+  char line[OBIT_LINE_SIZE];
+  struct CutCase {
+    std::string name;
+    std::size_t size;
+    std::size_t kept;
+    bool newline;
+  };
+  const CutCase kCases[] = {
+      {"Ann", sizeof line, 253, false},             // whole
+      {longText.substr(0, 900), sizeof line, 250, false},  // the name did not fit
+      {"Ann", 100, 99, false},                      // the caller's buffer
+      {longText.substr(0, 772), sizeof line, 1023, true},  // 1022 characters: the limit
+  };
+  for (const CutCase& c : kCases) {
+    SCOPED_TRACE(c.name.size());
+    obit_join(e_, line, c.size, c.name.c_str(), OBIT_GENDER_MALE);
+    const std::string got = line;
+    EXPECT_EQ(c.kept, got.size());
+    EXPECT_EQ(c.newline, !got.empty() && got.back() == '\n');
+  }
+}
+
 TEST_F(ObitCTest, ModelGender) {
   struct ModelCase {
     const char* model;
