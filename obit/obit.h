@@ -235,7 +235,7 @@ void InitObitState(ObitState& st);
 void InitObitState();
 
 // Applies the settings file; warnings for values below a minimum go to
-// LogFile and the handler, a missing file to ObitOutput() and the handler.
+// LogFile and the handler, a missing file to st.Output and the handler.
 void LoadObitSettings(ObitState& st);
 void LoadObitSettings();
 
@@ -244,16 +244,19 @@ std::string MakeDataPath(const ObitState& st, std::string_view fileName);
 std::string MakeDataPath(std::string_view fileName);
 
 // Prints the banner, reads "Obits.txt" into the tables, logs and counts
-// every problem, and prints a summary on ObitOutput().
+// every problem, and prints a summary on st.Output. Memory running out
+// part-way keeps what was read before it (as grindle wants); an Engine's
+// Load keeps nothing then.
 void LoadObitFile(ObitState& st);
 void LoadObitFile();
 
 // Loads the settings and the definition file afresh while a host runs, into
-// a fresh state with st's LogFile, DataDirPrefix and the host's choices. The fresh state's
-// contents replace st's only when the definition file could be read: a
-// missing file never wipes a good configuration (its could-not-open lines
-// and handler call still happen). True when they replaced them. st stays
-// the same record, and keeps its last rendered text.
+// a fresh state with st's LogFile, DataDirPrefix and the host's choices. The
+// fresh state's contents replace st's only when the whole load succeeded: a
+// missing or unreadable file, or memory running out anywhere, never wipes a
+// good configuration (its could-not-open lines and handler call still
+// happen). True when they replaced them. st stays the same record, and keeps
+// its last rendered text.
 bool ReloadObitFiles(ObitState& st);
 bool ReloadObitFiles();
 
