@@ -14,7 +14,7 @@ install(FILES obit/obit.h obit/obit_c.h obit/template.h obit/definitions.h
         DESTINATION ${GRINDLE_INSTALL_INCLUDEDIR}/obit COMPONENT development)
 install(FILES gender/model.h DESTINATION ${GRINDLE_INSTALL_INCLUDEDIR}/gender
         COMPONENT development)
-install(FILES text/codes.h text/lines.h text/match.h text/random.h
+install(FILES text/api.h text/codes.h text/lines.h text/match.h text/random.h
         DESTINATION ${GRINDLE_INSTALL_INCLUDEDIR}/text COMPONENT development)
 
 install(EXPORT grindleTargets NAMESPACE grindle:: DESTINATION ${GRINDLE_CMAKE_DIR}

@@ -1,5 +1,7 @@
 #include "gender/model.h"
 
+#include <atomic>
+#include <cstdarg>
 #include <cstdio>
 
 #include "text/codes.h"
@@ -40,13 +42,32 @@ PersonWords WordsFor(int genderCode) {
   }
 }
 
+// Where the module prints; a host sets it from any thread (through
+// obit_set_output), so it is read and written whole.
+std::atomic<std::FILE*> output{stdout};
+
+// printf to the module's stream, unflushed as the module has always
+// printed; nothing when it is silenced.
+[[gnu::format(printf, 1, 2)]] void Print(const char* format, ...) {
+  std::FILE* out = output.load();
+  if (!out) return;
+  std::va_list args;
+  va_start(args, format);
+  std::vfprintf(out, format, args);
+  va_end(args);
+}
+
 void ReportUnreadableLine(std::string_view path, int lineNumber, std::string_view line) {
-  std::printf("Drummel Error: Couldn't understand line %d in %.*s:\n", lineNumber,
+  Print("Drummel Error: Couldn't understand line %d in %.*s:\n", lineNumber,
               static_cast<int>(path.size()), path.data());
-  std::printf("--> %.*s\n", static_cast<int>(line.size()), line.data());
+  Print("--> %.*s\n", static_cast<int>(line.size()), line.data());
 }
 
 }  // namespace
+
+void SetModelOutput(std::FILE* stream) { output.store(stream); }
+
+std::FILE* ModelOutput() { return output.load(); }
 
 std::vector<ModelEntry>& ModelTable() {
   static std::vector<ModelEntry> table;
@@ -54,9 +75,9 @@ std::vector<ModelEntry>& ModelTable() {
 }
 
 void StartPelmora() {
-  std::printf("*** %s ***\n", "Pelmora 0.1 4/5/98");
+  Print("*** %s ***\n", "Pelmora 0.1 4/5/98");
   LoadModelTable(kModelDataPath);
-  std::printf("Pelmora loaded.\n");
+  Print("Pelmora loaded.\n");
 }
 
 int LoadModelTable(const char* path) {
@@ -64,7 +85,7 @@ int LoadModelTable(const char* path) {
   if (path == nullptr) return 0;
   std::string contents;
   if (!text::ReadWholeFile(path, contents)) {
-    std::printf("Drummel Error: Couldn't open file %s\n", path);
+    Print("Drummel Error: Couldn't open file %s\n", path);
     return 0;
   }
   ParseModelTable(path, contents);

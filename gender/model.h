@@ -1,19 +1,30 @@
 // Player model genders for the host server: built-in answers for the game's
 // own models, a table read from the model data file for every other model,
 // and word lookups by gender. It is an interface for the host server; the test
-// program itself never calls it. Messages go to standard output, unflushed;
-// the module keeps no error count and never writes to the engine's log.
+// program itself never calls it. Messages go to standard output, unflushed,
+// unless the host chooses another stream (SetModelOutput); the module keeps
+// no error count and never writes to the engine's log.
 //
 // Gender codes are those of text/codes.h (text::gender): 1 male, 2 female,
 // 3 neuter, 4 any.
 #ifndef GRINDLE_GENDER_MODEL_H_
 #define GRINDLE_GENDER_MODEL_H_
 
+#include <cstdio>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "text/api.h"
+
+GRINDLE_API_BEGIN
 namespace gender {
+
+// Sets the stream of the module's messages: standard output until a host
+// chooses another; nullptr silences them. The C interface's obit_set_output
+// sets it too. One stream for the process, as the table is one.
+void SetModelOutput(std::FILE* stream);
+std::FILE* ModelOutput();
 
 // The model data file, relative to the working directory; the engine's data
 // directory prefix is not applied to it.
@@ -69,5 +80,6 @@ const char* BoyWord(int genderCode);
 const char* ManWord(int genderCode);
 
 }  // namespace gender
+GRINDLE_API_END
 
 #endif  // GRINDLE_GENDER_MODEL_H_

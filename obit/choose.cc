@@ -25,6 +25,15 @@ const Selector* FindWinner(const ObitState& st, int killerType, int killerGender
   return nullptr;
 }
 
+// FindWinner, remembered for the host that asks which selector answered.
+const Selector* NoteWinner(ObitState& st, int killerType, int killerGender, int victimGender,
+                           int weapon, int power, int bodyState) {
+  const Selector* s =
+      FindWinner(st, killerType, killerGender, victimGender, weapon, power, bodyState);
+  st.LastSelectorLine = s ? s->Line : 0;
+  return s;
+}
+
 const char* NoMatchText(int killerType) {
   switch (killerType) {
     case text::killer::kSelf:
@@ -43,7 +52,7 @@ const char* NoMatchText(int killerType) {
 const char* RenderWinner(ObitState& st, const Selector& s, std::string_view victim,
                          std::string_view killer, int killerGender, int victimGender, int power,
                          int bodyState) {
-  const std::string_view message = s.Messages[text::NextRandom() % s.MessageCount()];
+  const std::string_view message = s.Messages[NextObitRandom(st) % s.MessageCount()];
   return RenderObituary(st, victim, killer, message, killerGender, victimGender, power, bodyState);
 }
 
@@ -65,7 +74,7 @@ const char* ChooseObituary(ObitState& st, std::string_view victim, std::string_v
                            int killerType, int killerGender, int victimGender, int weapon,
                            int power, int bodyState) {
   const Selector* s =
-      FindWinner(st, killerType, killerGender, victimGender, weapon, power, bodyState);
+      NoteWinner(st, killerType, killerGender, victimGender, weapon, power, bodyState);
   if (!s) return NoMatchText(killerType);
   return RenderWinner(st, *s, victim, killer, killerGender, victimGender, power, bodyState);
 }
@@ -75,7 +84,7 @@ int ReportObituary(ObitState& st, std::string_view victim, std::string_view kill
                    int bodyState) {
   // A host without a log still gets the status.
   const Selector* s =
-      FindWinner(st, killerType, killerGender, victimGender, weapon, power, bodyState);
+      NoteWinner(st, killerType, killerGender, victimGender, weapon, power, bodyState);
   if (!s) {
     WriteLog(st, "%s", NoMatchText(killerType));  // carries its own newline
     return 1;

@@ -9,7 +9,9 @@
 #include <string_view>
 
 #include "obit/obit.h"
+#include "text/api.h"
 
+GRINDLE_API_BEGIN
 namespace obit {
 
 // Everything LoadObitFile does once the file is read: loads the definitions
@@ -78,5 +80,6 @@ LoadMode ModeAfterLine(LoadMode mode, std::string_view line);
 std::string_view BracketName(std::string_view line);
 
 }  // namespace obit
+GRINDLE_API_END
 
 #endif  // GRINDLE_OBIT_DEFINITIONS_H_

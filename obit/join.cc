@@ -36,7 +36,7 @@ void RenderRandomJoin(const ObitState& st, std::span<const std::string_view> tem
                       std::string_view name, int gender, JoinBuffer& work, JoinBuffer& out) {
   // Only the slots that hold a template can be drawn.
   count = std::min(count, static_cast<int>(templates.size()));
-  CopyTemplate(work, count > 0 ? templates[text::NextRandom() % count] : kFallbackJoin);
+  CopyTemplate(work, count > 0 ? templates[NextObitRandom(st) % count] : kFallbackJoin);
   RenderJoinMessage(st, work, out, name, gender);
   out.back() = '\0';  // the renderer terminates it; never read past the end
 }

@@ -24,11 +24,11 @@ bool IsFull(std::size_t stored, long long capacity) {
   return static_cast<long long>(stored) >= capacity;
 }
 
-void PrintBanner() {
-  PrintOutput("*** %s ***\n  (obituary engine: loads Obits.txt, sized by Varnook.ini)\n",
+void PrintBanner(const ObitState& st) {
+  PrintOutput(st, "*** %s ***\n  (obituary engine: loads Obits.txt, sized by Varnook.ini)\n",
               "Varnook 1.4 Tester 4/7/98");
-  PrintOutput("  Problems found while loading go to the engine's log,\n");
-  PrintOutput("  each with its line number.\n");
+  PrintOutput(st, "  Problems found while loading go to the engine's log,\n");
+  PrintOutput(st, "  each with its line number.\n");
 }
 
 // The last slot of the table belongs to the end marker, so it takes one
@@ -187,18 +187,21 @@ void FinishLoad(ObitState& st, LoadContext& ctx) {
   // finishes one that ran out of memory.
   if (ctx.SawWelcome) st.WelcomeText = std::move(ctx.WelcomeText);
   if (st.ErrorCount != 0)
-    PrintOutput("\n\n\n\nVarnook ERROR: Found %d parse errors.\nCheck Tuskarel.txt\n\n\n\n",
+    PrintOutput(st, "\n\n\n\nVarnook ERROR: Found %d parse errors.\nCheck Tuskarel.txt\n\n\n\n",
                 st.ErrorCount);
-  PrintOutput("Varnook loaded.\n");
+  PrintOutput(st, "Varnook loaded.\n");
 }
 
-void LoadText(ObitState& st, std::string_view contents) {
+// Loads contents into st; false when memory ran out part-way, which leaves
+// what was stored before that line.
+bool LoadText(ObitState& st, std::string_view contents) {
   LoadContext ctx;
   // The working state starts with no join or leave template stored.
   st.ConnectMessages.clear();
   st.DisconnectMessages.clear();
   text::LineReader reader(contents);
   std::string_view line;
+  bool whole = true;
   try {
     while (!ctx.Stopped && reader.Next(line)) {
       ctx.LineNumber = reader.LineNumber();
@@ -207,12 +210,14 @@ void LoadText(ObitState& st, std::string_view contents) {
   } catch (const std::bad_alloc&) {
     // Whatever was stored before this line stays usable; the tables are
     // whole, since every store either completes or leaves them untouched.
-    PrintOutput(
+    PrintOutput(st,
         "Varnook Error: Out of memory at line %d of the definition file; "
         "the rest of it is not loaded.\n",
         ctx.LineNumber);
+    whole = false;
   }
   FinishLoad(st, ctx);
+  return whole;
 }
 
 // A new load starts with no selector and no Substitution; texts stored
@@ -223,25 +228,38 @@ void ForgetDefinitions(ObitState& st) {
   if (FindStores(st)) StoresOf(st).FirstByName.clear();
 }
 
-// LoadObitFile; true when the definition file could be read.
-bool ReadObitFile(ObitState& st) {
-  PrintBanner();
+// Leaves st as a load of a missing definition file does: nothing that a
+// load cut short by memory stored stays in use. Allocates nothing.
+void ForgetLoad(ObitState& st) {
+  ForgetDefinitions(st);
+  st.ConnectMessages.clear();
+  st.DisconnectMessages.clear();
+  st.ConnectCount = -1;
+  st.DisconnectCount = -1;
+  st.WelcomeSeconds = 5;
+  st.WelcomeText = "Varnook 1.4";  // fits the text's own buffer
+}
+
+// LoadObitFile: the number of problems, or a load:: code.
+int ReadObitFile(ObitState& st) {
+  PrintBanner(st);
   ForgetDefinitions(st);
   std::string path;
   std::string contents;
   const DataFileRead read = ReadDataFile(st, "Obits.txt", path, contents);
   if (read == kDataFileTooLarge) {
     // Nothing was loaded: the counts stay -1, as for a missing file.
-    PrintOutput("Varnook Error: Not enough memory to read Obits.txt; nothing was loaded.\n");
-    return false;
+    PrintOutput(st, "Varnook Error: Not enough memory to read Obits.txt; nothing was loaded.\n");
+    return load::kOutOfMemory;
   }
-  if (read == kDataFileMissing) {
-    PrintOutput("Varnook Error: COULD NOT OPEN VARNOOK FILE %s!\n", path.c_str());
-    ReportWarning(st, kDefinitionFileMissing, 0, Format("Could not open %s!", path.c_str()), path);
-    return false;
+  if (read != kDataFileRead) {
+    PrintOutput(st, "Varnook Error: COULD NOT OPEN VARNOOK FILE %s!\n", path.c_str());
+    ReportUncountedError(st, kDefinitionFileMissing, Format("Could not open %s!", path.c_str()),
+                         path);
+    return read == kDataFileMissing ? load::kDefinitionsMissing : load::kDefinitionsUnreadable;
   }
-  LoadText(st, contents);
-  return true;
+  if (!LoadText(st, contents)) return load::kOutOfMemory;
+  return st.ErrorCount;
 }
 
 }  // namespace
@@ -312,30 +330,47 @@ void ParseWelcomeSeconds(ObitState& st, std::string_view text) {
 
 void LoadObitText(ObitState& st, std::string_view contents) {
   ForgetDefinitions(st);
-  LoadText(st, contents);
+  LoadText(st, contents);  // grindle and the checker keep what a short load gave
 }
 
 void LoadObitFile(ObitState& st) { ReadObitFile(st); }
 
 void LoadObitFile() { LoadObitFile(State()); }
 
-bool ReloadObitFiles(ObitState& live) {
+int ReloadObitStatus(ObitState& live) {
   std::unique_ptr<ObitState> fresh;
+  int status = load::kOutOfMemory;
   try {
     fresh = std::make_unique<ObitState>();
-    fresh->LogFile = live.LogFile;
-    fresh->DataDirPrefix = live.DataDirPrefix;
+    KeepHostChoices(live, *fresh);
     InitObitState(*fresh);
-    // A missing file never wipes a good configuration.
-    if (!ReadObitFile(*fresh)) return false;
+    status = ReadObitFile(*fresh);
+    // The draws made during the load are the host's sequence moving on.
+    live.Random = fresh->Random;
+    if (status < 0) return status;  // never a partial or empty configuration
     // A rendered text in the live record stays valid until the next
     // rendering: it moves along with the record's new contents.
     fresh->ObitText = live.ObitText;
+    fresh->LastSelectorLine = live.LastSelectorLine;
   } catch (const std::bad_alloc&) {
-    return false;  // the live configuration stays
+    return load::kOutOfMemory;  // the live configuration stays
   }
   std::swap(live, *fresh);  // the old contents go with fresh
-  return true;
+  return status;
+}
+
+bool ReloadObitFiles(ObitState& live) { return ReloadObitStatus(live) >= 0; }
+
+int LoadObitStatus(ObitState& st) {
+  try {
+    InitObitState(st);
+    const int status = ReadObitFile(st);
+    if (status == load::kOutOfMemory) ForgetLoad(st);
+    return status;
+  } catch (const std::bad_alloc&) {
+    ForgetLoad(st);
+    return load::kOutOfMemory;
+  }
 }
 
 bool ReloadObitFiles() { return ReloadObitFiles(State()); }

@@ -42,8 +42,30 @@ void AddSelectorMessage(ObitState& st, Selector& selector, std::string_view line
 // no number, 2 for 0 or less, 999 for 999 or more.
 void ParseWelcomeSeconds(ObitState& st, std::string_view text);
 
+// InitObitState and LoadObitFile, where memory running out part-way is a
+// failed load: st is then left as after a missing definition file. The
+// number of problems, or a load:: code.
+int LoadObitStatus(ObitState& st);
+
+// Reads the settings and the definition file into a fresh state that keeps
+// st's host choices, and makes it st's only when the whole of it loaded: a
+// missing or unreadable file, or memory running out anywhere in the load,
+// leaves st as it was (its could-not-open lines and handler calls still
+// happen). The number of problems the new files hold, or a load:: code.
+int ReloadObitStatus(ObitState& st);
+
+// Copies what the host chose for from (LogFile, DataDirPrefix, Output, the
+// handler, the random sequence) into to: the part of a state that a new
+// load keeps.
+void KeepHostChoices(const ObitState& from, ObitState& to);
+
 // How reading a data file went.
-enum DataFileRead : int { kDataFileRead, kDataFileMissing, kDataFileTooLarge };
+enum DataFileRead : int {
+  kDataFileRead,
+  kDataFileMissing,     // no such file
+  kDataFileUnreadable,  // there, but it could not be read (a folder, no permission)
+  kDataFileTooLarge,
+};
 
 // Reads the data file name (DataDirPrefix in front, giving path) whole into
 // contents, and names it as the file of the problems reported from now on.

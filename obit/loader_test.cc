@@ -762,7 +762,7 @@ TEST_F(HandlerTest, MissingFilesAreHandedOnUncounted) {
   const SeenProblem expected[] = {
       {kSettingsFileMissing, true, "Varnook.ini", 0,
        "Varnook Error: Couldn't open " + path + "Varnook.ini.", path + "Varnook.ini"},
-      {kDefinitionFileMissing, true, "Obits.txt", 0, "ERROR: Could not open " + path + "Obits.txt!",
+      {kDefinitionFileMissing, false, "Obits.txt", 0, "ERROR: Could not open " + path + "Obits.txt!",
        path + "Obits.txt"},
   };
   ASSERT_EQ(std::size(expected), seen_.size());

@@ -10,17 +10,6 @@
 namespace obit {
 namespace {
 
-// The host's side of problem reporting; outlives every load.
-struct ProblemSink {
-  ProblemHandler handler = nullptr;
-  void* context = nullptr;
-};
-
-ProblemSink& Sink() {
-  static ProblemSink sink;
-  return sink;
-}
-
 // Where a first log line puts its line phrase among the words.
 enum LinePlace : int {
   kNoLine,          // the line number is not shown
@@ -101,9 +90,8 @@ std::string FirstLine(const ProblemShape& shape, const Problem& p, LineWord line
 // The text as "%.*s" has always shown it: up to a zero byte in it.
 std::string_view UpToZero(std::string_view text) { return text.substr(0, text.find('\0')); }
 
-void Tell(const Problem& problem) {
-  const ProblemSink& sink = Sink();
-  if (sink.handler) sink.handler(problem, sink.context);
+void Tell(const ObitState& st, const Problem& problem) {
+  if (st.Handler) st.Handler(problem, st.HandlerContext);
 }
 
 // The problem as handed to the handler: words and text as given, and the
@@ -125,11 +113,6 @@ void WithProblem(ObitState& st, ProblemCode code, bool isWarning, int line,
 // problems than an int holds.
 void CountProblem(ObitState& st) {
   if (st.ErrorCount < INT_MAX) ++st.ErrorCount;
-}
-
-std::FILE*& OutputStream() {
-  static std::FILE* stream = stdout;
-  return stream;
 }
 
 }  // namespace
@@ -162,8 +145,8 @@ void WriteLog(ObitState& st, const char* format, ...) {
   std::fflush(st.LogFile);
 }
 
-void PrintOutput(const char* format, ...) {
-  std::FILE* out = ObitOutput();
+void PrintOutput(const ObitState& st, const char* format, ...) {
+  std::FILE* out = st.Output;
   if (!out) return;
   std::va_list args;
   va_start(args, format);
@@ -172,15 +155,21 @@ void PrintOutput(const char* format, ...) {
   std::fflush(out);
 }
 
-void SetObitOutput(std::FILE* stream) { OutputStream() = stream; }
+void SetObitOutput(ObitState& st, std::FILE* stream) { st.Output = stream; }
 
-std::FILE* ObitOutput() { return OutputStream(); }
+void SetObitOutput(std::FILE* stream) { SetObitOutput(State(), stream); }
+
+std::FILE* ObitOutput() { return State().Output; }
 
 void SetProblemFile(ObitState& st, std::string_view path) { StoresOf(st).ProblemFile = path; }
 
+void SetProblemHandler(ObitState& st, ProblemHandler handler, void* context) {
+  st.Handler = handler;
+  st.HandlerContext = context;
+}
+
 void SetProblemHandler(ProblemHandler handler, void* context) {
-  Sink().handler = handler;
-  Sink().context = context;
+  SetProblemHandler(State(), handler, context);
 }
 
 std::string FormatProblem(const Problem& p, LineWord lineWord) {
@@ -202,7 +191,7 @@ void ReportProblem(ObitState& st, ProblemCode code, int line, std::string_view w
               [&st](const Problem& p, const std::string& lines) {
                 WriteLog(st, "%s", lines.c_str());
                 CountProblem(st);
-                Tell(p);
+                Tell(st, p);
               });
 }
 
@@ -212,10 +201,19 @@ void ReportWarning(ObitState& st, ProblemCode code, int line, std::string_view w
               [&st](const Problem& p, const std::string& lines) {
                 // A missing settings file is said where the load summary is.
                 if (p.Code == kSettingsFileMissing)
-                  PrintOutput("%s", lines.c_str());
+                  PrintOutput(st, "%s", lines.c_str());
                 else
                   WriteLog(st, "%s", lines.c_str());
-                Tell(p);
+                Tell(st, p);
+              });
+}
+
+void ReportUncountedError(ObitState& st, ProblemCode code, std::string_view words,
+                          std::string_view text) {
+  WithProblem(st, code, false, 0, words, text, kLowerLine,
+              [&st](const Problem& p, const std::string& lines) {
+                WriteLog(st, "%s", lines.c_str());
+                Tell(st, p);
               });
 }
 

@@ -21,8 +21,8 @@ int Width(std::string_view s);
 // way into the log: problems, warnings and obituaries a host reports.
 [[gnu::format(printf, 2, 3)]] void WriteLog(ObitState& st, const char* format, ...);
 
-// printf to ObitOutput(), flushed at once; nothing when it is silenced.
-[[gnu::format(printf, 1, 2)]] void PrintOutput(const char* format, ...);
+// printf to st.Output, flushed at once; nothing when it is silenced.
+[[gnu::format(printf, 2, 3)]] void PrintOutput(const ObitState& st, const char* format, ...);
 
 // The file that the problems reported from now on are in (the path as
 // opened), for the host's handler.
@@ -45,9 +45,14 @@ void ReportProblem(ObitState& st, ProblemCode code, int line, std::string_view w
                    std::string_view text, LineWord lineWord = kLowerLine);
 
 // A warning, never counted: its lines to LogFile, or, for a settings file
-// that could not be opened, to ObitOutput(); then the host's handler.
+// that could not be opened, to st.Output; then the host's handler.
 void ReportWarning(ObitState& st, ProblemCode code, int line, std::string_view words,
                    std::string_view text);
+
+// An error that a load does not count, as a definition file that could not
+// be opened: its lines to LogFile, then the host's handler, as an error.
+void ReportUncountedError(ObitState& st, ProblemCode code, std::string_view words,
+                          std::string_view text);
 
 }  // namespace obit
 

@@ -6,12 +6,16 @@
 // obit/obit_c.h instead.
 //
 // The engine keeps all of its state in one record, ObitState, which every
-// operation takes; State() is the default one. It is single threaded, and
-// not reentrant for one state: every rendering overwrites its buffers.
+// operation takes; State() is the default one, and an Engine owns one of its
+// own. One state is used by one thread at a time, and is not reentrant:
+// every rendering overwrites its buffers. Different states may be used by
+// different threads at once, as long as each draws from its own random
+// sequence (every Engine does; see OwnRandom).
 #ifndef GRINDLE_OBIT_OBIT_H_
 #define GRINDLE_OBIT_OBIT_H_
 
 #include <array>
+#include <cstdint>
 #include <cstdio>
 #include <memory>
 #include <optional>
@@ -20,6 +24,10 @@
 #include <string_view>
 #include <vector>
 
+#include "text/api.h"
+#include "text/random.h"
+
+GRINDLE_API_BEGIN
 namespace obit {
 
 // One selector line of the definition file and the obituary templates under
@@ -49,6 +57,12 @@ struct Substitution {
 
   int EntryCount() const { return static_cast<int>(Entries.size()); }
 };
+
+struct Problem;
+
+// Called once for every problem, after its lines went to LogFile. The views
+// live only for the call.
+using ProblemHandler = void (*)(const Problem& problem, void* context);
 
 // The engine's own records behind a state (its texts, its index of
 // Substitution names); named here only so that a state can own them.
@@ -86,6 +100,22 @@ struct ObitState {
   int ErrorCount = 0;            // problems found while loading
   std::string DataDirPrefix;     // put in front of every data file name
 
+  // What the host chose for this state besides LogFile and DataDirPrefix;
+  // InitObitState and ReloadObitFiles keep all of them.
+  std::FILE* Output = stdout;  // banner, load summary, could-not-open lines; nullptr: none
+  ProblemHandler Handler = nullptr;
+  void* HandlerContext = nullptr;
+  // The sequence that this state's random choices draw from: the process-wide
+  // one of text/random.h while OwnRandom is false (so every state that a
+  // program makes shares it, as grindle's one seed wants), else Random.
+  // Drawing changes no configuration, so it works on a const state too.
+  bool OwnRandom = false;
+  mutable text::RandomSequence Random;
+
+  // The definition-file line of the selector that answered the last
+  // ChooseObituary or ReportObituary; 0 when none did.
+  int LastSelectorLine = 0;
+
   // The last rendered obituary.
   std::array<char, kObitBufferSize> ObitText{};
 
@@ -104,7 +134,8 @@ ObitState& State();
 
 // ---- How long what the engine hands out stays valid ----------------------------
 // - A rendered text (ObitText, ChooseObituary's and RenderObituary's result):
-//   until the next rendering into the same state; a reload leaves it as it was.
+//   until the next rendering into the same state, or InitObitState, which
+//   empties it; a reload leaves it as it was.
 // - Templates, Substitution names and entries, selectors, WelcomeText: until
 //   the next InitObitState(), or the next ReloadObitFiles() that returns
 //   true. A failed reload leaves all of them as they were.
@@ -117,7 +148,7 @@ ObitState& State();
 // or a checker can tell the kinds apart without reading the log.
 
 enum ProblemCode : int {
-  kDefinitionFileMissing,     // "Obits.txt" could not be opened (not counted)
+  kDefinitionFileMissing,     // "Obits.txt" could not be opened (an error, not counted)
   kSettingsFileMissing,       // "Varnook.ini" could not be opened: defaults (warning)
   kSettingBelowMinimum,       // a Varnook.ini value raised to its minimum (warning)
   kWelcomeWithoutSeconds,     // "Welcome" with nothing after it (warning)
@@ -154,7 +185,9 @@ const char* ProblemKindName(int code);
 
 struct Problem {
   ProblemCode Code;
-  bool IsWarning;            // not counted in ErrorCount (a missing file is one)
+  // A warning, not counted in ErrorCount. A definition file that could not
+  // be opened is an error, though not counted either: the load failed.
+  bool IsWarning;
   std::string_view File;     // the path of the file as the engine opened it
   int Line;                  // as the engine counts lines (a split line counts twice); 0: none
   // What is wrong, in words: the first log line without its "ERROR: line N:"
@@ -164,11 +197,8 @@ struct Problem {
   std::string_view Text;     // the offending text (the line, name or template); may be empty
 };
 
-// Called once for every problem, after its lines went to LogFile. The views
-// live only for the call.
-using ProblemHandler = void (*)(const Problem& problem, void* context);
-
-// Sets (or, with nullptr, removes) the handler. It stays across loads.
+// Sets (or, with nullptr, removes) st's handler. It stays across loads.
+void SetProblemHandler(ObitState& st, ProblemHandler handler, void* context);
 void SetProblemHandler(ProblemHandler handler, void* context);
 
 // ---- Where the engine prints ----------------------------------------------------
@@ -176,25 +206,36 @@ void SetProblemHandler(ProblemHandler handler, void* context);
 // Sets the stream for what the engine prints beside LogFile (the banner, the
 // load summary, could-not-open lines, running out of memory): standard
 // output until a host chooses another; nullptr silences it. Every write to
-// it is flushed.
+// it is flushed. The form without a state sets State().Output.
+void SetObitOutput(ObitState& st, std::FILE* stream);
 void SetObitOutput(std::FILE* stream);
 
-// That stream, or nullptr when silenced.
+// That stream of State(), or nullptr when silenced.
 std::FILE* ObitOutput();
+
+// ---- The random sequence --------------------------------------------------------
+
+// Restarts st's random sequence: its own when st.OwnRandom, else the
+// process-wide one.
+void SeedObitRandom(ObitState& st, std::uint32_t seed);
+
+// The next value of st's random sequence, 0 to 32767: every random choice
+// that the engine makes for st is one such draw.
+int NextObitRandom(const ObitState& st);
 
 // ---- Start-up and reloading -----------------------------------------------------
 // Each operation from here on takes the state it reads or changes; the form
-// without one works on State(). Two states never touch each other: only the
-// random sequence (text/random.h), the problem handler and ObitOutput() are
-// shared by all of them.
+// without one works on State(). Two states never touch each other, except
+// that states without OwnRandom share the process-wide random sequence.
 
 // Gives every setting its default, applies "Varnook.ini" and empties every
-// table. Requires LogFile and DataDirPrefix to be set; keeps both.
+// table. Requires LogFile and DataDirPrefix to be set; keeps both, and the
+// host's choices beside them (Output, the handler, the random sequence).
 void InitObitState(ObitState& st);
 void InitObitState();
 
 // Applies the settings file; warnings for values below a minimum go to
-// LogFile and the handler, a missing file to ObitOutput() and the handler.
+// LogFile and the handler, a missing file to st.Output and the handler.
 void LoadObitSettings(ObitState& st);
 void LoadObitSettings();
 
@@ -203,16 +244,19 @@ std::string MakeDataPath(const ObitState& st, std::string_view fileName);
 std::string MakeDataPath(std::string_view fileName);
 
 // Prints the banner, reads "Obits.txt" into the tables, logs and counts
-// every problem, and prints a summary on ObitOutput().
+// every problem, and prints a summary on st.Output. Memory running out
+// part-way keeps what was read before it (as grindle wants); an Engine's
+// Load keeps nothing then.
 void LoadObitFile(ObitState& st);
 void LoadObitFile();
 
 // Loads the settings and the definition file afresh while a host runs, into
-// a fresh state with st's LogFile and DataDirPrefix. The fresh state's
-// contents replace st's only when the definition file could be read: a
-// missing file never wipes a good configuration (its could-not-open lines
-// and handler call still happen). True when they replaced them. st stays
-// the same record, and keeps its last rendered text.
+// a fresh state with st's LogFile, DataDirPrefix and the host's choices. The
+// fresh state's contents replace st's only when the whole load succeeded: a
+// missing or unreadable file, or memory running out anywhere, never wipes a
+// good configuration (its could-not-open lines and handler call still
+// happen). True when they replaced them. st stays the same record, and keeps
+// its last rendered text.
 bool ReloadObitFiles(ObitState& st);
 bool ReloadObitFiles();
 
@@ -294,6 +338,65 @@ void RenderRandomJoin(std::span<const std::string_view> templates, int count, st
 int ReplaceAll(std::span<char> output, std::string_view input, std::string_view token,
                std::string_view replacement, int limit);
 
+// ---- An engine of its own ---------------------------------------------------------
+
+// What Engine::Load and Engine::Reload return besides a number of problems
+// (0 or more). The C interface's OBIT_DEFINITIONS_MISSING and its kin.
+namespace load {
+inline constexpr int kDefinitionsMissing = -1;     // there is no "Obits.txt"
+inline constexpr int kDefinitionsUnreadable = -2;  // "Obits.txt" is there but could not be read
+inline constexpr int kOutOfMemory = -3;            // memory ran out while loading
+}  // namespace load
+
+// One engine: a state record of its own, with its own random sequence,
+// texts, log, output stream and problem handler, sharing nothing that
+// changes with any other engine or with State(). Engines in different
+// threads run side by side; one engine is used by one thread at a time.
+// This is what the C interface's obit_engine wraps.
+class Engine {
+ public:
+  Engine();
+
+  // Gives every setting its default, applies folder's "Varnook.ini" and
+  // reads its "Obits.txt" ("data" and "data/" are the same; "" is the working
+  // directory), writing problems to log (nullptr: none). The number of
+  // problems, or a load:: code.
+  int Load(std::string_view folder, std::FILE* log);
+
+  // Loads the same folder again, for the same log; the new files replace
+  // the live ones only when the load succeeded. As Load, the result.
+  int Reload();
+
+  void SetLog(std::FILE* log) { st_.LogFile = log; }
+  void SetOutput(std::FILE* stream) { st_.Output = stream; }
+  void SetProblemHandler(ProblemHandler handler, void* context);
+  void Seed(std::uint32_t seed) { text::SeedRandom(st_.Random, seed); }
+
+  // ChooseObituary and ReportObituary on this engine.
+  const char* Choose(std::string_view victim, std::string_view killer, int killerType,
+                     int killerGender, int victimGender, int weapon, int power, int bodyState);
+  int Report(std::string_view victim, std::string_view killer, int killerType, int killerGender,
+             int victimGender, int weapon, int power, int bodyState);
+
+  // A join or leave line, chosen at random, for a player name and gender,
+  // cut to fit out (terminated when out is not empty). The length of the
+  // whole line, as snprintf gives it.
+  std::size_t Join(std::span<char> out, std::string_view name, int gender);
+  std::size_t Leave(std::span<char> out, std::string_view name, int gender);
+
+  const std::string& WelcomeText() const { return st_.WelcomeText; }
+  int WelcomeSeconds() const { return st_.WelcomeSeconds; }
+  int LastSelectorLine() const { return st_.LastSelectorLine; }
+
+  // The state record itself, for every operation above that takes one.
+  ObitState& Record() { return st_; }
+  const ObitState& Record() const { return st_; }
+
+ private:
+  ObitState st_;
+};
+
 }  // namespace obit
+GRINDLE_API_END
 
 #endif  // GRINDLE_OBIT_OBIT_H_

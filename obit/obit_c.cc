@@ -3,14 +3,24 @@
 #include <algorithm>
 #include <cstring>
 #include <iterator>
+#include <new>
 #include <span>
 #include <string>
 #include <string_view>
 
 #include "gender/model.h"
 #include "obit/obit.h"
+#include "obit/version.h"
 #include "text/codes.h"
 #include "text/random.h"
+
+// An engine as the C interface hands it out: the C++ engine and the C
+// handler that its problems are passed on to.
+struct obit_engine {
+  obit::Engine engine;
+  obit_problem_handler handler = nullptr;
+  void* context = nullptr;
+};
 
 namespace obit {
 namespace {
@@ -25,6 +35,9 @@ static_assert(OBIT_GENDER_MALE == text::gender::kMale &&
               OBIT_GENDER_NEUTER == text::gender::kNeuter && OBIT_GENDER_ANY == text::gender::kAny);
 static_assert(OBIT_POWER_ANY == text::power::kAny && OBIT_POWER_QUAD == text::power::kQuad &&
               OBIT_POWER_NORMAL == text::power::kNormal);
+static_assert(OBIT_DEFINITIONS_MISSING == load::kDefinitionsMissing &&
+              OBIT_DEFINITIONS_UNREADABLE == load::kDefinitionsUnreadable &&
+              OBIT_OUT_OF_MEMORY == load::kOutOfMemory);
 static_assert(OBIT_BODY_NORMAL == text::body::kNormal && OBIT_BODY_GIB == text::body::kGib &&
               OBIT_BODY_MEGAGIB == text::body::kMegagib && OBIT_BODY_ANY == text::body::kAny);
 
@@ -95,21 +108,12 @@ static_assert(AllSame(kProblemCodes));
 // A code added to the engine needs its C name too.
 static_assert(std::size(kProblemCodes) == kUnclosedSubstitution + 1);
 
-struct CHandler {
-  obit_problem_handler handler = nullptr;
-  void* context = nullptr;
-};
-
-CHandler& Handler() {
-  static CHandler handler;
-  return handler;
-}
+std::string_view NameOf(const char* name) { return name ? std::string_view(name) : ""; }
 
 // The C handler sees zero-terminated copies of the views; problems come
 // only while loading, so the copies cost nothing when it counts.
-void PassProblemOn(const Problem& problem, void* /*context*/) {
-  const CHandler& target = Handler();
-  if (!target.handler) return;
+void PassProblemOn(const Problem& problem, void* context) {
+  const obit_engine* target = static_cast<const obit_engine*>(context);
   const std::string file(problem.File), message(problem.Message), text(problem.Text),
       words(problem.Words);
   const obit_problem copy{static_cast<int>(problem.Code),
@@ -120,40 +124,7 @@ void PassProblemOn(const Problem& problem, void* /*context*/) {
                           text.c_str(),
                           words.c_str(),
                           ProblemKindName(problem.Code)};
-  target.handler(&copy, target.context);
-}
-
-// The folder as the engine wants it: a prefix put in front of each file
-// name as it is, so a folder without its closing slash gets one.
-std::string FolderPrefix(const char* folder) {
-  std::string prefix = folder ? folder : "";
-  if (!prefix.empty() && prefix.back() != '/') prefix += '/';
-  return prefix;
-}
-
-// -1 in ConnectCount is the engine's mark of a definition file it could not
-// read.
-int LoadStatus() {
-  const ObitState& st = State();
-  return st.ConnectCount < 0 ? OBIT_DEFINITIONS_MISSING : st.ErrorCount;
-}
-
-std::string_view NameOf(const char* name) { return name ? std::string_view(name) : ""; }
-
-// Renders a join or leave line into the caller's buffer of size bytes, cut
-// to fit; the length is that of the whole line.
-std::size_t RenderLine(const std::vector<std::string_view>& templates, int count, char* out,
-                       std::size_t size, const char* name, int gender) {
-  JoinBuffer work{};
-  JoinBuffer line{};
-  RenderRandomJoin(templates, count, NameOf(name), gender, work, line);
-  const std::size_t length = std::strlen(line.data());
-  if (out && size > 0) {
-    const std::size_t kept = std::min(length, size - 1);
-    std::memcpy(out, line.data(), kept);
-    out[kept] = '\0';
-  }
-  return length;
+  target->handler(&copy, target->context);
 }
 
 }  // namespace
@@ -161,54 +132,72 @@ std::size_t RenderLine(const std::vector<std::string_view>& templates, int count
 
 extern "C" {
 
-int obit_load(const char* folder, FILE* log) noexcept {
-  obit::ObitState& st = obit::State();
-  st.LogFile = log;
-  st.DataDirPrefix = obit::FolderPrefix(folder);
-  obit::InitObitState();
-  obit::LoadObitFile();
-  return obit::LoadStatus();
+obit_engine* obit_engine_new(void) noexcept {
+  try {
+    return new obit_engine;
+  } catch (const std::bad_alloc&) {
+    return nullptr;
+  }
 }
 
-int obit_reload(void) noexcept {
-  if (!obit::ReloadObitFiles()) return OBIT_DEFINITIONS_MISSING;
-  return obit::LoadStatus();
+void obit_engine_free(obit_engine* e) noexcept { delete e; }
+
+int obit_load(obit_engine* e, const char* folder, FILE* log) noexcept {
+  return e->engine.Load(obit::NameOf(folder), log);
 }
 
-void obit_seed(unsigned int seed) noexcept { text::SeedRandom(seed); }
+int obit_reload(obit_engine* e) noexcept { return e->engine.Reload(); }
 
-const char* obit_choose(const char* victim, const char* killer, int killer_type, int killer_gender,
-                        int victim_gender, int weapon, int power, int body_state) noexcept {
-  return obit::ChooseObituary(obit::NameOf(victim), obit::NameOf(killer), killer_type,
-                              killer_gender, victim_gender, weapon, power, body_state);
+void obit_set_log(obit_engine* e, FILE* log) noexcept { e->engine.SetLog(log); }
+
+void obit_seed(obit_engine* e, unsigned int seed) noexcept { e->engine.Seed(seed); }
+
+const char* obit_choose(obit_engine* e, const char* victim, const char* killer, int killer_type,
+                        int killer_gender, int victim_gender, int weapon, int power,
+                        int body_state) noexcept {
+  return e->engine.Choose(obit::NameOf(victim), obit::NameOf(killer), killer_type, killer_gender,
+                          victim_gender, weapon, power, body_state);
 }
 
-int obit_report(const char* victim, const char* killer, int killer_type, int killer_gender,
-                int victim_gender, int weapon, int power, int body_state) noexcept {
-  return obit::ReportObituary(obit::NameOf(victim), obit::NameOf(killer), killer_type,
-                              killer_gender, victim_gender, weapon, power, body_state);
+int obit_report(obit_engine* e, const char* victim, const char* killer, int killer_type,
+                int killer_gender, int victim_gender, int weapon, int power,
+                int body_state) noexcept {
+  return e->engine.Report(obit::NameOf(victim), obit::NameOf(killer), killer_type, killer_gender,
+                          victim_gender, weapon, power, body_state);
 }
 
-size_t obit_join(char* out, size_t size, const char* name, int gender) noexcept {
-  const obit::ObitState& st = obit::State();
-  return obit::RenderLine(st.ConnectMessages, st.ConnectCount, out, size, name, gender);
+size_t obit_join(obit_engine* e, char* out, size_t size, const char* name, int gender) noexcept {
+  return e->engine.Join({out, out ? size : 0}, obit::NameOf(name), gender);
 }
 
-size_t obit_leave(char* out, size_t size, const char* name, int gender) noexcept {
-  const obit::ObitState& st = obit::State();
-  return obit::RenderLine(st.DisconnectMessages, st.DisconnectCount, out, size, name, gender);
+size_t obit_leave(obit_engine* e, char* out, size_t size, const char* name, int gender) noexcept {
+  return e->engine.Leave({out, out ? size : 0}, obit::NameOf(name), gender);
 }
 
-const char* obit_welcome_text(void) noexcept { return obit::State().WelcomeText.c_str(); }
-
-int obit_welcome_seconds(void) noexcept { return obit::State().WelcomeSeconds; }
-
-void obit_set_problem_handler(obit_problem_handler handler, void* context) noexcept {
-  obit::Handler() = {handler, context};
-  obit::SetProblemHandler(handler ? obit::PassProblemOn : nullptr, nullptr);
+const char* obit_welcome_text(const obit_engine* e) noexcept {
+  return e->engine.WelcomeText().c_str();
 }
 
-void obit_set_output(FILE* stream) noexcept { obit::SetObitOutput(stream); }
+int obit_welcome_seconds(const obit_engine* e) noexcept { return e->engine.WelcomeSeconds(); }
+
+void obit_set_problem_handler(obit_engine* e, obit_problem_handler handler,
+                              void* context) noexcept {
+  e->handler = handler;
+  e->context = context;
+  e->engine.SetProblemHandler(handler ? obit::PassProblemOn : nullptr, e);
+}
+
+void obit_set_output(obit_engine* e, FILE* stream) noexcept {
+  e->engine.SetOutput(stream);
+  gender::SetModelOutput(stream);  // the model table's messages follow, for the whole process
+}
+
+const char* obit_problem_kind_name(int kind) noexcept { return obit::ProblemKindName(kind); }
+
+// The version of project() in CMakeLists.txt, through the generated header.
+const char* obit_version(void) noexcept { return GRINDLE_VERSION_STRING; }
+
+int obit_last_selector_line(const obit_engine* e) noexcept { return e->engine.LastSelectorLine(); }
 
 int obit_load_models(const char* path) noexcept { return gender::LoadModelTable(path); }
 

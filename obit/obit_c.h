@@ -3,12 +3,16 @@
  * model gender table of gender/model.h; link with
  * `pkg-config --cflags --libs grindle`. See docs/embedding.md.
  *
- * The engine is single-threaded and not reentrant: call every function from
- * one thread (the game's), never from a handler while a load is running.
+ * A host makes an engine with obit_engine_new and passes it to every call.
+ * Engines share nothing that changes: each has its own random sequence,
+ * templates, log, output stream and problem handler. One engine is used by
+ * one thread at a time, and never from inside its own problem handler;
+ * different engines may run in different threads at once.
  *
  * Lifetimes:
  *  - A rendered obituary (obit_choose) lives in one engine buffer until the
- *    next rendering of an obituary; copy it if you keep it.
+ *    engine's next rendering of an obituary or its next obit_load, which
+ *    empties it (obit_reload keeps it); copy it if you keep it.
  *  - Everything loaded (templates, the welcome text) lives until the next
  *    obit_load, or the next obit_reload that succeeds.
  *  - Join and leave lines are written into the caller's buffer.
@@ -19,6 +23,10 @@
 
 #include <stddef.h>
 #include <stdio.h>
+
+#include "text/api.h"
+
+GRINDLE_API_BEGIN
 
 #ifdef __cplusplus
 /* Nothing the engine throws ever reaches a C caller: running out of memory
@@ -31,8 +39,9 @@ extern "C" {
 
 /* ---- The codes of a death ------------------------------------------------
  * A death is six codes, always passed in this order: killer type, killer
- * gender, victim gender, weapon, power, body state. A code the engine does
- * not know matches selectors as if it were "any". */
+ * gender, victim gender, weapon, power, body state. A death's code that no
+ * selector names (0, -1, 999) fits only the selectors whose field is a
+ * wildcard: "any" ('*'), or a field the loader could not read. */
 
 enum {
   OBIT_KILLER_ANY = 1,
@@ -88,32 +97,56 @@ enum {
   OBIT_WEAPON_ANY = 80
 };
 
+/* ---- Engines -------------------------------------------------------------- */
+
+typedef struct obit_engine obit_engine;
+
+/* A new engine, with nothing loaded (every death gets an error text, joins
+ * and leaves the fallback line), output to stdout, no handler and a random
+ * sequence of its own; NULL when memory ran out. */
+obit_engine* obit_engine_new(void) OBIT_C_NOTHROW;
+
+/* Frees an engine and everything it loaded; NULL is allowed. Texts taken
+ * from it are gone with it. */
+void obit_engine_free(obit_engine* engine) OBIT_C_NOTHROW;
+
 /* ---- Loading -------------------------------------------------------------- */
 
-/* What obit_load and obit_reload return when "Obits.txt" could not be read.
- * Any other result is the number of problems found in the files (0: none). */
-#define OBIT_DEFINITIONS_MISSING (-1)
+/* What obit_load and obit_reload return when a load failed; any other
+ * result, 0 or more, is the number of problems found in the files. */
+#define OBIT_DEFINITIONS_MISSING (-1)    /* there is no "Obits.txt" */
+#define OBIT_DEFINITIONS_UNREADABLE (-2) /* "Obits.txt" is there but could not be read */
+#define OBIT_OUT_OF_MEMORY (-3)          /* memory ran out while loading */
 
 /* Gives every setting its default, applies "Varnook.ini" and reads
  * "Obits.txt", both from folder ("data" and "data/" are the same; NULL or ""
  * is the working directory). Every problem is written to log (NULL: to no
- * log; it must stay open until the next load) and handed to the problem
- * handler. A missing settings file is no problem: the defaults stand. A
- * missing definition file leaves the engine with no templates: every death
- * gets an error text, joins and leaves the fallback line.
- * Returns the number of problems, or OBIT_DEFINITIONS_MISSING. */
-int obit_load(const char* folder, FILE* log) OBIT_C_NOTHROW;
+ * log; see obit_set_log) and handed to the problem handler. A missing
+ * settings file is no problem: the defaults stand. When the definition file
+ * cannot be loaded (a negative result), the engine holds no templates: every
+ * death gets an error text, joins and leaves the fallback line; a load that
+ * runs out of memory part-way keeps nothing of what it read.
+ * Returns the number of problems, or one of the codes above. */
+int obit_load(obit_engine* engine, const char* folder, FILE* log) OBIT_C_NOTHROW;
 
-/* Loads the same folder afresh, for the same log, while the host runs. When
- * the definition file cannot be read, the engine keeps what it had and the
- * result is OBIT_DEFINITIONS_MISSING; otherwise the new files replace the old
- * and the result is their number of problems. */
-int obit_reload(void) OBIT_C_NOTHROW;
+/* Loads the same folder afresh, for the same log, while the host runs. The
+ * new files replace the live ones only when the load succeeded: when the
+ * definition file is missing or unreadable, or memory runs out anywhere in
+ * the load, the engine keeps everything it had, and the result is that code;
+ * otherwise it is the new files' number of problems. To look at new files
+ * before trusting them, load them into a new engine instead (see
+ * docs/embedding.md). */
+int obit_reload(obit_engine* engine) OBIT_C_NOTHROW;
 
-/* Restarts the engine's random sequence (which template, which substitution
+/* Makes log the engine's log from now on, without a load; NULL: no log. The
+ * engine never closes it: keep it open until it is replaced, the engine is
+ * freed, or the next obit_load names another. */
+void obit_set_log(obit_engine* engine, FILE* log) OBIT_C_NOTHROW;
+
+/* Restarts the engine's own random sequence (which template, which substitution
  * entry). Seed it once, for instance from time(NULL); a fixed seed gives the
  * same draws every run. */
-void obit_seed(unsigned int seed) OBIT_C_NOTHROW;
+void obit_seed(obit_engine* engine, unsigned int seed) OBIT_C_NOTHROW;
 
 /* ---- Obituaries ----------------------------------------------------------- */
 
@@ -127,13 +160,15 @@ void obit_seed(unsigned int seed) OBIT_C_NOTHROW;
  * fits, the result is a constant error text that ends in a newline, such as
  * "*** ERROR: Diagnosed enemy kill, but no obit match found.\n". Never NULL.
  * Highlighted characters have their top bit set: treat the text as bytes. */
-const char* obit_choose(const char* victim, const char* killer, int killer_type, int killer_gender,
-                        int victim_gender, int weapon, int power, int body_state) OBIT_C_NOTHROW;
+const char* obit_choose(obit_engine* engine, const char* victim, const char* killer,
+                        int killer_type, int killer_gender, int victim_gender, int weapon,
+                        int power, int body_state) OBIT_C_NOTHROW;
 
 /* The same choice, written to the log: the obituary and a newline, returning
  * 2, or the error text, returning 1. */
-int obit_report(const char* victim, const char* killer, int killer_type, int killer_gender,
-                int victim_gender, int weapon, int power, int body_state) OBIT_C_NOTHROW;
+int obit_report(obit_engine* engine, const char* victim, const char* killer, int killer_type,
+                int killer_gender, int victim_gender, int weapon, int power,
+                int body_state) OBIT_C_NOTHROW;
 
 /* ---- Join and leave lines ------------------------------------------------- */
 
@@ -144,24 +179,28 @@ int obit_report(const char* victim, const char* killer, int killer_type, int kil
  * player name (NULL is the empty name) and gender into out, which holds size
  * bytes: at most size - 1 characters and a terminator, never more. When no
  * join template was loaded, the line is made from "$N entered the game\n".
- * A line can end in a newline (a template that is cut at the engine's limit
- * always does). Returns the length of the whole line, as snprintf does: a
+ * A line ends in a newline when its template does, or when it reached the
+ * engine's limit of 1022 characters and was cut there; a line cut short
+ * because a name would not fit ends right before that name, with no
+ * newline, and so does a line cut to fit out. Returns the length of the whole line, as snprintf does: a
  * result of size or more means the line was cut. With size 0 nothing is
  * written (out may then be NULL). */
-size_t obit_join(char* out, size_t size, const char* name, int gender) OBIT_C_NOTHROW;
+size_t obit_join(obit_engine* engine, char* out, size_t size, const char* name,
+                 int gender) OBIT_C_NOTHROW;
 
 /* The same with the leave (Disconnect) templates. With none loaded, the line
  * is made from the same fallback as obit_join. */
-size_t obit_leave(char* out, size_t size, const char* name, int gender) OBIT_C_NOTHROW;
+size_t obit_leave(obit_engine* engine, char* out, size_t size, const char* name,
+                  int gender) OBIT_C_NOTHROW;
 
 /* ---- The welcome text ------------------------------------------------------ */
 
 /* The definition file's welcome text (each line ending in a newline), or the
  * engine's default; the engine never shows it. Lives until the next load. */
-const char* obit_welcome_text(void) OBIT_C_NOTHROW;
+const char* obit_welcome_text(const obit_engine* engine) OBIT_C_NOTHROW;
 
 /* How many seconds to show the welcome text. */
-int obit_welcome_seconds(void) OBIT_C_NOTHROW;
+int obit_welcome_seconds(const obit_engine* engine) OBIT_C_NOTHROW;
 
 /* ---- Problems and output -------------------------------------------------- */
 
@@ -190,7 +229,9 @@ enum {
  * live only for the handler's call. */
 typedef struct obit_problem {
   int kind;            /* OBIT_PROBLEM_... */
-  int is_warning;      /* 1: a warning, not counted in the load's result */
+  int is_warning;      /* 1: a warning, not counted in the load's result; a
+                          definition file that could not be opened is an
+                          error (0), though not counted either */
   const char* file;    /* the path as the engine opened it */
   int line;            /* the line in that file; 0 when there is none */
   const char* message; /* the problem's first log line, without a newline */
@@ -203,17 +244,35 @@ typedef void (*obit_problem_handler)(const obit_problem* problem, void* context)
 
 /* Calls handler(problem, context) once for every problem, after its lines
  * went to the log. NULL removes the handler. It stays across loads. */
-void obit_set_problem_handler(obit_problem_handler handler, void* context) OBIT_C_NOTHROW;
+void obit_set_problem_handler(obit_engine* engine, obit_problem_handler handler,
+                              void* context) OBIT_C_NOTHROW;
 
 /* Where the engine prints besides the log (its banner, the load summary,
- * could-not-open lines): stdout until set; NULL silences it. */
-void obit_set_output(FILE* stream) OBIT_C_NOTHROW;
+ * could-not-open lines): stdout until set; NULL silences it. The model
+ * table's messages (obit_load_models), which belong to no engine, follow the
+ * stream set last by any engine. */
+void obit_set_output(obit_engine* engine, FILE* stream) OBIT_C_NOTHROW;
+
+/* The kind's name as grindle-check shows it ("stray-line") for an
+ * OBIT_PROBLEM_... code, or "" for a number that is no kind. Never NULL. */
+const char* obit_problem_kind_name(int kind) OBIT_C_NOTHROW;
+
+/* ---- Asking the engine ----------------------------------------------------- */
+
+/* The engine's version, "major.minor.patch", such as "0.1.0". */
+const char* obit_version(void) OBIT_C_NOTHROW;
+
+/* The line, in the definition file, of the selector that answered the
+ * engine's last obit_choose or obit_report; 0 when none did (no selector
+ * fitted, or nothing was chosen yet). A reload keeps it. */
+int obit_last_selector_line(const obit_engine* engine) OBIT_C_NOTHROW;
 
 /* ---- Player model genders -------------------------------------------------- */
 
 /* Reads a model data file (lines "model:letter") into the model table,
  * replacing the one before. Returns 1 when the file was read, 0 when it
- * could not be opened. Its messages go to stdout, not to the log. */
+ * could not be opened. Its messages go to the stream that obit_set_output
+ * set last (stdout until then), not to the log. */
 int obit_load_models(const char* path) OBIT_C_NOTHROW;
 
 /* The gender of a player model ("male", "cyborg", a model of the table;
@@ -224,5 +283,7 @@ int obit_model_gender(const char* model) OBIT_C_NOTHROW;
 #ifdef __cplusplus
 }  // extern "C"
 #endif
+
+GRINDLE_API_END
 
 #endif /* GRINDLE_OBIT_OBIT_C_H_ */

@@ -2,10 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
+
+#include "obit/test_alloc.h"
+#include "obit/test_util.h"
+#include "obit/version.h"
+#include "text/random.h"
 
 namespace obit {
 namespace {
@@ -13,6 +20,7 @@ namespace {
 constexpr const char* kClean = "testdata/c_api/clean";
 constexpr const char* kProblems = "testdata/c_api/problems";
 constexpr const char* kNoFiles = "testdata/c_api/none";
+constexpr const char* kMany = "testdata/c_api/many";
 
 struct SeenProblem {
   int kind;
@@ -37,19 +45,20 @@ void Collect(const obit_problem* problem, void* context) {
 class ObitCTest : public testing::Test {
  protected:
   void SetUp() override {
+    e_ = obit_engine_new();
+    ASSERT_NE(e_, nullptr);
     log_ = std::tmpfile();
     ASSERT_NE(log_, nullptr);
-    obit_set_output(nullptr);
-    obit_seed(1);
+    obit_set_output(e_, nullptr);
+    obit_seed(e_, 1);
   }
 
   void TearDown() override {
-    obit_set_problem_handler(nullptr, nullptr);
-    obit_load(kNoFiles, nullptr);  // no later test sees this log
-    obit_set_output(stdout);
+    obit_engine_free(e_);
     std::fclose(log_);
   }
 
+  obit_engine* e_ = nullptr;
   std::FILE* log_ = nullptr;
 };
 
@@ -65,30 +74,30 @@ TEST_F(ObitCTest, LoadTellsAMissingDefinitionFileFromProblems) {
   };
   for (const LoadCase& c : kCases) {
     SCOPED_TRACE(c.folder);
-    EXPECT_EQ(c.expected, obit_load(c.folder, log_));
-    EXPECT_EQ(c.expected, obit_reload());
+    EXPECT_EQ(c.expected, obit_load(e_, c.folder, log_));
+    EXPECT_EQ(c.expected, obit_reload(e_));
   }
 }
 
 TEST_F(ObitCTest, ChooseRendersOrGivesTheErrorText) {
-  ASSERT_EQ(0, obit_load(kClean, log_));
+  ASSERT_EQ(0, obit_load(e_, kClean, log_));
   EXPECT_STREQ("Vic was railed by Kil.",
-               obit_choose("Vic", "Kil", OBIT_KILLER_ENEMY, OBIT_GENDER_MALE, OBIT_GENDER_FEMALE,
+               obit_choose(e_, "Vic", "Kil", OBIT_KILLER_ENEMY, OBIT_GENDER_MALE, OBIT_GENDER_FEMALE,
                            OBIT_WEAPON_RAILGUN, OBIT_POWER_NORMAL, OBIT_BODY_NORMAL));
   EXPECT_STREQ(" was railed by .",
-               obit_choose(nullptr, nullptr, OBIT_KILLER_ENEMY, OBIT_GENDER_MALE, OBIT_GENDER_MALE,
+               obit_choose(e_, nullptr, nullptr, OBIT_KILLER_ENEMY, OBIT_GENDER_MALE, OBIT_GENDER_MALE,
                            OBIT_WEAPON_RAILGUN, OBIT_POWER_NORMAL, OBIT_BODY_NORMAL));
   const std::string lava =
-      obit_choose("Vic", "", OBIT_KILLER_ENVIRONMENT, OBIT_GENDER_MALE, OBIT_GENDER_MALE,
+      obit_choose(e_, "Vic", "", OBIT_KILLER_ENVIRONMENT, OBIT_GENDER_MALE, OBIT_GENDER_MALE,
                   OBIT_WEAPON_LAVA, OBIT_POWER_NORMAL, OBIT_BODY_NORMAL);
   EXPECT_EQ(0u, lava.rfind("*** ERROR", 0)) << lava;
   EXPECT_EQ('\n', lava.back());
 }
 
 TEST_F(ObitCTest, ReportWritesTheObituaryToTheLog) {
-  ASSERT_EQ(0, obit_load(kClean, log_));
+  ASSERT_EQ(0, obit_load(e_, kClean, log_));
   const long before = std::ftell(log_);
-  EXPECT_EQ(2, obit_report("Vic", "Kil", OBIT_KILLER_ENEMY, OBIT_GENDER_MALE, OBIT_GENDER_MALE,
+  EXPECT_EQ(2, obit_report(e_, "Vic", "Kil", OBIT_KILLER_ENEMY, OBIT_GENDER_MALE, OBIT_GENDER_MALE,
                            OBIT_WEAPON_RAILGUN, OBIT_POWER_NORMAL, OBIT_BODY_NORMAL));
   std::fseek(log_, before, SEEK_SET);
   char line[64] = {};
@@ -96,7 +105,7 @@ TEST_F(ObitCTest, ReportWritesTheObituaryToTheLog) {
   EXPECT_STREQ("Vic was railed by Kil.\n", line);
 }
 
-using LineFunction = size_t (*)(char*, size_t, const char*, int);
+using LineFunction = size_t (*)(obit_engine*, char*, size_t, const char*, int);
 
 struct LineCase {
   const char* name;
@@ -118,13 +127,13 @@ TEST_F(ObitCTest, JoinAndLeaveLinesFitAnyBuffer) {
   constexpr char kGuard = '#';
   for (const LineCase& c : kLineCases) {
     SCOPED_TRACE(c.name);
-    obit_load(c.folder, log_);
+    obit_load(e_, c.folder, log_);
     const std::size_t length = std::strlen(c.expected);
-    EXPECT_EQ(length, c.render(nullptr, 0, "Ann", OBIT_GENDER_FEMALE));
+    EXPECT_EQ(length, c.render(e_, nullptr, 0, "Ann", OBIT_GENDER_FEMALE));
     for (std::size_t size : kSizes) {
       SCOPED_TRACE(testing::Message() << "size " << size);
       std::vector<char> buffer(size + 8, kGuard);
-      EXPECT_EQ(length, c.render(buffer.data(), size, "Ann", OBIT_GENDER_FEMALE));
+      EXPECT_EQ(length, c.render(e_, buffer.data(), size, "Ann", OBIT_GENDER_FEMALE));
       const std::size_t kept = std::min(length, size - 1);
       EXPECT_EQ(std::string(c.expected, kept), std::string(buffer.data()));
       for (std::size_t i = kept + 1; i < buffer.size(); ++i) ASSERT_EQ(kGuard, buffer[i]) << i;
@@ -133,20 +142,20 @@ TEST_F(ObitCTest, JoinAndLeaveLinesFitAnyBuffer) {
 }
 
 TEST_F(ObitCTest, WelcomeTextAndSeconds) {
-  ASSERT_EQ(0, obit_load(kClean, log_));
-  EXPECT_STREQ("Hello from the tests.\n", obit_welcome_text());
-  EXPECT_EQ(9, obit_welcome_seconds());
+  ASSERT_EQ(0, obit_load(e_, kClean, log_));
+  EXPECT_STREQ("Hello from the tests.\n", obit_welcome_text(e_));
+  EXPECT_EQ(9, obit_welcome_seconds(e_));
 }
 
 // The file of a problem is the path the engine opened: the folder with one
 // slash between it and the file name, whether the host gave one or not.
 TEST_F(ObitCTest, ProblemHandlerReceivesKindsAndLines) {
   std::vector<SeenProblem> seen;
-  obit_set_problem_handler(Collect, &seen);
+  obit_set_problem_handler(e_, Collect, &seen);
   for (const char* folder : {kProblems, "testdata/c_api/problems/"}) {
     SCOPED_TRACE(folder);
     seen.clear();
-    ASSERT_EQ(3, obit_load(folder, log_));
+    ASSERT_EQ(3, obit_load(e_, folder, log_));
     ASSERT_EQ(4u, seen.size());
     EXPECT_EQ(OBIT_PROBLEM_SETTING_BELOW_MINIMUM, seen[0].kind);
     EXPECT_EQ(1, seen[0].isWarning);
@@ -175,29 +184,336 @@ TEST_F(ObitCTest, ProblemHandlerReceivesKindsAndLines) {
   }
 
   seen.clear();
-  EXPECT_EQ(OBIT_DEFINITIONS_MISSING, obit_load(kNoFiles, log_));
+  EXPECT_EQ(OBIT_DEFINITIONS_MISSING, obit_load(e_, kNoFiles, log_));
   ASSERT_FALSE(seen.empty());
   EXPECT_EQ(OBIT_PROBLEM_DEFINITION_FILE_MISSING, seen.back().kind);
 
   seen.clear();
-  obit_set_problem_handler(nullptr, nullptr);
-  obit_load(kProblems, log_);
+  obit_set_problem_handler(e_, nullptr, nullptr);
+  obit_load(e_, kProblems, log_);
   EXPECT_TRUE(seen.empty());
 }
 
 TEST_F(ObitCTest, OutputGoesWhereItIsSetAndNowhereWhenNull) {
   std::FILE* output = std::tmpfile();
   ASSERT_NE(output, nullptr);
-  obit_set_output(output);
-  obit_load(kNoFiles, log_);
+  obit_set_output(e_, output);
+  obit_load(e_, kNoFiles, log_);
   EXPECT_GT(std::ftell(output), 0L);  // at least the could-not-open lines
   std::fclose(output);
 
-  obit_set_output(nullptr);
+  obit_set_output(e_, nullptr);
   testing::internal::CaptureStdout();
-  obit_load(kNoFiles, log_);
-  obit_load(kClean, log_);
+  obit_load(e_, kNoFiles, log_);
+  obit_load(e_, kClean, log_);
   EXPECT_EQ("", testing::internal::GetCapturedStdout());
+}
+
+// The names of a run of obituaries for one death.
+std::vector<std::string> Obituaries(obit_engine* e, int n) {
+  std::vector<std::string> out;
+  for (int i = 0; i < n; ++i)
+    out.push_back(obit_choose(e, "V", "K", OBIT_KILLER_ENEMY, OBIT_GENDER_MALE, OBIT_GENDER_MALE,
+                              OBIT_WEAPON_RAILGUN, OBIT_POWER_NORMAL, OBIT_BODY_NORMAL));
+  return out;
+}
+
+// Two engines share nothing that changes: draws, texts, output, handler.
+TEST_F(ObitCTest, EnginesShareNothing) {
+  ASSERT_EQ(0, obit_load(e_, kMany, log_));
+  obit_seed(e_, 7);
+  const std::vector<std::string> alone = Obituaries(e_, 12);
+
+  obit_engine* other = obit_engine_new();
+  ASSERT_NE(other, nullptr);
+  std::FILE* otherOutput = std::tmpfile();
+  ASSERT_NE(otherOutput, nullptr);
+  obit_set_output(other, otherOutput);
+  std::vector<SeenProblem> seen;
+  obit_set_problem_handler(e_, Collect, &seen);
+  EXPECT_EQ(3, obit_load(other, kProblems, nullptr));
+  EXPECT_TRUE(seen.empty()) << "the other engine's problems reached this one's handler";
+  EXPECT_GT(std::ftell(otherOutput), 0L);
+
+  // Drawing from the other engine and from the process-wide sequence in
+  // between changes nothing in this engine's run.
+  obit_seed(e_, 7);
+  obit_seed(other, 7);
+  for (int i = 0; i < 12; ++i) {
+    SCOPED_TRACE(i);
+    Obituaries(other, 1);
+    text::NextRandom();
+    EXPECT_EQ(alone[i], Obituaries(e_, 1)[0]);
+  }
+  char line[OBIT_LINE_SIZE];
+  obit_join(e_, line, sizeof line, "Ann", OBIT_GENDER_FEMALE);
+  EXPECT_STREQ("Ann joins, the other file", line);
+  obit_join(other, line, sizeof line, "Ann", OBIT_GENDER_FEMALE);
+  EXPECT_STREQ("Ann entered the game\n", line);
+  EXPECT_STREQ("Varnook 1.4", obit_welcome_text(other));
+  obit_engine_free(other);
+  std::fclose(otherOutput);
+}
+
+// What a failed load returns, and that it is an error for the handler.
+TEST_F(ObitCTest, EachFailedLoadHasItsOwnCode) {
+  ScratchFolder folder;
+  ASSERT_FALSE(folder.Path().empty());
+  const std::string unreadable = folder.Path() + "unreadable";
+  ASSERT_TRUE(std::filesystem::create_directories(unreadable + "/Obits.txt"));
+  struct FailCase {
+    const char* folder;
+    int expected;
+  };
+  const FailCase kCases[] = {
+      {kNoFiles, OBIT_DEFINITIONS_MISSING},
+      {unreadable.c_str(), OBIT_DEFINITIONS_UNREADABLE},
+  };
+  std::vector<SeenProblem> seen;
+  obit_set_problem_handler(e_, Collect, &seen);
+  for (const FailCase& c : kCases) {
+    SCOPED_TRACE(c.folder);
+    seen.clear();
+    EXPECT_EQ(c.expected, obit_load(e_, c.folder, log_));
+    ASSERT_FALSE(seen.empty());
+    EXPECT_EQ(OBIT_PROBLEM_DEFINITION_FILE_MISSING, seen.back().kind);
+    EXPECT_EQ(0, seen.back().isWarning);
+    EXPECT_EQ(std::string("ERROR: Could not open ") + c.folder + "/Obits.txt!",
+              seen.back().message);
+  }
+}
+
+// The obituary, join line and welcome text that a loaded "clean" folder
+// gives, to tell that it is still the live set.
+struct CleanSet {
+  std::string obituary, join, welcome;
+  friend bool operator==(const CleanSet&, const CleanSet&) = default;
+};
+
+CleanSet Snapshot(obit_engine* e) {
+  char line[OBIT_LINE_SIZE];
+  obit_join(e, line, sizeof line, "Ann", OBIT_GENDER_FEMALE);
+  return {obit_choose(e, "Vic", "Kil", OBIT_KILLER_ENEMY, OBIT_GENDER_MALE, OBIT_GENDER_FEMALE,
+                      OBIT_WEAPON_RAILGUN, OBIT_POWER_NORMAL, OBIT_BODY_NORMAL),
+          line, obit_welcome_text(e)};
+}
+
+// Memory running out anywhere in a reload (the first allocation, the second,
+// ... until the reload needs no more than it is given) keeps the live set
+// whole and says so in the result; a reload given enough memory replaces it.
+TEST_F(ObitCTest, ReloadOutOfMemoryKeepsTheLiveSet) {
+  ASSERT_EQ(0, obit_load(e_, kClean, log_));
+  const CleanSet live = Snapshot(e_);
+  for (long allowed = 0;; ++allowed) {
+    SCOPED_TRACE(testing::Message() << allowed << " allocations allowed");
+    ASSERT_LT(allowed, 1000) << "the reload never finished";
+    Allocations().failures = 0;
+    Allocations().allowed = allowed;
+    const int status = obit_reload(e_);
+    Allocations().allowed = -1;
+    if (Allocations().failures == 0) {
+      EXPECT_EQ(0, status);
+      break;
+    }
+    EXPECT_EQ(OBIT_OUT_OF_MEMORY, status);
+    EXPECT_EQ(live, Snapshot(e_));
+  }
+  EXPECT_EQ(live, Snapshot(e_));
+}
+
+// A load that runs out of memory keeps nothing it read: the engine is as
+// after a missing file, never holding part of the file.
+TEST_F(ObitCTest, LoadOutOfMemoryLeavesNoPartialSet) {
+  const CleanSet empty = {"*** ERROR: Diagnosed enemy kill, but no obit match found.\n",
+                          "Ann entered the game\n", "Varnook 1.4"};
+  for (long allowed = 0;; ++allowed) {
+    SCOPED_TRACE(testing::Message() << allowed << " allocations allowed");
+    ASSERT_LT(allowed, 1000) << "the load never finished";
+    Allocations().failures = 0;
+    Allocations().allowed = allowed;
+    const int status = obit_load(e_, kClean, log_);
+    Allocations().allowed = -1;
+    if (Allocations().failures == 0) break;
+    EXPECT_EQ(OBIT_OUT_OF_MEMORY, status);
+    EXPECT_EQ(empty, Snapshot(e_));
+  }
+}
+
+// Staging: load new files into an engine of their own, look at what the
+// handler saw, then keep that engine or free it; the live one never sees
+// the broken files.
+TEST_F(ObitCTest, StagedLoadIsKeptOrFreed) {
+  ASSERT_EQ(0, obit_load(e_, kClean, log_));
+  const CleanSet live = Snapshot(e_);
+  struct StageCase {
+    const char* folder;
+    bool keep;
+  };
+  const StageCase kCases[] = {{kProblems, false}, {kNoFiles, false}, {kMany, true}};
+  for (const StageCase& c : kCases) {
+    SCOPED_TRACE(c.folder);
+    obit_engine* staged = obit_engine_new();
+    ASSERT_NE(staged, nullptr);
+    obit_set_output(staged, nullptr);
+    std::vector<SeenProblem> seen;
+    obit_set_problem_handler(staged, Collect, &seen);
+    const int status = obit_load(staged, c.folder, log_);
+    // A server may judge by the result alone; the handler tells it why.
+    const bool clean = status == 0;
+    EXPECT_EQ(clean, std::none_of(seen.begin(), seen.end(),
+                                  [](const SeenProblem& p) { return p.isWarning == 0; }));
+    EXPECT_EQ(c.keep, clean);
+    if (clean) {
+      std::swap(e_, staged);  // the server's pointer now names the new set
+      EXPECT_EQ("Ann joins, the other file", Snapshot(e_).join);
+    } else {
+      EXPECT_EQ(live, Snapshot(e_));
+    }
+    obit_engine_free(staged);
+  }
+}
+
+// A rotated log: the engine writes to the new one and never again to the
+// old, which the host may close at once.
+TEST_F(ObitCTest, SetLogChangesTheLogWithoutALoad) {
+  ASSERT_EQ(0, obit_load(e_, kClean, log_));
+  std::FILE* rotated = std::tmpfile();
+  ASSERT_NE(rotated, nullptr);
+  const long before = std::ftell(log_);
+  obit_set_log(e_, rotated);
+  EXPECT_EQ(2, obit_report(e_, "Vic", "Kil", OBIT_KILLER_ENEMY, OBIT_GENDER_MALE,
+                           OBIT_GENDER_MALE, OBIT_WEAPON_RAILGUN, OBIT_POWER_NORMAL,
+                           OBIT_BODY_NORMAL));
+  EXPECT_EQ(before, std::ftell(log_));
+  std::rewind(rotated);
+  char line[64] = {};
+  ASSERT_NE(nullptr, std::fgets(line, sizeof line, rotated));
+  EXPECT_STREQ("Vic was railed by Kil.\n", line);
+  obit_set_log(e_, nullptr);
+  std::fclose(rotated);
+  EXPECT_EQ(2, obit_report(e_, "Vic", "Kil", OBIT_KILLER_ENEMY, OBIT_GENDER_MALE,
+                           OBIT_GENDER_MALE, OBIT_WEAPON_RAILGUN, OBIT_POWER_NORMAL,
+                           OBIT_BODY_NORMAL));  // no log: nothing written, nothing closed
+}
+
+TEST_F(ObitCTest, VersionAndKindNames) {
+  EXPECT_STREQ(GRINDLE_VERSION_STRING, obit_version());
+  EXPECT_STREQ("stray-line", obit_problem_kind_name(OBIT_PROBLEM_STRAY_LINE));
+  EXPECT_STREQ("unclosed-substitution",
+               obit_problem_kind_name(OBIT_PROBLEM_UNCLOSED_SUBSTITUTION));
+  for (int notAKind : {-1, OBIT_PROBLEM_UNCLOSED_SUBSTITUTION + 1})
+    EXPECT_STREQ("", obit_problem_kind_name(notAKind)) << notAKind;
+}
+
+// The line of the answering selector: the one that fitted first, 0 when
+// none did; a reload keeps it until the next choice.
+TEST_F(ObitCTest, LastSelectorLineNamesTheAnsweringSelector) {
+  EXPECT_EQ(0, obit_last_selector_line(e_));
+  ASSERT_EQ(0, obit_load(e_, kClean, log_));
+  EXPECT_EQ(0, obit_last_selector_line(e_));
+  obit_choose(e_, "V", "K", OBIT_KILLER_ENEMY, OBIT_GENDER_MALE, OBIT_GENDER_MALE,
+              OBIT_WEAPON_RAILGUN, OBIT_POWER_NORMAL, OBIT_BODY_NORMAL);
+  EXPECT_EQ(8, obit_last_selector_line(e_));
+  ASSERT_EQ(0, obit_reload(e_));
+  EXPECT_EQ(8, obit_last_selector_line(e_));
+  obit_report(e_, "V", "K", OBIT_KILLER_ENEMY, OBIT_GENDER_MALE, OBIT_GENDER_MALE,
+              OBIT_WEAPON_LAVA, OBIT_POWER_NORMAL, OBIT_BODY_NORMAL);
+  EXPECT_EQ(0, obit_last_selector_line(e_));
+}
+
+// The model table's messages follow obit_set_output, not stdout.
+TEST_F(ObitCTest, ModelMessagesFollowTheOutput) {
+  std::FILE* output = std::tmpfile();
+  ASSERT_NE(output, nullptr);
+  obit_set_output(e_, output);
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(0, obit_load_models("testdata/c_api/none/Fenwirt.dat"));
+  EXPECT_EQ("", testing::internal::GetCapturedStdout());
+  std::rewind(output);
+  char line[128] = {};
+  ASSERT_NE(nullptr, std::fgets(line, sizeof line, output));
+  EXPECT_STREQ("Drummel Error: Couldn't open file testdata/c_api/none/Fenwirt.dat\n", line);
+  obit_set_output(e_, stdout);
+  std::fclose(output);
+}
+
+// Codes that no selector names fit the wildcard fields alone: a body state
+// of 0 or -1 is no "any".
+TEST_F(ObitCTest, UnknownDeathCodesFitOnlyWildcards) {
+  ASSERT_EQ(0, obit_load(e_, kClean, log_));  // ": Enemy railgun * * * *"
+  struct CodeCase {
+    int killerType, weapon, bodyState;
+    bool fits;
+  };
+  constexpr CodeCase kCases[] = {
+      {OBIT_KILLER_ENEMY, OBIT_WEAPON_RAILGUN, 0, true},  // the selector's body is '*'
+      {OBIT_KILLER_ENEMY, OBIT_WEAPON_RAILGUN, -1, true},
+      {0, OBIT_WEAPON_RAILGUN, OBIT_BODY_NORMAL, false},
+      {OBIT_KILLER_ENEMY, 999, OBIT_BODY_NORMAL, false},
+      {OBIT_KILLER_ENEMY, -1, OBIT_BODY_NORMAL, false},
+  };
+  for (const CodeCase& c : kCases) {
+    SCOPED_TRACE(testing::Message() << c.killerType << " " << c.weapon << " " << c.bodyState);
+    obit_choose(e_, "V", "K", c.killerType, OBIT_GENDER_MALE, OBIT_GENDER_MALE, c.weapon,
+                OBIT_POWER_NORMAL, c.bodyState);
+    EXPECT_EQ(c.fits ? 8 : 0, obit_last_selector_line(e_));
+  }
+  obit_engine* normal = obit_engine_new();
+  ASSERT_NE(normal, nullptr);
+  ScratchFolder folder;
+  folder.Write("Obits.txt", ": Enemy railgun * * * Normal\n$V fell\n");
+  obit_set_output(normal, nullptr);
+  ASSERT_EQ(0, obit_load(normal, folder.Path().c_str(), nullptr));
+  for (int body : {0, -1}) {
+    SCOPED_TRACE(body);
+    const std::string text = obit_choose(normal, "V", "K", OBIT_KILLER_ENEMY, OBIT_GENDER_MALE,
+                                         OBIT_GENDER_MALE, OBIT_WEAPON_RAILGUN,
+                                         OBIT_POWER_NORMAL, body);
+    EXPECT_EQ("*** ERROR: Diagnosed enemy kill, but no obit match found.\n", text);
+  }
+  obit_engine_free(normal);
+}
+
+// A held obituary: kept by a reload, emptied by a load.
+TEST_F(ObitCTest, HeldObituaryLivesUntilTheNextLoad) {
+  ASSERT_EQ(0, obit_load(e_, kClean, log_));
+  const char* held = obit_choose(e_, "Vic", "Kil", OBIT_KILLER_ENEMY, OBIT_GENDER_MALE,
+                                 OBIT_GENDER_MALE, OBIT_WEAPON_RAILGUN, OBIT_POWER_NORMAL,
+                                 OBIT_BODY_NORMAL);
+  ASSERT_EQ(0, obit_reload(e_));
+  EXPECT_STREQ("Vic was railed by Kil.", held);
+  ASSERT_EQ(0, obit_load(e_, kClean, log_));
+  EXPECT_STREQ("", held);
+}
+
+// Where a join line ends: a newline at the engine's limit, none where a name
+// did not fit, none where the caller's buffer cut it.
+TEST_F(ObitCTest, CutJoinLinesEndAsTheHeaderSays) {
+  ScratchFolder folder;
+  const std::string longText(1100, 'x');
+  folder.Write("Obits.txt", ":Connect\n" + longText.substr(0, 250) + "$N\n");
+  obit_set_output(e_, nullptr);
+  ASSERT_EQ(0, obit_load(e_, folder.Path().c_str(), nullptr));
+  char line[OBIT_LINE_SIZE];
+  struct CutCase {
+    std::string name;
+    std::size_t size;
+    std::size_t kept;
+    bool newline;
+  };
+  const CutCase kCases[] = {
+      {"Ann", sizeof line, 253, false},             // whole
+      {longText.substr(0, 900), sizeof line, 250, false},  // the name did not fit
+      {"Ann", 100, 99, false},                      // the caller's buffer
+      {longText.substr(0, 772), sizeof line, 1023, true},  // 1022 characters: the limit
+  };
+  for (const CutCase& c : kCases) {
+    SCOPED_TRACE(c.name.size());
+    obit_join(e_, line, c.size, c.name.c_str(), OBIT_GENDER_MALE);
+    const std::string got = line;
+    EXPECT_EQ(c.kept, got.size());
+    EXPECT_EQ(c.newline, !got.empty() && got.back() == '\n');
+  }
 }
 
 TEST_F(ObitCTest, ModelGender) {

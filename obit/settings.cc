@@ -1,6 +1,8 @@
 // The settings file "Varnook.ini", which sizes the engine's tables, and the
 // start of the engine's state.
+#include <filesystem>
 #include <new>
+#include <system_error>
 
 #include "obit/loader.h"
 #include "obit/log.h"
@@ -59,19 +61,29 @@ DataFileRead ReadDataFile(ObitState& st, std::string_view name, std::string& pat
   try {
     path = MakeDataPath(st, name);
     SetProblemFile(st, path);
-    return text::ReadWholeFile(path.c_str(), contents) ? kDataFileRead : kDataFileMissing;
+    if (text::ReadWholeFile(path.c_str(), contents)) return kDataFileRead;
+    std::error_code error;
+    return std::filesystem::exists(path, error) ? kDataFileUnreadable : kDataFileMissing;
   } catch (const std::bad_alloc&) {
     return kDataFileTooLarge;
   }
 }
 
+void KeepHostChoices(const ObitState& from, ObitState& to) {
+  to.LogFile = from.LogFile;
+  to.DataDirPrefix = from.DataDirPrefix;
+  to.Output = from.Output;
+  to.Handler = from.Handler;
+  to.HandlerContext = from.HandlerContext;
+  to.OwnRandom = from.OwnRandom;
+  to.Random = from.Random;
+}
+
 void InitObitState(ObitState& st) {
-  std::FILE* log = st.LogFile;
-  std::string prefix = std::move(st.DataDirPrefix);
-  // A fresh record gives every default; only the host's two fields stay.
-  st = ObitState{};
-  st.LogFile = log;
-  st.DataDirPrefix = std::move(prefix);
+  // A fresh record gives every default; only the host's choices stay.
+  ObitState fresh;
+  KeepHostChoices(st, fresh);
+  st = std::move(fresh);
   LoadObitSettings(st);
 }
 
@@ -83,12 +95,12 @@ void LoadObitSettings(ObitState& st) {
     // A settings file larger than memory (a log saved under the wrong name)
     // is read as no settings file at all, not a crash at start-up. Nothing
     // was applied yet, so every default stands.
-    PrintOutput(
+    PrintOutput(st,
         "Varnook Error: Not enough memory to read Varnook.ini.\n"
         "                Using default values.\n");
     return;
   }
-  if (read == kDataFileMissing) {
+  if (read != kDataFileRead) {  // an unreadable file is taken for a missing one
     ReportWarning(st, kSettingsFileMissing, 0, Format("Couldn't open %s.", path.c_str()), path);
     return;
   }

@@ -3,6 +3,8 @@
 #include <memory>
 #include <utility>
 
+#include "text/random.h"
+
 namespace obit {
 namespace {
 
@@ -17,6 +19,17 @@ ObitState& DefaultState() {
 void StoresDeleter::operator()(Stores* stores) const { delete stores; }
 
 ObitState& State() { return DefaultState(); }
+
+void SeedObitRandom(ObitState& st, std::uint32_t seed) {
+  if (st.OwnRandom)
+    text::SeedRandom(st.Random, seed);
+  else
+    text::SeedRandom(seed);
+}
+
+int NextObitRandom(const ObitState& st) {
+  return st.OwnRandom ? text::NextRandom(st.Random) : text::NextRandom();
+}
 
 Stores& StoresOf(ObitState& st) {
   if (!st.Storage) st.Storage.reset(new Stores);

@@ -27,7 +27,7 @@ const Substitution* FindSubstitution(const ObitState& st, std::string_view name)
 std::optional<std::string_view> PickSubstitution(const ObitState& st, std::string_view name) {
   const Substitution* s = FindSubstitution(st, name);
   if (!s || s->EntryCount() == 0) return std::nullopt;
-  return s->Entries[text::NextRandom() % s->EntryCount()];
+  return s->Entries[NextObitRandom(st) % s->EntryCount()];
 }
 
 const Substitution* FindSubstitution(std::string_view name) {

@@ -8,6 +8,9 @@
 #include <span>
 #include <string_view>
 
+#include "text/api.h"
+
+GRINDLE_API_BEGIN
 namespace obit {
 
 enum TemplateKind : int {
@@ -140,5 +143,6 @@ class TemplateScanner {
 };
 
 }  // namespace obit
+GRINDLE_API_END
 
 #endif  // GRINDLE_OBIT_TEMPLATE_H_

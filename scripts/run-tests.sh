@@ -12,6 +12,12 @@ for variant in build-test:OFF build-asan:ON; do
   cmake --build "$dir" -j"$jobs"
   ctest --test-dir "$dir" --output-on-failure -j"$jobs"
 done
+# Engines in threads under ThreadSanitizer: that one test alone, in a build of
+# its own, so the rest of the tests do not pay for it.
+tsan="$top/build-tsan"
+cmake -S "$top" -B "$tsan" -DGRINDLE_WERROR=ON -DGRINDLE_TSAN=ON >/dev/null
+cmake --build "$tsan" --target obit_threads_test -j"$jobs"
+(cd "$top/obit" && "$tsan/obit/obit_threads_test")
 if command -v clang++ >/dev/null; then
   "$top/fuzz/run.sh" 10
 fi

@@ -8,6 +8,9 @@
 #include <span>
 #include <string_view>
 
+#include "text/api.h"
+
+GRINDLE_API_BEGIN
 namespace text {
 
 namespace killer {
@@ -183,5 +186,6 @@ inline constexpr int kCellsPerBlock = CellCount(kFullBlock);  // 3 x 3 x 2 x 3
 int BodyStateAtLeast(int deathState, int requiredState);
 
 }  // namespace text
+GRINDLE_API_END
 
 #endif  // GRINDLE_TEXT_CODES_H_

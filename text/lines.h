@@ -7,6 +7,9 @@
 #include <string>
 #include <string_view>
 
+#include "text/api.h"
+
+GRINDLE_API_BEGIN
 namespace text {
 
 // Longest piece one read gives, the line feed included.
@@ -47,5 +50,6 @@ class LineReader {
 bool ReadWholeFile(const char* path, std::string& contents);
 
 }  // namespace text
+GRINDLE_API_END
 
 #endif  // GRINDLE_TEXT_LINES_H_

@@ -6,6 +6,9 @@
 #include <string>
 #include <string_view>
 
+#include "text/api.h"
+
+GRINDLE_API_BEGIN
 namespace text {
 
 // 1 when text begins with prefix, 0 otherwise. Only the letters a to z fold
@@ -41,5 +44,6 @@ void HighlightAll(char* text);
 bool ReadInteger(std::string_view text, int& value);
 
 }  // namespace text
+GRINDLE_API_END
 
 #endif  // GRINDLE_TEXT_MATCH_H_

@@ -2,14 +2,18 @@
 
 namespace text {
 namespace {
-std::uint32_t next = 1;  // the C standard's starting seed
+RandomSequence processSequence;
 }  // namespace
 
-void SeedRandom(std::uint32_t seed) { next = seed; }
+void SeedRandom(RandomSequence& sequence, std::uint32_t seed) { sequence.Next = seed; }
 
-int NextRandom() {
-  next = next * 1103515245u + 12345u;  // wraps modulo 2^32, as intended
-  return static_cast<int>((next >> 16) & 0x7FFFu);
+int NextRandom(RandomSequence& sequence) {
+  sequence.Next = sequence.Next * 1103515245u + 12345u;  // wraps modulo 2^32, as intended
+  return static_cast<int>((sequence.Next >> 16) & 0x7FFFu);
 }
+
+void SeedRandom(std::uint32_t seed) { SeedRandom(processSequence, seed); }
+
+int NextRandom() { return NextRandom(processSequence); }
 
 }  // namespace text

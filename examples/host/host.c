@@ -57,19 +57,20 @@ static void PrintStatus(const char* what, int status) {
     printf("%s: %d problems\n", what, status);
 }
 
-static void Announce(void) {
+static void Announce(obit_engine* engine) {
   char line[OBIT_LINE_SIZE];
   size_t i;
   for (i = 0; i < sizeof kDeaths / sizeof kDeaths[0]; ++i) {
     const struct Death* d = &kDeaths[i];
-    PrintLine("obituary", obit_choose(d->victim, d->killer, d->killerType, d->killerGender,
-                                      d->victimGender, d->weapon, d->power, d->bodyState));
+    PrintLine("obituary", obit_choose(engine, d->victim, d->killer, d->killerType,
+                                      d->killerGender, d->victimGender, d->weapon, d->power,
+                                      d->bodyState));
   }
-  obit_join(line, sizeof line, "Ann", obit_model_gender("crakhor"));
+  obit_join(engine, line, sizeof line, "Ann", obit_model_gender("crakhor"));
   PrintLine("join", line);
-  obit_join(line, sizeof line, "Bob", obit_model_gender("male"));
+  obit_join(engine, line, sizeof line, "Bob", obit_model_gender("male"));
   PrintLine("join", line);
-  obit_leave(line, sizeof line, "Ann", obit_model_gender("crakhor"));
+  obit_leave(engine, line, sizeof line, "Ann", obit_model_gender("crakhor"));
   PrintLine("leave", line);
 }
 
@@ -77,24 +78,26 @@ int main(int argc, char** argv) {
   const char* folder = argc > 1 ? argv[1] : "data";
   int problems = 0;
   FILE* log = fopen("obituaries.log", "w");
-  if (!log) {
+  obit_engine* engine = obit_engine_new();
+  if (!log || !engine) {
     perror("obituaries.log");
     return 1;
   }
-  obit_set_output(stderr);
-  obit_set_problem_handler(ShowProblem, &problems);
-  obit_seed(argc > 2 ? (unsigned)strtoul(argv[2], NULL, 10) : (unsigned)time(NULL));
+  obit_set_output(engine, stderr);
+  obit_set_problem_handler(engine, ShowProblem, &problems);
+  obit_seed(engine, argc > 2 ? (unsigned)strtoul(argv[2], NULL, 10) : (unsigned)time(NULL));
 
-  PrintStatus("loaded", obit_load(folder, log));
-  printf("welcome for %d seconds: ", obit_welcome_seconds());
-  PrintLines(obit_welcome_text());
-  Announce();
-  obit_report("Ann", "Bob", OBIT_KILLER_ENEMY, OBIT_GENDER_MALE, OBIT_GENDER_FEMALE,
+  PrintStatus("loaded", obit_load(engine, folder, log));
+  printf("welcome for %d seconds: ", obit_welcome_seconds(engine));
+  PrintLines(obit_welcome_text(engine));
+  Announce(engine);
+  obit_report(engine, "Ann", "Bob", OBIT_KILLER_ENEMY, OBIT_GENDER_MALE, OBIT_GENDER_FEMALE,
               OBIT_WEAPON_RAILGUN, OBIT_POWER_NORMAL, OBIT_BODY_NORMAL);
 
-  PrintStatus("reloaded", obit_reload());
-  Announce();
+  PrintStatus("reloaded", obit_reload(engine));
+  Announce(engine);
   printf("%d problems reported to the handler\n", problems);
+  obit_engine_free(engine);
   fclose(log);
   return 0;
 }

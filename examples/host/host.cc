@@ -7,18 +7,17 @@
 //
 // The engine's problems come through ShowProblem; its banner and summary go
 // to stderr, the log to obituaries.log.
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "gender/model.h"
 #include "obit/obit.h"
 #include "text/codes.h"
-#include "text/random.h"
 
 namespace {
 
@@ -64,34 +63,30 @@ void PrintLines(std::string_view text) {
               !text.empty() && text.back() == '\n' ? "" : "\n");
 }
 
-// -1 in ConnectCount: the definition file could not be read.
-void PrintStatus(const char* what, bool read) {
-  if (!read)
+void PrintStatus(const char* what, int status) {
+  if (status == obit::load::kDefinitionsMissing)
     std::printf("%s: no definition file\n", what);
   else
-    std::printf("%s: %d problems\n", what, obit::State().ErrorCount);
+    std::printf("%s: %d problems\n", what, status);
 }
 
-// One of the templates at random, rendered for a player.
-std::string RenderLine(const std::vector<std::string_view>& templates, int count,
-                       std::string_view name, int gender) {
-  obit::JoinBuffer work{};
+// A join or leave line, as the engine renders it into a buffer of ours.
+std::string JoinLine(obit::Engine& engine, bool joining, std::string_view name, int gender) {
   obit::JoinBuffer line{};
-  obit::RenderRandomJoin(templates, count, name, gender, work, line);
+  if (joining)
+    engine.Join(line, name, gender);
+  else
+    engine.Leave(line, name, gender);
   return line.data();
 }
 
-void Announce() {
+void Announce(obit::Engine& engine) {
   for (const Death& d : kDeaths)
-    PrintLine("obituary", obit::ChooseObituary(d.victim, d.killer, d.killerType, d.killerGender,
-                                               d.victimGender, d.weapon, d.power, d.bodyState));
-  const obit::ObitState& st = obit::State();
-  PrintLine("join", RenderLine(st.ConnectMessages, st.ConnectCount, "Ann",
-                               gender::GenderOfModel("crakhor")));
-  PrintLine("join",
-            RenderLine(st.ConnectMessages, st.ConnectCount, "Bob", gender::GenderOfModel("male")));
-  PrintLine("leave", RenderLine(st.DisconnectMessages, st.DisconnectCount, "Ann",
-                                gender::GenderOfModel("crakhor")));
+    PrintLine("obituary", engine.Choose(d.victim, d.killer, d.killerType, d.killerGender,
+                                        d.victimGender, d.weapon, d.power, d.bodyState));
+  PrintLine("join", JoinLine(engine, true, "Ann", gender::GenderOfModel("crakhor")));
+  PrintLine("join", JoinLine(engine, true, "Bob", gender::GenderOfModel("male")));
+  PrintLine("leave", JoinLine(engine, false, "Ann", gender::GenderOfModel("crakhor")));
 }
 
 }  // namespace
@@ -104,24 +99,21 @@ int main(int argc, char** argv) {
     std::perror("obituaries.log");
     return 1;
   }
-  obit::SetObitOutput(stderr);
-  obit::SetProblemHandler(ShowProblem, &problems);
-  text::SeedRandom(argc > 2 ? std::strtoul(argv[2], nullptr, 10) : std::time(nullptr));
+  obit::Engine engine;
+  engine.SetOutput(stderr);
+  engine.SetProblemHandler(ShowProblem, &problems);
+  engine.Seed(static_cast<std::uint32_t>(argc > 2 ? std::strtoul(argv[2], nullptr, 10)
+                                                 : std::time(nullptr)));
 
-  obit::ObitState& st = obit::State();
-  st.LogFile = log;
-  st.DataDirPrefix = folder + "/";  // put in front of each file name as it is
-  obit::InitObitState();
-  obit::LoadObitFile();
-  PrintStatus("loaded", st.ConnectCount >= 0);
-  std::printf("welcome for %d seconds: ", st.WelcomeSeconds);
-  PrintLines(st.WelcomeText);
-  Announce();
-  obit::ReportObituary("Ann", "Bob", killer::kEnemy, gen::kMale, gen::kFemale, weapon::kRailgun,
-                       power::kNormal, body::kNormal);
+  PrintStatus("loaded", engine.Load(folder, log));
+  std::printf("welcome for %d seconds: ", engine.WelcomeSeconds());
+  PrintLines(engine.WelcomeText());
+  Announce(engine);
+  engine.Report("Ann", "Bob", killer::kEnemy, gen::kMale, gen::kFemale, weapon::kRailgun,
+                power::kNormal, body::kNormal);
 
-  PrintStatus("reloaded", obit::ReloadObitFiles());
-  Announce();
+  PrintStatus("reloaded", engine.Reload());
+  Announce(engine);
   std::printf("%d problems reported to the handler\n", problems);
   std::fclose(log);
   return 0;
