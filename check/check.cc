@@ -133,11 +133,17 @@ void AddEngineProblems(const std::vector<EngineProblem>& found, const Paths& pat
 }
 
 // The coverage summary stands at the last line, where an author adds.
-void AddUncovered(const std::vector<int>& answers, const Paths& paths, const Source& source,
+// Those only a narrowed run shows are notes: the default run is what the
+// check is about, and that run shows "no obit match found" for them.
+void AddUncovered(const Coverage& coverage, const Paths& paths, const Source& source,
                   std::vector<Diagnostic>& out) {
-  for (const std::string& text : DescribeUncovered(answers))
-    out.push_back({paths.Definitions, std::max(source.LineCount, 1), "warning", "uncovered-deaths",
-                   "no message for: " + text});
+  const int line = std::max(source.LineCount, 1);
+  for (const std::string& text : DescribeUncovered(coverage.Answers))
+    out.push_back({paths.Definitions, line, "warning", "uncovered-deaths",
+                   "no message in the default run for: " + text});
+  for (const std::string& text : DescribeNarrowedUncovered(coverage.NarrowedAnswers))
+    out.push_back(
+        {paths.Definitions, line, "note", "narrowed-run-uncovered", "no message for: " + text});
 }
 
 // Settings file first, then the definition file by line; the engine's
@@ -235,11 +241,12 @@ Result CheckText(const Paths& paths, std::string_view definitions,
   const Source& scanned = source.Scanned;
   FindUnreachable(coverage, scanned, paths.Definitions, out);
   FindUnreadFields(coverage, scanned, paths.Definitions, out);
+  FindSilentSelectors(coverage, scanned, paths.Definitions, out);
   FindUnusedSubstitutions(scanned, paths.Definitions, out);
   ReportLongLines(scanned, paths.Definitions, out);
   const std::vector<Silence> silences = FindSilences(definitions, paths.Definitions, out);
   SortByFile(out, paths);
-  AddUncovered(answers, paths, scanned, out);
+  AddUncovered(coverage, paths, scanned, out);
   ApplySilences(silences, paths.Definitions, out);
   result.Answers = AnswerLines(answers, scanned);
   result.Answerers = FindAnswerers(answers, source);

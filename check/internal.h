@@ -23,8 +23,8 @@ struct LongLine {
 // (text::LineReader) and, for the definition file, the loader's line roles
 // and modes (obit/definitions.h).
 struct Source {
-  std::vector<int> Physical;           // engine line n stands on editor line Physical[n - 1]
-  int LineCount = 0;                   // lines as an editor counts them
+  std::vector<int> Physical;  // engine line n stands on editor line Physical[n - 1]
+  int LineCount = 0;          // lines as an editor counts them
   // As the engine counts lines:
   std::vector<NamedLine> Definitions;  // '[' lines of Substitutions sections
   std::vector<NamedLine> Copies;       // '[' lines under a selector
@@ -46,6 +46,17 @@ Source ScanSettings(std::string_view contents);
 // long lines.
 Source ScanDefinitions(std::string_view contents, int lastRead = INT_MAX);
 
+// A weapon block that only a run narrowed to its weapon shows: grindle
+// enumerates it when the weapon is selected alone (an enemy kill by
+// Suicide), never in the default run.
+struct NarrowedBlock {
+  int KillerType, Weapon;
+};
+const std::vector<NarrowedBlock>& NarrowedBlocks();
+
+// The command line that shows block: "grindle weapon=suicide killertype=e".
+std::string NarrowedRun(const NarrowedBlock& block);
+
 // Who answers the deaths of the default run, among State().Selectors.
 struct Coverage {
   std::vector<int> Answers;  // per death of DefaultRun(): a selector's index, -1 for none
@@ -58,10 +69,20 @@ struct Coverage {
   // Of a selector with a field not understood: the deaths it answers that
   // a later selector with messages accepts.
   std::vector<int> FromLater;
+  // Of a selector without messages: the deaths of the default run it
+  // accepts that no selector answers (those others answer are in Accepted
+  // and Takers).
+  std::vector<int> Unanswered;
+  // The deaths of NarrowedBlocks(), text::kCellsPerBlock per block: who
+  // answers each, and per selector how many it answers and the first block
+  // where it does (-1: none).
+  std::vector<int> NarrowedAnswers;
+  std::vector<int> NarrowedWon;
+  std::vector<int> NarrowedBlockOf;
 };
 
-// Walks the default run as ChooseObituary does: for each death, the first
-// selector that SelectorMatches and has messages answers it.
+// Walks the default run and the narrowed runs' blocks as ChooseObituary does: for each death, the
+// first selector that SelectorMatches and has messages answers it.
 Coverage FindCoverage();
 
 // The analyses of the loaded engine state; lines are editor lines through
@@ -70,12 +91,16 @@ void FindUnreachable(const Coverage& coverage, const Source& source, const std::
                      std::vector<Diagnostic>& out);
 void FindUnreadFields(const Coverage& coverage, const Source& source, const std::string& file,
                       std::vector<Diagnostic>& out);
+void FindSilentSelectors(const Coverage& coverage, const Source& source, const std::string& file,
+                         std::vector<Diagnostic>& out);
 void FindUnusedSubstitutions(const Source& source, const std::string& file,
                              std::vector<Diagnostic>& out);
 void ReportLongLines(const Source& source, const std::string& file, std::vector<Diagnostic>& out);
 // The deaths no selector answers, grouped by section and weapon, as lines
 // of text ("suicide by Hand Grenade, any genders, Quad, Gib or Megagib").
 std::vector<std::string> DescribeUncovered(const std::vector<int>& answers);
+// The same for Coverage::NarrowedAnswers, each line naming its run.
+std::vector<std::string> DescribeNarrowedUncovered(const std::vector<int>& answers);
 
 }  // namespace check
 
