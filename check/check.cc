@@ -43,8 +43,8 @@ bool IsSettingsProblem(int code) {
   return code == obit::kSettingsFileMissing || code == obit::kSettingBelowMinimum;
 }
 
-// The text of each editor line, put together from the engine reader's
-// pieces, for the columns of the engine's problems and the page's hovers.
+}  // namespace
+
 std::vector<std::string> EditorLines(std::string_view contents) {
   std::vector<std::string> lines(1);
   text::LineReader reader(contents);
@@ -56,6 +56,8 @@ std::vector<std::string> EditorLines(std::string_view contents) {
   lines.pop_back();
   return lines;
 }
+
+namespace {
 
 // Where the offending text stands on its editor line.
 int ColumnOn(const std::vector<std::string>& lines, int line, std::string_view text) {

@@ -126,6 +126,19 @@ void IgnoreKinds(const std::vector<std::string>& kinds, std::vector<Diagnostic>&
 bool ReadKindList(std::string_view list, std::vector<std::string>& kinds,
                   std::vector<std::string>& unknown);
 
+// --explain: for each death that grindle run with the words of selection
+// (its own arguments, separated by blanks) shows, notes at the line of the
+// selector that answers it: the death, the selector's text, the selectors
+// passed over on the way and why, and its messages; a death nobody answers
+// is a note without a line. definitions is the text that result checked,
+// still loaded in the engine. An empty list when a word is rejected.
+std::vector<Diagnostic> Explain(std::string_view selection, const Paths& paths,
+                                const Result& result, std::string_view definitions);
+
+// Whether selection holds only words grindle takes; else the line grindle
+// prints for the first it rejects, in error.
+bool CheckSelection(std::string_view selection, std::string& error);
+
 // "14 selectors, 1836 of 1836 deaths answered, 0 errors, 2 warnings".
 std::string Summary(const Result& result);
 

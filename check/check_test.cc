@@ -18,6 +18,7 @@
 #include "check/test_util.h"
 #include "obit/obit.h"
 #include "text/codes.h"
+#include "text/lines.h"
 
 namespace check {
 namespace {
@@ -217,6 +218,42 @@ TEST(CheckFilesTest, AnswersNameTheEditorLine) {
 
 // A full selector table ends the engine's reading: a Substitution and a
 // long line after it were never loaded and get no finding.
+// --explain walks the engine's choice for the deaths grindle's own words
+// select: the winner, the selectors passed over and why, or why none wins.
+struct ExplainCase {
+  const char* selection;
+  std::string expected;
+};
+
+TEST(CheckFilesTest, ExplainTellsTheEnginesWalk) {
+  const ExplainCase cases[] = {
+      // The rocket selector has no messages; "plasma" reads as a wildcard.
+      {"weapon=rocket killertype=e kgen=m vgen=f power=q bstate=g",
+       "testdata/explain.txt:4:1: note: death by another player by Rocket Launcher, killer male, "
+       "victim female, power quad, body gib: answered by ': e plasma * * * *' (WeaponType not "
+       "understood, so it accepts every value); passed over the selector at line 1, which "
+       "accepts it but has no messages [explain]\n"
+       "testdata/explain.txt:4:1: note: message: $V was zapped by $K [explain]\n"
+       "testdata/explain.txt:4:1: note: message: $V was fried by $K [explain]\n"},
+      // Grindle's own reader: prefixes and case as it takes them.
+      {"KILLERTYPE=w  weapon=lava kgen=f vgen=m power=n bstate=m",
+       "testdata/explain.txt: note: environment death by Lava, killer female, victim male, power "
+       "normal, body megagib: no selector answers it, so the server shows its 'no obit match "
+       "found' error: no selector accepts it [explain]\n"},
+      {"weapon=zzz", ""},  // rejected as grindle rejects it
+  };
+  const Paths paths = PathsFor(kTestData + "explain.txt");
+  std::string definitions;
+  ASSERT_TRUE(text::ReadWholeFile(paths.Definitions.c_str(), definitions));
+  const Result result = CheckFiles(paths);
+  for (const ExplainCase& c : cases) {
+    SCOPED_TRACE(c.selection);
+    EXPECT_EQ(c.expected, Written(WriteGnu, Explain(c.selection, paths, result, definitions)));
+    std::string error;
+    EXPECT_EQ(!c.expected.empty(), CheckSelection(c.selection, error)) << error;
+  }
+}
+
 TEST(CheckFilesTest, NothingAfterAFullSelectorTable) {
   const std::filesystem::path dir = TempPath("full");
   std::filesystem::create_directories(dir);

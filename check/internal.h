@@ -34,6 +34,10 @@ struct Source {
   int ToPhysical(int engineLine) const;
 };
 
+// The text of each editor line, put together from the engine reader's
+// pieces, for the columns of the engine's problems, hovers and --explain.
+std::vector<std::string> EditorLines(std::string_view contents);
+
 // Loads the definitions in contents into the started engine, through its
 // in-memory entry, as LoadObitFile does with the file's bytes.
 void LoadDefinitions(std::string_view contents);
