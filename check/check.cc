@@ -238,6 +238,7 @@ Result CheckText(const Paths& paths, std::string_view definitions,
 
   std::vector<Diagnostic>& out = result.Diagnostics;
   AddEngineProblems(found, paths, settings, source, out);
+  FindIgnoredSettings(*settingsText, settings.Scanned, paths.Settings, out);
   const Coverage coverage = FindCoverage();
   const std::vector<int>& answers = coverage.Answers;
   const Source& scanned = source.Scanned;

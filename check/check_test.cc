@@ -15,6 +15,7 @@
 
 #include "check/chars.h"
 #include "check/engine_walk.h"
+#include "check/internal.h"
 #include "check/test_util.h"
 #include "obit/obit.h"
 #include "text/codes.h"
@@ -169,6 +170,20 @@ const FixtureCase kFixtureCases[] = {
      "the selector at line 7 [unreachable-selector]\n"
      "testdata/ignore.txt:21:1: error: Can't understand $ specifier starting with '$W' "
      "[unknown-specifier]\n"},
+    // Lines the engine ignores in silence, each at its line.
+    {"settings",
+     "testdata/settings/Varnook.ini:1:1: warning: the engine ignores this line: the blanks around "
+     "'=' make 'MaxObitMessages ' no key; write MaxObitMessages= [ignored-setting]\n"
+     "testdata/settings/Varnook.ini:2:1: warning: the engine ignores this line: 'MaxSelector' is "
+     "no key; the keys are MaxConnectMessages, MaxSelectors, MaxObitMessages, MaxSubstitutions; "
+     "did you mean 'MaxSelectors'? [ignored-setting]\n"
+     "testdata/settings/Varnook.ini:3:1: warning: Set MaxSelectors to 500 "
+     "[setting-below-minimum]\n"
+     "testdata/settings/Varnook.ini:3:14: warning: the value of MaxSelectors is no number: the "
+     "engine reads it as 0 [unreadable-setting-value]\n"
+     "testdata/settings/Varnook.ini:4:1: warning: the engine ignores this line: it has no '='; "
+     "the keys are MaxConnectMessages, MaxSelectors, MaxObitMessages, MaxSubstitutions "
+     "[ignored-setting]\n"},
     {"low",
      "testdata/low/Varnook.ini:3:1: warning: Set MaxSelectors to 500 [setting-below-minimum]\n"
      "testdata/low/Obits.txt:5:1: warning: line of 257 characters: the engine reads it as 2 lines, "
@@ -252,6 +267,32 @@ TEST(CheckFilesTest, ExplainTellsTheEnginesWalk) {
     std::string error;
     EXPECT_EQ(!c.expected.empty(), CheckSelection(c.selection, error)) << error;
   }
+}
+
+// "Did you mean": one candidate within two edits, nearer than the others.
+TEST(SuggestTest, ClosestIsUniqueAndNear) {
+  const std::vector<std::string_view> words = {"railgun", "rocket", "shotgun", "supershotgun"};
+  const struct {
+    const char* word;
+    const char* expected;
+  } cases[] = {
+      {"rialgun", "railgun"}, {"RAILGUN", ""},  // known, case not counted
+      {"rockt", "rocket"},    {"blaster", ""},  // nothing near
+      {"shotgn", "shotgun"},  {"", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.word);
+    EXPECT_EQ(c.expected, Closest(c.word, words));
+  }
+}
+
+// A suggestion covers the text it replaces, counted as an editor counts
+// bytes.
+TEST(SuggestTest, ByteRangeCountsCharactersAsColumnsDo) {
+  EXPECT_EQ(std::make_pair(0, 11), ByteRange("MaxSelector=600", 1, 11));
+  EXPECT_EQ(std::make_pair(3, 2), ByteRange("a\xc3\xa9xy", 3, 2));  // after a two-byte letter
+  EXPECT_EQ(std::make_pair(2, 2), ByteRange("a\xe9xy", 3, 2));      // Latin-1: a byte each
+  EXPECT_EQ(std::make_pair(3, 0), ByteRange("abc", 9, 4));          // clipped to the line
 }
 
 TEST(CheckFilesTest, NothingAfterAFullSelectorTable) {

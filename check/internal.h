@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "check/chars.h"
 #include "check/check.h"
 
 namespace check {
@@ -100,6 +101,18 @@ void FindSilentSelectors(const Coverage& coverage, const Source& source, const s
 void FindUnusedSubstitutions(const Source& source, const std::string& file,
                              std::vector<Diagnostic>& out);
 void ReportLongLines(const Source& source, const std::string& file, std::vector<Diagnostic>& out);
+// Varnook.ini lines the engine ignores (no '=', a key it does not know,
+// blanks around '=') or reads as 0 (a value with no number), at editor
+// lines through source.
+void FindIgnoredSettings(std::string_view contents, const Source& source, const std::string& file,
+                         std::vector<Diagnostic>& out);
+
+// The edits (insert, delete, change one letter, case not counted) from a to b.
+int EditDistance(std::string_view a, std::string_view b);
+// The one candidate within two edits of word and nearer than every other,
+// or "" (none, a tie, or word is itself a candidate): "did you mean".
+std::string Closest(std::string_view word, const std::vector<std::string_view>& candidates);
+
 // The deaths no selector answers, grouped by section and weapon, as lines
 // of text ("suicide by Hand Grenade, any genders, Quad, Gib or Megagib").
 std::vector<std::string> DescribeUncovered(const std::vector<int>& answers);

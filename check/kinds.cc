@@ -21,6 +21,8 @@ constexpr KindInfo kAnalysisKinds[] = {
     {"unused-substitution", "A Substitution that no template and no [name] line uses."},
     {"long-line", "A line the engine reads as two or more lines of 255 characters."},
     {"unknown-ignore-kind", "A grindle-check: ignore comment names no kind of finding."},
+    {"ignored-setting", "A Varnook.ini line the engine ignores: no '=', or no key it knows."},
+    {"unreadable-setting-value", "A Varnook.ini value with no number, read as 0."},
     {"explain", "What --explain says of one death: who answers it and why."},
 };
 
