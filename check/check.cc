@@ -120,6 +120,24 @@ struct FileText {
   std::vector<std::string> Lines;
 };
 
+// "did you mean" for a selector field the engine could not read: its words
+// are "Parse Error in FIELD; value = 'VALUE'", and the engine's words stay
+// as they are, the suggestion after them.
+void SuggestField(const std::vector<std::string>& lines, Diagnostic& d) {
+  constexpr std::string_view kLead = "Parse Error in ", kValue = "; value = '";
+  const std::string_view words = d.Message;
+  const std::size_t at = words.find(kValue);
+  if (!words.starts_with(kLead) || at == std::string_view::npos || !words.ends_with('\'')) return;
+  const std::string_view field = words.substr(kLead.size(), at - kLead.size());
+  const std::size_t from = at + kValue.size();
+  const std::string_view value = words.substr(from, words.size() - 1 - from);
+  d.Suggestion = FieldSuggestion(field, value);
+  if (d.Suggestion.empty() || d.Line <= 0 || d.Line > static_cast<int>(lines.size())) return;
+  d.Message += "; did you mean '" + d.Suggestion + "'?";
+  d.Column = ColumnOf(lines[d.Line - 1], value);
+  d.Length = static_cast<int>(Characters(value).size());
+}
+
 // The engine's problems at editor lines, each at the column of its
 // offending text: the settings file's, then the definition file's.
 void AddEngineProblems(const std::vector<EngineProblem>& found, const Paths& paths,
@@ -131,6 +149,7 @@ void AddEngineProblems(const std::vector<EngineProblem>& found, const Paths& pat
     const int line = file.Scanned.ToPhysical(p.Line);
     out.push_back({inSettings ? paths.Settings : paths.Definitions, line, LevelOf(p),
                    obit::ProblemKindName(p.Code), p.Words, ColumnOn(file.Lines, line, p.Text)});
+    if (p.Code == obit::kSelectorField) SuggestField(file.Lines, out.back());
   }
 }
 

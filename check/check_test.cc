@@ -113,6 +113,22 @@ const FixtureCase kFixtureCases[] = {
     // Selectors alike but in one field (each of the six in turn) are all
     // chosen: answers taken from a selector alike in the others are wrong.
     {"lookalikes.txt", ""},
+    // A misspelt weapon and gender: the engine's words, then the one near
+    // name, at the column of the value.
+    {"lookalike_fields.txt",
+     "testdata/lookalike_fields.txt:1:5: error: Parse Error in WeaponType; value = 'rialgun'; did "
+     "you mean 'railgun'? [selector-field]\n"
+     "testdata/lookalike_fields.txt:1:1: warning: WeaponType not understood, so it accepts every "
+     "value: the selector takes 0 deaths of the default run that a later selector naming such a "
+     "value would answer [field-accepts-all]\n"
+     "testdata/lookalike_fields.txt:3:9: error: Parse Error in KillerGender; value = 'xale'; did "
+     "you mean 'male'? [selector-field]\n"
+     "testdata/lookalike_fields.txt:3:1: warning: selector never chosen by any run of grindle: "
+     "every death of the default run it accepts goes to the selector at line 1 "
+     "[unreachable-selector]\n"
+     "testdata/lookalike_fields.txt:3:1: warning: KillerGender not understood, so it accepts "
+     "every value: the selector takes 0 deaths of the default run that a later selector naming "
+     "such a value would answer [field-accepts-all]\n"},
     // Two selectors stacked over one set of messages: the first has none,
     // so its rocket kills go to the enemy catch-all.
     {"stacked.txt",

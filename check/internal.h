@@ -113,6 +113,11 @@ int EditDistance(std::string_view a, std::string_view b);
 // or "" (none, a tie, or word is itself a candidate): "did you mean".
 std::string Closest(std::string_view word, const std::vector<std::string_view>& candidates);
 
+// The value a selector field that was not understood was likely meant to
+// be: one of the family's names (field is the engine's label, such as
+// "WeaponType"), or "".
+std::string FieldSuggestion(std::string_view field, std::string_view value);
+
 // The deaths no selector answers, grouped by section and weapon, as lines
 // of text ("suicide by Hand Grenade, any genders, Quad, Gib or Megagib").
 std::vector<std::string> DescribeUncovered(const std::vector<int>& answers);

@@ -6,6 +6,7 @@
 
 #include "check/internal.h"
 #include "obit/obit.h"
+#include "text/codes.h"
 #include "text/lines.h"
 #include "text/match.h"
 
@@ -98,6 +99,33 @@ std::string Closest(std::string_view word, const std::vector<std::string_view>& 
     }
   }
   return atBest == 1 ? std::string(best) : std::string();
+}
+
+std::string FieldSuggestion(std::string_view field, std::string_view value) {
+  struct Family {
+    const char* field;
+    int (*parse)(std::string_view);
+    const char* (*name)(int);
+  };
+  constexpr Family kFamilies[] = {
+      {"WeaponType", text::ParseWeaponType, text::WeaponName},
+      {"KillerType", text::ParseKillerType, text::KillerTypeName},
+      {"KillerGender", text::ParseGender, text::GenderName},
+      {"VictimGender", text::ParseGender, text::GenderName},
+  };
+  for (const Family& f : kFamilies) {
+    if (field != f.field) continue;
+    // Every name of the family that is one field and reads back as its code.
+    std::vector<std::string> names;
+    for (int code = 1; code < 128; ++code) {
+      std::string name = LowerCase(f.name(code));
+      if (name.find(' ') == std::string::npos && f.parse(name) == code &&
+          std::find(names.begin(), names.end(), name) == names.end())
+        names.push_back(std::move(name));
+    }
+    return Closest(value, std::vector<std::string_view>(names.begin(), names.end()));
+  }
+  return {};
 }
 
 void FindIgnoredSettings(std::string_view contents, const Source& source, const std::string& file,
