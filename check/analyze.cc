@@ -40,15 +40,12 @@ std::vector<int> FittingBlocks(const obit::Selector& selector,
   return fitting;
 }
 
-// Per weapon block of the default run, the selectors that can fit it, in
+// Per weapon block (killer type, weapon), the selectors that can fit it, in
 // file order. Most selectors fit one block, so a death is tried on few.
 // Selectors repeat a few pairs of killer type and weapon: each pair of the
 // usual codes is asked of the engine once, for every block.
-std::vector<std::vector<int>> CandidatesPerBlock() {
+std::vector<std::vector<int>> CandidatesPerBlock(const std::vector<std::pair<int, int>>& blocks) {
   const std::vector<obit::Selector>& selectors = obit::State().Selectors;
-  std::vector<std::pair<int, int>> blocks;  // killer type, weapon
-  for (const text::DeathSection& section : text::DeathSections())
-    for (int weapon : section.Weapons) blocks.emplace_back(section.KillerType, weapon);
   constexpr int kKillers = 8, kWeapons = 128;
   std::vector<std::optional<std::vector<int>>> known(kKillers * kWeapons);
   std::vector<std::vector<int>> candidates(blocks.size());
@@ -63,6 +60,19 @@ std::vector<std::vector<int>> CandidatesPerBlock() {
     for (int b : *fitting) candidates[b].push_back(static_cast<int>(i));
   }
   return candidates;
+}
+
+// The blocks of the default run, then those only narrowed runs show.
+std::vector<std::pair<int, int>> DefaultBlocks() {
+  std::vector<std::pair<int, int>> blocks;  // killer type, weapon
+  for (const text::DeathSection& section : text::DeathSections())
+    for (int weapon : section.Weapons) blocks.emplace_back(section.KillerType, weapon);
+  return blocks;
+}
+std::vector<std::pair<int, int>> NarrowedPairs() {
+  std::vector<std::pair<int, int>> blocks;
+  for (const NarrowedBlock& b : NarrowedBlocks()) blocks.emplace_back(b.KillerType, b.Weapon);
+  return blocks;
 }
 
 // The deaths of a weapon block that a selector fitting the block accepts,
@@ -131,16 +141,54 @@ void FindTakers(int i, std::uint64_t mask, const Winners& winners, Coverage& cov
   }
 }
 
-// For a selector that answers deaths of a block: how many of them a later
-// candidate with messages accepts.
+// Whether later names a value (no wildcard) in a field that s did not
+// understand: it decides on what s's field was meant to decide.
+bool NamesUnreadField(const obit::Selector& s, const obit::Selector& later) {
+  const std::pair<int, int> fields[][2] = {
+      {{s.KillerType, later.KillerType}, {0, text::killer::kAny}},
+      {{s.WeaponType, later.WeaponType}, {0, text::weapon::kAny}},
+      {{s.PowerType, later.PowerType}, {0, text::power::kAny}},
+      {{s.KillerGender, later.KillerGender}, {0, text::gender::kAny}},
+      {{s.VictimGender, later.VictimGender}, {0, text::gender::kAny}},
+      {{s.BodyState, later.BodyState}, {0, text::body::kAny}}};
+  for (const auto& [codes, any] : fields) {
+    const int laterCode = codes.second;
+    if (codes.first == 0 && laterCode != 0 && laterCode != any.second) return true;
+  }
+  return false;
+}
+
+// For a selector with a field not understood that answers deaths of a
+// block: how many of them would go, without it, to a later selector that
+// names a value in such a field. A death that a later catch-all would take
+// anyway is not counted: a readable field would not send it elsewhere.
 void CountFromLater(int i, std::size_t block, const std::vector<int>& candidates,
                     const std::vector<std::uint64_t>& masks, Coverage& coverage) {
   const std::vector<obit::Selector>& selectors = obit::State().Selectors;
-  std::uint64_t later = 0;
-  for (int j : candidates)
-    if (j > i && selectors[j].MessageCount() > 0) later |= masks[j];
-  ForEachCell(later, [&](int cell) {
-    coverage.FromLater[i] += coverage.Answers[block * text::kCellsPerBlock + cell] == i;
+  std::uint64_t left = 0;  // the cells i answers, not yet given to a later one
+  ForEachCell(masks[i], [&](int cell) {
+    if (coverage.Answers[block * text::kCellsPerBlock + cell] == i)
+      left |= std::uint64_t{1} << cell;
+  });
+  for (int j : candidates) {
+    if (j <= i || selectors[j].MessageCount() == 0 || (masks[j] & left) == 0) continue;
+    if (NamesUnreadField(selectors[i], selectors[j]))
+      coverage.FromLater[i] += std::popcount(masks[j] & left);
+    left &= ~masks[j];
+  }
+}
+
+// For a selector without messages: who answers the deaths of a block it
+// accepts, and how many nobody answers.
+void FindSilentTakers(int i, std::size_t block, std::uint64_t mask, Coverage& coverage) {
+  coverage.Accepted[i] += std::popcount(mask);
+  ForEachCell(mask, [&](int cell) {
+    const int taker = coverage.Answers[block * text::kCellsPerBlock + cell];
+    if (taker < 0) {
+      ++coverage.Unanswered[i];
+    } else if (coverage.Takers[i].empty() || coverage.Takers[i].back() != taker) {
+      coverage.Takers[i].push_back(taker);
+    }
   });
 }
 
@@ -150,9 +198,11 @@ bool HasUnreadField(const obit::Selector& s) {
 }
 
 // As ChooseObituary walks the selectors for each death of a block: the
-// first that accepts it and has messages answers it.
+// first that accepts it and has messages answers it. answers holds
+// text::kCellsPerBlock deaths per block; won counts per selector.
 Winners AnswerBlock(std::size_t block, const std::vector<int>& candidates,
-                    const std::vector<std::uint64_t>& masks, Coverage& coverage) {
+                    const std::vector<std::uint64_t>& masks, std::vector<int>& answers,
+                    std::vector<int>& won) {
   const std::vector<obit::Selector>& selectors = obit::State().Selectors;
   Winners winners;
   std::uint64_t answered = 0;
@@ -162,8 +212,8 @@ Winners AnswerBlock(std::size_t block, const std::vector<int>& candidates,
     answered |= masks[i];
     if (wins == 0) continue;
     winners.emplace_back(i, wins);
-    coverage.Won[i] += std::popcount(wins);
-    ForEachCell(wins, [&](int cell) { coverage.Answers[block * text::kCellsPerBlock + cell] = i; });
+    won[i] += std::popcount(wins);
+    ForEachCell(wins, [&](int cell) { answers[block * text::kCellsPerBlock + cell] = i; });
   }
   return winners;
 }
@@ -175,7 +225,10 @@ void FindTakersAndLater(const std::vector<std::vector<int>>& candidates,
   const std::vector<obit::Selector>& selectors = obit::State().Selectors;
   for (std::size_t block = 0; block < candidates.size(); ++block) {
     for (int i : candidates[block]) {
-      if (selectors[i].MessageCount() == 0) continue;
+      if (selectors[i].MessageCount() == 0) {
+        FindSilentTakers(i, block, masks[i], coverage);
+        continue;
+      }
       if (coverage.Won[i] == 0) FindTakers(i, masks[i], winners[block], coverage);
       if (coverage.Won[i] > 0 && HasUnreadField(selectors[i]))
         CountFromLater(i, block, candidates[block], masks, coverage);
@@ -259,6 +312,20 @@ bool IsCopied(const NamedLine& definition, const Source& source) {
   });
 }
 
+// Who answers the deaths that only narrowed runs show.
+void AnswerNarrowed(const std::vector<std::uint64_t>& masks, Coverage& coverage) {
+  const std::size_t count = NarrowedBlocks().size();
+  coverage.NarrowedAnswers.assign(count * text::kCellsPerBlock, -1);
+  coverage.NarrowedWon.assign(obit::State().Selectors.size(), 0);
+  coverage.NarrowedBlockOf.assign(obit::State().Selectors.size(), -1);
+  const std::vector<std::vector<int>> candidates = CandidatesPerBlock(NarrowedPairs());
+  for (std::size_t block = 0; block < count; ++block) {
+    for (const auto& [i, cells] : AnswerBlock(block, candidates[block], masks,
+                                              coverage.NarrowedAnswers, coverage.NarrowedWon))
+      if (coverage.NarrowedBlockOf[i] < 0) coverage.NarrowedBlockOf[i] = static_cast<int>(block);
+  }
+}
+
 }  // namespace
 
 Coverage FindCoverage() {
@@ -267,18 +334,20 @@ Coverage FindCoverage() {
   coverage.Accepted.assign(selectors.size(), 0);
   coverage.Won.assign(selectors.size(), 0);
   coverage.FromLater.assign(selectors.size(), 0);
+  coverage.Unanswered.assign(selectors.size(), 0);
   coverage.Takers.assign(selectors.size(), {});
   coverage.Answers.assign(DefaultRun().size(), -1);
   const std::vector<std::uint64_t> masks = AcceptMasks(selectors);
-  const std::vector<std::vector<int>> candidates = CandidatesPerBlock();
+  const std::vector<std::vector<int>> candidates = CandidatesPerBlock(DefaultBlocks());
   std::vector<Winners> winners;
   for (std::size_t block = 0; block < candidates.size(); ++block)
-    winners.push_back(AnswerBlock(block, candidates[block], masks, coverage));
+    winners.push_back(AnswerBlock(block, candidates[block], masks, coverage.Answers, coverage.Won));
   FindTakersAndLater(candidates, masks, winners, coverage);
   for (std::vector<int>& takers : coverage.Takers) {
     std::sort(takers.begin(), takers.end());
     takers.erase(std::unique(takers.begin(), takers.end()), takers.end());
   }
+  AnswerNarrowed(masks, coverage);
   return coverage;
 }
 
@@ -287,16 +356,46 @@ void FindUnreachable(const Coverage& coverage, const Source& source, const std::
   const std::vector<obit::Selector>& selectors = obit::State().Selectors;
   for (std::size_t i = 0; i < selectors.size(); ++i) {
     if (selectors[i].MessageCount() == 0 || coverage.Won[i] > 0) continue;
-    Diagnostic& d = out.emplace_back(Diagnostic{
-        file, source.ToPhysical(selectors[i].Line), "warning", "unreachable-selector", {}});
-    d.Message.reserve(96);
-    d.Message = "selector never chosen: ";
+    const int line = source.ToPhysical(selectors[i].Line);
+    if (const int block = coverage.NarrowedBlockOf[i]; block >= 0) {
+      out.push_back({file, line, "note", "narrowed-run-only",
+                     "no death of the default run reaches this selector, but '" +
+                         NarrowedRun(NarrowedBlocks()[block]) + "' shows its messages (" +
+                         std::to_string(coverage.NarrowedWon[i]) +
+                         " deaths of narrowed runs answered)"});
+      continue;
+    }
+    Diagnostic& d = out.emplace_back(Diagnostic{file, line, "warning", "unreachable-selector", {}});
+    d.Message = "selector never chosen by any run of grindle: ";
     if (coverage.Accepted[i] == 0) {
       d.Message += "it accepts no death of the default run";
     } else {
-      d.Message += "every death it accepts goes to ";
+      d.Message += "every death of the default run it accepts goes to ";
       AppendLineList(d.Message, coverage.Takers[i], source);
     }
+  }
+}
+
+void FindSilentSelectors(const Coverage& coverage, const Source& source, const std::string& file,
+                         std::vector<Diagnostic>& out) {
+  const std::vector<obit::Selector>& selectors = obit::State().Selectors;
+  for (std::size_t i = 0; i < selectors.size(); ++i) {
+    if (selectors[i].MessageCount() > 0) continue;
+    std::string message = "selector without messages: the engine passes over it";
+    const int accepted = coverage.Accepted[i], unanswered = coverage.Unanswered[i];
+    if (accepted == 0) {
+      message += ", and it accepts no death of the default run";
+    } else if (unanswered < accepted) {
+      message +=
+          ", so the " + std::to_string(accepted) + " deaths of the default run it accepts go to ";
+      AppendLineList(message, coverage.Takers[i], source);
+      if (unanswered > 0) message += ", and " + std::to_string(unanswered) + " to none";
+    } else {
+      message += ", so no selector answers the " + std::to_string(accepted) +
+                 " deaths of the default run it accepts";
+    }
+    out.push_back({file, source.ToPhysical(selectors[i].Line), "warning",
+                   "selector-without-messages", message});
   }
 }
 
@@ -314,10 +413,11 @@ void FindUnreadFields(const Coverage& coverage, const Source& source, const std:
     for (const auto& [code, name] : fields)
       if (code == 0) names += (names.empty() ? "" : ", ") + std::string(name);
     if (names.empty()) continue;
-    out.push_back({file, source.ToPhysical(s.Line), "warning", "field-accepts-all",
-                   names + " not understood, so it accepts every value: the selector takes " +
-                       std::to_string(coverage.FromLater[i]) +
-                       " deaths of the default run that a later selector would answer"});
+    out.push_back(
+        {file, source.ToPhysical(s.Line), "warning", "field-accepts-all",
+         names + " not understood, so it accepts every value: the selector takes " +
+             std::to_string(coverage.FromLater[i]) +
+             " deaths of the default run that a later selector naming such a value would answer"});
   }
 }
 

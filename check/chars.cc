@@ -1,5 +1,8 @@
 #include "check/chars.h"
 
+#include <algorithm>
+#include <utility>
+
 namespace check {
 namespace {
 
@@ -59,6 +62,27 @@ int ColumnOf(std::string_view line, std::string_view text) {
   // every byte before the text.
   if (!IsUtf8(line)) return static_cast<int>(at) + 1;
   return static_cast<int>(Characters(line.substr(0, at)).size()) + 1;
+}
+
+}  // namespace check
+
+namespace check {
+
+std::pair<int, int> ByteRange(std::string_view line, int column, int length) {
+  const bool utf8 = IsUtf8(line);
+  // The byte where character number `count` (from 0) starts.
+  const auto byteOf = [&](std::size_t from, int count) {
+    std::size_t at = from;
+    for (; count > 0 && at < line.size(); --count) {
+      ++at;
+      while (utf8 && at < line.size() && (static_cast<unsigned char>(line[at]) & 0xC0) == 0x80)
+        ++at;
+    }
+    return at;
+  };
+  const std::size_t start = byteOf(0, std::max(column, 1) - 1);
+  const std::size_t end = byteOf(start, std::max(length, 0));
+  return {static_cast<int>(start), static_cast<int>(end - start)};
 }
 
 }  // namespace check

@@ -43,8 +43,8 @@ bool IsSettingsProblem(int code) {
   return code == obit::kSettingsFileMissing || code == obit::kSettingBelowMinimum;
 }
 
-// The text of each editor line, put together from the engine reader's
-// pieces, for the columns of the engine's problems and the page's hovers.
+}  // namespace
+
 std::vector<std::string> EditorLines(std::string_view contents) {
   std::vector<std::string> lines(1);
   text::LineReader reader(contents);
@@ -56,6 +56,8 @@ std::vector<std::string> EditorLines(std::string_view contents) {
   lines.pop_back();
   return lines;
 }
+
+namespace {
 
 // Where the offending text stands on its editor line.
 int ColumnOn(const std::vector<std::string>& lines, int line, std::string_view text) {
@@ -118,6 +120,24 @@ struct FileText {
   std::vector<std::string> Lines;
 };
 
+// "did you mean" for a selector field the engine could not read: its words
+// are "Parse Error in FIELD; value = 'VALUE'", and the engine's words stay
+// as they are, the suggestion after them.
+void SuggestField(const std::vector<std::string>& lines, Diagnostic& d) {
+  constexpr std::string_view kLead = "Parse Error in ", kValue = "; value = '";
+  const std::string_view words = d.Message;
+  const std::size_t at = words.find(kValue);
+  if (!words.starts_with(kLead) || at == std::string_view::npos || !words.ends_with('\'')) return;
+  const std::string_view field = words.substr(kLead.size(), at - kLead.size());
+  const std::size_t from = at + kValue.size();
+  const std::string_view value = words.substr(from, words.size() - 1 - from);
+  d.Suggestion = FieldSuggestion(field, value);
+  if (d.Suggestion.empty() || d.Line <= 0 || d.Line > static_cast<int>(lines.size())) return;
+  d.Message += "; did you mean '" + d.Suggestion + "'?";
+  d.Column = ColumnOf(lines[d.Line - 1], value);
+  d.Length = static_cast<int>(Characters(value).size());
+}
+
 // The engine's problems at editor lines, each at the column of its
 // offending text: the settings file's, then the definition file's.
 void AddEngineProblems(const std::vector<EngineProblem>& found, const Paths& paths,
@@ -129,15 +149,22 @@ void AddEngineProblems(const std::vector<EngineProblem>& found, const Paths& pat
     const int line = file.Scanned.ToPhysical(p.Line);
     out.push_back({inSettings ? paths.Settings : paths.Definitions, line, LevelOf(p),
                    obit::ProblemKindName(p.Code), p.Words, ColumnOn(file.Lines, line, p.Text)});
+    if (p.Code == obit::kSelectorField) SuggestField(file.Lines, out.back());
   }
 }
 
 // The coverage summary stands at the last line, where an author adds.
-void AddUncovered(const std::vector<int>& answers, const Paths& paths, const Source& source,
+// Those only a narrowed run shows are notes: the default run is what the
+// check is about, and that run shows "no obit match found" for them.
+void AddUncovered(const Coverage& coverage, const Paths& paths, const Source& source,
                   std::vector<Diagnostic>& out) {
-  for (const std::string& text : DescribeUncovered(answers))
-    out.push_back({paths.Definitions, std::max(source.LineCount, 1), "warning", "uncovered-deaths",
-                   "no message for: " + text});
+  const int line = std::max(source.LineCount, 1);
+  for (const std::string& text : DescribeUncovered(coverage.Answers))
+    out.push_back({paths.Definitions, line, "warning", "uncovered-deaths",
+                   "no message in the default run for: " + text});
+  for (const std::string& text : DescribeNarrowedUncovered(coverage.NarrowedAnswers))
+    out.push_back(
+        {paths.Definitions, line, "note", "narrowed-run-uncovered", "no message for: " + text});
 }
 
 // Settings file first, then the definition file by line; the engine's
@@ -230,16 +257,18 @@ Result CheckText(const Paths& paths, std::string_view definitions,
 
   std::vector<Diagnostic>& out = result.Diagnostics;
   AddEngineProblems(found, paths, settings, source, out);
+  FindIgnoredSettings(*settingsText, settings.Scanned, paths.Settings, out);
   const Coverage coverage = FindCoverage();
   const std::vector<int>& answers = coverage.Answers;
   const Source& scanned = source.Scanned;
   FindUnreachable(coverage, scanned, paths.Definitions, out);
   FindUnreadFields(coverage, scanned, paths.Definitions, out);
+  FindSilentSelectors(coverage, scanned, paths.Definitions, out);
   FindUnusedSubstitutions(scanned, paths.Definitions, out);
   ReportLongLines(scanned, paths.Definitions, out);
   const std::vector<Silence> silences = FindSilences(definitions, paths.Definitions, out);
   SortByFile(out, paths);
-  AddUncovered(answers, paths, scanned, out);
+  AddUncovered(coverage, paths, scanned, out);
   ApplySilences(silences, paths.Definitions, out);
   result.Answers = AnswerLines(answers, scanned);
   result.Answerers = FindAnswerers(answers, source);

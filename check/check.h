@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace check {
@@ -26,6 +27,11 @@ struct Diagnostic {
   // The character of Line where the offending text starts, counted from 1
   // (a UTF-8 sequence and a tab are one character each); 1 where unknown.
   int Column = 1;
+  // The characters of the offending text from Column, 0 where unknown.
+  int Length = 0;
+  // What the offending text was likely meant to be ("did you mean"), for an
+  // editor's quick fix that puts it in place of that text; "" for none.
+  std::string Suggestion = std::string();
 };
 
 // A kind of finding, with what it means in one line (SARIF's rule).
@@ -126,6 +132,19 @@ void IgnoreKinds(const std::vector<std::string>& kinds, std::vector<Diagnostic>&
 bool ReadKindList(std::string_view list, std::vector<std::string>& kinds,
                   std::vector<std::string>& unknown);
 
+// --explain: for each death that grindle run with the words of selection
+// (its own arguments, separated by blanks) shows, notes at the line of the
+// selector that answers it: the death, the selector's text, the selectors
+// passed over on the way and why, and its messages; a death nobody answers
+// is a note without a line. definitions is the text that result checked,
+// still loaded in the engine. An empty list when a word is rejected.
+std::vector<Diagnostic> Explain(std::string_view selection, const Paths& paths,
+                                const Result& result, std::string_view definitions);
+
+// Whether selection holds only words grindle takes; else the line grindle
+// prints for the first it rejects, in error.
+bool CheckSelection(std::string_view selection, std::string& error);
+
 // "14 selectors, 1836 of 1836 deaths answered, 0 errors, 2 warnings".
 std::string Summary(const Result& result);
 
@@ -150,6 +169,10 @@ std::string FolderOf(std::string_view path, bool windows = kWindowsPaths);
 // between folders; every other byte than the unreserved ones is
 // percent-encoded.
 std::string PathUri(std::string_view path, bool windows = kWindowsPaths);
+
+// Where Diagnostic::Column and Length lie on line in bytes: the offset
+// from the line's start and the count, for editors that count bytes.
+std::pair<int, int> ByteRange(std::string_view line, int column, int length);
 
 // The writers of the three formats. SARIF: each file of unread could not be
 // read, and is a tool execution notification of a run that failed.

@@ -15,9 +15,11 @@
 
 #include "check/chars.h"
 #include "check/engine_walk.h"
+#include "check/internal.h"
 #include "check/test_util.h"
 #include "obit/obit.h"
 #include "text/codes.h"
+#include "text/lines.h"
 
 namespace check {
 namespace {
@@ -52,12 +54,18 @@ const FixtureCase kFixtureCases[] = {
      "[unclosed-substitution]\n"
      "testdata/problems.txt:9:1: warning: Welcome will last default 5 seconds "
      "[welcome-without-seconds]\n"
-     "testdata/problems.txt:10:1: warning: no message for: death by another player by any weapon "
+     "testdata/problems.txt:10:1: warning: no message in the default run for: death by another "
+     "player by any weapon "
      "but Rocket Launcher, in every case [uncovered-deaths]\n"
-     "testdata/problems.txt:10:1: warning: no message for: suicide by any weapon, in every case "
+     "testdata/problems.txt:10:1: warning: no message in the default run for: suicide by any "
+     "weapon, in every case "
      "[uncovered-deaths]\n"
-     "testdata/problems.txt:10:1: warning: no message for: environment death by any weapon, in "
-     "every case [uncovered-deaths]\n"},
+     "testdata/problems.txt:10:1: warning: no message in the default run for: environment death by "
+     "any weapon, in "
+     "every case [uncovered-deaths]\n"
+     "testdata/problems.txt:10:1: note: no message for: death by another player by Suicide, in "
+     "every case (shown by "
+     "'grindle weapon=suicide killertype=e') [narrowed-run-uncovered]\n"},
     // The engine numbers the line after the long one 6; an editor shows 5.
     {"long_line.txt",
      "testdata/long_line.txt:4:1: warning: line of 300 characters: the engine reads it as 2 lines, "
@@ -68,25 +76,34 @@ const FixtureCase kFixtureCases[] = {
     // Two catch-alls hidden by the same one in eight blocks: each names it
     // once (an earlier walk listed it once per block).
     {"unreachable.txt",
-     "testdata/unreachable.txt:7:1: warning: selector never chosen: every death it accepts goes to "
+     "testdata/unreachable.txt:7:1: warning: selector never chosen by any run of grindle: every "
+     "death of the default run it accepts goes to "
      "the selector at line 5 [unreachable-selector]\n"
-     "testdata/unreachable.txt:9:1: warning: selector never chosen: every death it accepts goes to "
+     "testdata/unreachable.txt:9:1: warning: selector never chosen by any run of grindle: every "
+     "death of the default run it accepts goes to "
      "the selector at line 5 [unreachable-selector]\n"
-     "testdata/unreachable.txt:11:1: warning: selector never chosen: every death it accepts goes "
-     "to the selector at line 5 [unreachable-selector]\n"
-     "testdata/unreachable.txt:12:1: warning: no message for: death by another player by any "
+     "testdata/unreachable.txt:11:1: warning: selector never chosen by any run of grindle: every "
+     "death of the default run it accepts goes to the selector at line 5 [unreachable-selector]\n"
+     "testdata/unreachable.txt:12:1: warning: no message in the default run for: death by another "
+     "player by any "
      "weapon, in every case [uncovered-deaths]\n"
-     "testdata/unreachable.txt:12:1: warning: no message for: suicide by any weapon, in every case "
-     "[uncovered-deaths]\n"},
+     "testdata/unreachable.txt:12:1: warning: no message in the default run for: suicide by any "
+     "weapon, in every case "
+     "[uncovered-deaths]\n"
+     "testdata/unreachable.txt:12:1: note: no message for: death by another player by Suicide, in "
+     "every case (shown by "
+     "'grindle weapon=suicide killertype=e') [narrowed-run-uncovered]\n"},
     // "plasma" reads as 0, which fits every weapon: the selector takes every
-    // enemy kill (19 weapons x 54) from the two below it.
+    // enemy kill (19 weapons x 54), but only the rocket kills would go to a
+    // selector that names a weapon; the catch-all would take the rest anyway.
     {"fields.txt",
      "testdata/fields.txt:3:3: error: Parse Error in WeaponType; value = 'plasma' "
      "[selector-field]\n"
      "testdata/fields.txt:3:1: warning: WeaponType not understood, so it accepts every value: the "
-     "selector takes 1026 deaths of the default run that a later selector would answer "
-     "[field-accepts-all]\n"
-     "testdata/fields.txt:5:1: warning: selector never chosen: every death it accepts goes to the "
+     "selector takes 54 deaths of the default run that a later selector naming such a value would "
+     "answer [field-accepts-all]\n"
+     "testdata/fields.txt:5:1: warning: selector never chosen by any run of grindle: every death "
+     "of the default run it accepts goes to the "
      "selector at line 3 [unreachable-selector]\n"},
     {"substitutions.txt",
      "testdata/substitutions.txt:4:1: warning: Substitution 'Unused' is never used: no template "
@@ -96,14 +113,63 @@ const FixtureCase kFixtureCases[] = {
     // Selectors alike but in one field (each of the six in turn) are all
     // chosen: answers taken from a selector alike in the others are wrong.
     {"lookalikes.txt", ""},
+    // A misspelt weapon and gender: the engine's words, then the one near
+    // name, at the column of the value.
+    {"lookalike_fields.txt",
+     "testdata/lookalike_fields.txt:1:5: error: Parse Error in WeaponType; value = 'rialgun'; did "
+     "you mean 'railgun'? [selector-field]\n"
+     "testdata/lookalike_fields.txt:1:1: warning: WeaponType not understood, so it accepts every "
+     "value: the selector takes 0 deaths of the default run that a later selector naming such a "
+     "value would answer [field-accepts-all]\n"
+     "testdata/lookalike_fields.txt:3:9: error: Parse Error in KillerGender; value = 'xale'; did "
+     "you mean 'male'? [selector-field]\n"
+     "testdata/lookalike_fields.txt:3:1: warning: selector never chosen by any run of grindle: "
+     "every death of the default run it accepts goes to the selector at line 1 "
+     "[unreachable-selector]\n"
+     "testdata/lookalike_fields.txt:3:1: warning: KillerGender not understood, so it accepts "
+     "every value: the selector takes 0 deaths of the default run that a later selector naming "
+     "such a value would answer [field-accepts-all]\n"},
+    // Two selectors stacked over one set of messages: the first has none,
+    // so its rocket kills go to the enemy catch-all.
+    {"stacked.txt",
+     "testdata/stacked.txt:1:1: warning: selector without messages: the engine passes over it, "
+     "so the 54 deaths of the default run it accepts go to the selector at line 4 "
+     "[selector-without-messages]\n"},
+    // The enemy catch-all answers only the enemy kills by Suicide, which a
+    // narrowed run shows: a note naming that run, never "never chosen".
+    {"narrowed.txt",
+     "testdata/narrowed.txt:45:1: note: no death of the default run reaches this selector, but "
+     "'grindle weapon=suicide killertype=e' shows its messages (54 deaths of narrowed runs "
+     "answered) [narrowed-run-only]\n"},
+    // One answered cell per weapon: one line per section, not a box each.
+    {"one_cell.txt",
+     "testdata/one_cell.txt:2:1: warning: no message in the default run for: death by another "
+     "player by any weapon, in every case but (killer female, victim female, power quad, body "
+     "megagib) [uncovered-deaths]\n"
+     "testdata/one_cell.txt:2:1: warning: no message in the default run for: suicide by any "
+     "weapon, in every case but (killer female, victim female, power quad, body megagib) "
+     "[uncovered-deaths]\n"
+     "testdata/one_cell.txt:2:1: warning: no message in the default run for: environment death "
+     "by any weapon, in every case but (killer female, victim female, power quad, body megagib) "
+     "[uncovered-deaths]\n"
+     "testdata/one_cell.txt:2:1: note: no message for: death by another player by Suicide, in "
+     "every case but (killer female, victim female, power quad, body megagib) (shown by "
+     "'grindle weapon=suicide killertype=e') [narrowed-run-uncovered]\n"},
+
     {"coverage.txt",
-     "testdata/coverage.txt:12:1: warning: no message for: death by another player by any weapon, "
+     "testdata/coverage.txt:12:1: warning: no message in the default run for: death by another "
+     "player by any weapon, "
      "killer female or neuter, any victim gender, any power, any body state "
      "[uncovered-deaths]\n"
-     "testdata/coverage.txt:12:1: warning: no message for: suicide by any weapon but BFG Blast and "
+     "testdata/coverage.txt:12:1: warning: no message in the default run for: suicide by any "
+     "weapon but BFG Blast and "
      "Hand Grenade, in every case [uncovered-deaths]\n"
-     "testdata/coverage.txt:12:1: warning: no message for: suicide by Hand Grenade, any genders, "
-     "quad, normal [uncovered-deaths]\n"},
+     "testdata/coverage.txt:12:1: warning: no message in the default run for: suicide by Hand "
+     "Grenade, any genders, "
+     "power quad, body normal [uncovered-deaths]\n"
+     "testdata/coverage.txt:12:1: note: no message for: death by another player by Suicide, killer "
+     "female or neuter, any victim gender, any power, any body state (shown by "
+     "'grindle weapon=suicide killertype=e') [narrowed-run-uncovered]\n"},
     // Settings warnings come first, at their line in Varnook.ini.
     // "# grindle-check: ignore" silences its kinds on the next line, or on the
     // next selector up to the next ':' line; other kinds, later lines and a
@@ -115,10 +181,25 @@ const FixtureCase kFixtureCases[] = {
      "[unknown-specifier]\n"
      "testdata/ignore.txt:17:43: warning: 'no-such-kind' is no kind of finding, so the comment "
      "silences nothing by it [unknown-ignore-kind]\n"
-     "testdata/ignore.txt:19:1: warning: selector never chosen: every death it accepts goes to "
+     "testdata/ignore.txt:19:1: warning: selector never chosen by any run of grindle: every death "
+     "of the default run it accepts goes to "
      "the selector at line 7 [unreachable-selector]\n"
      "testdata/ignore.txt:21:1: error: Can't understand $ specifier starting with '$W' "
      "[unknown-specifier]\n"},
+    // Lines the engine ignores in silence, each at its line.
+    {"settings",
+     "testdata/settings/Varnook.ini:1:1: warning: the engine ignores this line: the blanks around "
+     "'=' make 'MaxObitMessages ' no key; write MaxObitMessages= [ignored-setting]\n"
+     "testdata/settings/Varnook.ini:2:1: warning: the engine ignores this line: 'MaxSelector' is "
+     "no key; the keys are MaxConnectMessages, MaxSelectors, MaxObitMessages, MaxSubstitutions; "
+     "did you mean 'MaxSelectors'? [ignored-setting]\n"
+     "testdata/settings/Varnook.ini:3:1: warning: Set MaxSelectors to 500 "
+     "[setting-below-minimum]\n"
+     "testdata/settings/Varnook.ini:3:14: warning: the value of MaxSelectors is no number: the "
+     "engine reads it as 0 [unreadable-setting-value]\n"
+     "testdata/settings/Varnook.ini:4:1: warning: the engine ignores this line: it has no '='; "
+     "the keys are MaxConnectMessages, MaxSelectors, MaxObitMessages, MaxSubstitutions "
+     "[ignored-setting]\n"},
     {"low",
      "testdata/low/Varnook.ini:3:1: warning: Set MaxSelectors to 500 [setting-below-minimum]\n"
      "testdata/low/Obits.txt:5:1: warning: line of 257 characters: the engine reads it as 2 lines, "
@@ -168,6 +249,68 @@ TEST(CheckFilesTest, AnswersNameTheEditorLine) {
 
 // A full selector table ends the engine's reading: a Substitution and a
 // long line after it were never loaded and get no finding.
+// --explain walks the engine's choice for the deaths grindle's own words
+// select: the winner, the selectors passed over and why, or why none wins.
+struct ExplainCase {
+  const char* selection;
+  std::string expected;
+};
+
+TEST(CheckFilesTest, ExplainTellsTheEnginesWalk) {
+  const ExplainCase cases[] = {
+      // The rocket selector has no messages; "plasma" reads as a wildcard.
+      {"weapon=rocket killertype=e kgen=m vgen=f power=q bstate=g",
+       "testdata/explain.txt:4:1: note: death by another player by Rocket Launcher, killer male, "
+       "victim female, power quad, body gib: answered by ': e plasma * * * *' (WeaponType not "
+       "understood, so it accepts every value); passed over the selector at line 1, which "
+       "accepts it but has no messages [explain]\n"
+       "testdata/explain.txt:4:1: note: message: $V was zapped by $K [explain]\n"
+       "testdata/explain.txt:4:1: note: message: $V was fried by $K [explain]\n"},
+      // Grindle's own reader: prefixes and case as it takes them.
+      {"KILLERTYPE=w  weapon=lava kgen=f vgen=m power=n bstate=m",
+       "testdata/explain.txt: note: environment death by Lava, killer female, victim male, power "
+       "normal, body megagib: no selector answers it, so the server shows its 'no obit match "
+       "found' error: no selector accepts it [explain]\n"},
+      {"weapon=zzz", ""},  // rejected as grindle rejects it
+  };
+  const Paths paths = PathsFor(kTestData + "explain.txt");
+  std::string definitions;
+  ASSERT_TRUE(text::ReadWholeFile(paths.Definitions.c_str(), definitions));
+  const Result result = CheckFiles(paths);
+  for (const ExplainCase& c : cases) {
+    SCOPED_TRACE(c.selection);
+    EXPECT_EQ(c.expected, Written(WriteGnu, Explain(c.selection, paths, result, definitions)));
+    std::string error;
+    EXPECT_EQ(!c.expected.empty(), CheckSelection(c.selection, error)) << error;
+  }
+}
+
+// "Did you mean": one candidate within two edits, nearer than the others.
+TEST(SuggestTest, ClosestIsUniqueAndNear) {
+  const std::vector<std::string_view> words = {"railgun", "rocket", "shotgun", "supershotgun"};
+  const struct {
+    const char* word;
+    const char* expected;
+  } cases[] = {
+      {"rialgun", "railgun"}, {"RAILGUN", ""},  // known, case not counted
+      {"rockt", "rocket"},    {"blaster", ""},  // nothing near
+      {"shotgn", "shotgun"},  {"", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.word);
+    EXPECT_EQ(c.expected, Closest(c.word, words));
+  }
+}
+
+// A suggestion covers the text it replaces, counted as an editor counts
+// bytes.
+TEST(SuggestTest, ByteRangeCountsCharactersAsColumnsDo) {
+  EXPECT_EQ(std::make_pair(0, 11), ByteRange("MaxSelector=600", 1, 11));
+  EXPECT_EQ(std::make_pair(3, 2), ByteRange("a\xc3\xa9xy", 3, 2));  // after a two-byte letter
+  EXPECT_EQ(std::make_pair(2, 2), ByteRange("a\xe9xy", 3, 2));      // Latin-1: a byte each
+  EXPECT_EQ(std::make_pair(3, 0), ByteRange("abc", 9, 4));          // clipped to the line
+}
+
 TEST(CheckFilesTest, NothingAfterAFullSelectorTable) {
   const std::filesystem::path dir = TempPath("full");
   std::filesystem::create_directories(dir);
@@ -177,7 +320,8 @@ TEST(CheckFilesTest, NothingAfterAFullSelectorTable) {
   for (int i = 1; i < 500; ++i) definitions += ": * * * * * *\n";
   definitions += ":Substitutions\n[late]\nnever\n" + std::string(300, 'x') + "\n";
   std::ofstream(dir / "Obits.txt") << definitions;
-  const Result result = CheckFiles(PathsFor(dir.string()));
+  Result result = CheckFiles(PathsFor(dir.string()));
+  IgnoreKinds({"selector-without-messages"}, result.Diagnostics);
   ASSERT_EQ(1u, result.Diagnostics.size());
   EXPECT_STREQ("too-many-selectors", result.Diagnostics[0].Kind);
   EXPECT_EQ(501, result.Diagnostics[0].Line);
@@ -212,9 +356,8 @@ TEST(CheckFilesTest, EngineProblemsInTheEnginesWords) {
   const std::filesystem::path dir = TempPath("words");
   std::filesystem::create_directories(dir);
   std::ofstream(dir / "Varnook.ini") << "MaxObitMessages=1\nMaxConnectMessages=2\n";
-  std::string definitions =
-      "stray line 9\n:Bogus\n:Welcome\n" + std::string(1100, 'w') +
-      "\n:Substitutions\norphan\n[s]\n";
+  std::string definitions = "stray line 9\n:Bogus\n:Welcome\n" + std::string(1100, 'w') +
+                            "\n:Substitutions\norphan\n[s]\n";
   for (int i = 0; i < 11; ++i) definitions += "entry " + std::to_string(i) + "\n";
   definitions += ":Connect\n";
   for (int i = 0; i < 6; ++i) definitions += "c" + std::to_string(i) + "\n";

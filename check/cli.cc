@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "check/check.h"
+#include "text/lines.h"
 
 #ifdef _WIN32
 #include <fcntl.h>
@@ -30,6 +31,9 @@ constexpr char kUsage[] =
     "  --fail-on=LEVEL        what gives exit status 1: error (errors only),\n"
     "                         warning (errors or warnings: the default), never\n"
     "  --ignore=KIND,...      leave out the findings of these kinds\n"
+    "  --explain=SELECTION    for each death that grindle SELECTION shows (its\n"
+    "                         words in one argument), which selector answers it\n"
+    "                         and why, instead of the findings\n"
     "  --stdin-filename=PATH  the name of the file read from standard input; its\n"
     "                         Varnook.ini is looked for beside it\n"
     "  --help                 show this text\n"
@@ -49,6 +53,8 @@ struct Options {
   int failOn = kFailOnWarning;
   std::vector<std::string> ignore;
   std::string stdinName;
+  bool explaining = false;
+  std::string explain;  // grindle's selection words
   std::vector<std::string> operands;
 };
 
@@ -60,6 +66,15 @@ int UsageError(const char* format, std::string_view what) {
   std::fprintf(stderr, format, static_cast<int>(what.size()), what.data());
   std::fputs("Try 'grindle-check --help'.\n", stderr);
   return kExitUsage;
+}
+
+// --explain=SELECTION: grindle's own words, each read as grindle reads it.
+int ReadExplain(std::string_view value, Options& options) {
+  std::string error;
+  if (!CheckSelection(value, error)) return UsageError("grindle-check: --explain: %.*s", error);
+  options.explaining = true;
+  options.explain = value;
+  return -1;
 }
 
 // The value of "--name=value", or false when arg is another option.
@@ -103,6 +118,7 @@ int ReadValueOption(std::string_view arg, Options& options) {
   }
   if (OptionValue(arg, "--fail-on", value)) return ReadFailOn(value, options);
   if (OptionValue(arg, "--ignore", value)) return ReadIgnore(value, options);
+  if (OptionValue(arg, "--explain", value)) return ReadExplain(value, options);
   if (OptionValue(arg, "--stdin-filename", value) && !value.empty()) {
     options.stdinName = value;
     return -1;
@@ -159,10 +175,11 @@ Paths PathsOf(const std::string& operand, const Options& options) {
   return {options.stdinName, FolderOf(options.stdinName) + "Varnook.ini"};
 }
 
-Result CheckOperand(const std::string& operand, const Paths& paths) {
-  if (operand != kStdin) return CheckFiles(paths);
-  std::string contents;
-  if (!ReadStdin(contents)) return Result();
+// Checks the operand's definitions, whose text is left in contents.
+Result CheckOperand(const std::string& operand, const Paths& paths, std::string& contents) {
+  const bool read = operand != kStdin ? text::ReadWholeFile(paths.Definitions.c_str(), contents)
+                                      : ReadStdin(contents);
+  if (!read) return Result();
   return CheckText(paths, contents);
 }
 
@@ -184,13 +201,15 @@ struct Run {
 // its summary on standard error.
 void CheckOne(const std::string& operand, const Options& options, Run& run) {
   const Paths paths = PathsOf(operand, options);
-  Result result = CheckOperand(operand, paths);
+  std::string contents;
+  Result result = CheckOperand(operand, paths, contents);
   if (!result.DefinitionsRead) {
     std::fprintf(stderr, "grindle-check: cannot read the definition file %s\n",
                  paths.Definitions.c_str());
     run.unread.push_back(paths.Definitions);
     return;
   }
+  if (options.explaining) result.Diagnostics = Explain(options.explain, paths, result, contents);
   IgnoreKinds(options.ignore, result.Diagnostics);
   if (!options.sarif) WriteGnu(stdout, result.Diagnostics);
   std::fflush(stdout);

@@ -23,11 +23,12 @@ constexpr Box EveryValue() {
 }
 constexpr Box kEveryValue = EveryValue();
 
-// The uncovered deaths of one weapon block, one box per death.
-std::vector<Box> UncoveredCells(const std::vector<int>& answers, std::size_t block) {
+// The uncovered (or, with covered, the answered) deaths of one weapon
+// block, one box per death.
+std::vector<Box> CellsOf(const std::vector<int>& answers, std::size_t block, bool covered) {
   std::vector<Box> cells;
   for (int k = 0; k < text::kCellsPerBlock; ++k) {
-    if (answers[block * text::kCellsPerBlock + k] >= 0) continue;
+    if ((answers[block * text::kCellsPerBlock + k] >= 0) != covered) continue;
     const text::BlockCell cell = text::CellAt(text::kFullBlock, k);
     Box& box = cells.emplace_back();
     for (int level = 0; level < text::kBlockLevels; ++level)
@@ -68,19 +69,23 @@ std::string ValueWord(int level, int value) {
     case text::kVictimGenderLevel:
       return text::GenderName(value);
     case text::kPowerLevel:
-      return value == text::power::kQuad ? "quad" : "normal power";
+      return value == text::power::kQuad ? "quad" : "normal";
     default:
       return LowerCase(text::BodyStateName(value));
   }
 }
 
-// "male or female" for the bits of a level.
+// Each level's word before its values, so that "normal" is never read as
+// a value of the wrong level.
+constexpr const char* kLevelWords[text::kBlockLevels] = {"killer ", "victim ", "power ", "body "};
+
+// "killer male or female" for the bits of a level.
 std::string Values(const Box& box, int level) {
-  std::string text;
+  std::string text = kLevelWords[level];
   const std::span<const int> values = text::kFullBlock[level];
   for (std::size_t v = 0; v < values.size(); ++v) {
     if (!(box[level] & (1u << v))) continue;
-    if (!text.empty()) text += " or ";
+    if (text != kLevelWords[level]) text += " or ";
     text += ValueWord(level, values[v]);
   }
   return text;
@@ -96,10 +101,9 @@ std::string DescribeBox(const Box& box) {
     text = "any genders";
   } else {
     text = Every(box, text::kKillerGenderLevel) ? "any killer gender"
-                                                : "killer " + Values(box, text::kKillerGenderLevel);
-    text += Every(box, text::kVictimGenderLevel)
-                ? ", any victim gender"
-                : ", victim " + Values(box, text::kVictimGenderLevel);
+                                                : Values(box, text::kKillerGenderLevel);
+    text += Every(box, text::kVictimGenderLevel) ? ", any victim gender"
+                                                 : ", " + Values(box, text::kVictimGenderLevel);
   }
   text += Every(box, text::kPowerLevel) ? ", any power" : ", " + Values(box, text::kPowerLevel);
   text += Every(box, text::kBodyStateLevel) ? ", any body state"
@@ -107,10 +111,25 @@ std::string DescribeBox(const Box& box) {
   return text;
 }
 
-// One weapon's uncovered deaths in words, one text per box.
+// "killer female, power quad": the levels a box narrows.
+std::string Narrowing(const Box& box) {
+  std::string text;
+  for (int level = 0; level < text::kBlockLevels; ++level)
+    if (!Every(box, level)) text += (text.empty() ? "" : ", ") + Values(box, level);
+  return text;
+}
+
+// One weapon's uncovered deaths in words, one text per box; when the
+// answered deaths make one box and the uncovered ones several, one text
+// "in every case but" that box.
 std::vector<std::string> DescribeBlock(const std::vector<int>& answers, std::size_t block) {
-  std::vector<Box> boxes = UncoveredCells(answers, block);
+  std::vector<Box> boxes = CellsOf(answers, block, false);
   MergeBoxes(boxes);
+  if (boxes.size() > 1) {
+    std::vector<Box> answered = CellsOf(answers, block, true);
+    MergeBoxes(answered);
+    if (answered.size() == 1) return {"in every case but (" + Narrowing(answered[0]) + ")"};
+  }
   std::vector<std::string> texts;
   for (const Box& box : boxes) texts.push_back(DescribeBox(box));
   return texts;
@@ -141,7 +160,26 @@ std::string WeaponList(const text::DeathSection& section, const std::vector<int>
   return "any weapon but " + NameList(others, " and ");
 }
 
+// The section that gives deaths of a killer type.
+const text::DeathSection& SectionOf(int killerType) {
+  for (const text::DeathSection& section : text::DeathSections())
+    if (section.KillerType == killerType) return section;
+  return text::DeathSections()[0];
+}
+
 }  // namespace
+
+std::vector<std::string> DescribeNarrowedUncovered(const std::vector<int>& answers) {
+  std::vector<std::string> lines;
+  for (std::size_t block = 0; block < NarrowedBlocks().size(); ++block) {
+    const NarrowedBlock& b = NarrowedBlocks()[block];
+    for (const std::string& text : DescribeBlock(answers, block))
+      lines.push_back(std::string(SectionOf(b.KillerType).Name) + " by " +
+                      text::WeaponName(b.Weapon) + ", " + text + " (shown by '" + NarrowedRun(b) +
+                      "')");
+  }
+  return lines;
+}
 
 std::vector<std::string> DescribeUncovered(const std::vector<int>& answers) {
   std::vector<std::string> lines;

@@ -14,6 +14,7 @@
 
 #include "check/internal.h"
 #include "obit/obit.h"
+#include "text/codes.h"
 
 namespace check {
 
@@ -21,7 +22,7 @@ namespace check {
 // ChooseObituary renders, -1 for none. Each selector with messages gets,
 // for the walk, one template that renders to its own index; the loaded
 // templates are put back afterwards.
-inline std::vector<int> EngineAnswers() {
+inline std::vector<int> EngineAnswers(const std::vector<Death>& run = DefaultRun()) {
   std::vector<obit::Selector>& selectors = obit::State().Selectors;
   std::vector<std::vector<std::string_view>> kept(selectors.size());
   std::vector<std::string> marks(selectors.size());
@@ -32,7 +33,7 @@ inline std::vector<int> EngineAnswers() {
     selectors[i].Messages = {marks[i]};
   }
   std::vector<int> answers;
-  for (const Death& d : DefaultRun()) {
+  for (const Death& d : run) {
     const std::string_view text = obit::ChooseObituary(
         "V", "K", d.KillerType, d.KillerGender, d.VictimGender, d.Weapon, d.Power, d.BodyState);
     answers.push_back(text.starts_with("***") ? -1 : std::atoi(std::string(text).c_str()));
@@ -40,6 +41,33 @@ inline std::vector<int> EngineAnswers() {
   for (std::size_t i = 0; i < selectors.size(); ++i)
     if (!marks[i].empty()) selectors[i].Messages.swap(kept[i]);
   return answers;
+}
+
+// The deaths that only narrowed runs show, block by block, each block's
+// cells in the order of text::CellAt.
+inline std::vector<Death> NarrowedDeaths() {
+  std::vector<Death> deaths;
+  for (const NarrowedBlock& b : NarrowedBlocks()) {
+    for (int k = 0; k < text::kCellsPerBlock; ++k) {
+      const text::BlockCell c = text::CellAt(text::kFullBlock, k);
+      deaths.push_back(
+          {b.KillerType, c.KillerGender, c.VictimGender, b.Weapon, c.Power, c.BodyState});
+    }
+  }
+  return deaths;
+}
+
+// Whether later names a value in a field s left unread (0), wildcards
+// being 1 for killer type and power, 80 for the weapon, 4 for the rest.
+inline bool DecidesUnreadField(const obit::Selector& s, const obit::Selector& later) {
+  const int mine[] = {s.KillerType,   s.WeaponType,   s.PowerType,
+                      s.KillerGender, s.VictimGender, s.BodyState};
+  const int theirs[] = {later.KillerType,   later.WeaponType,   later.PowerType,
+                        later.KillerGender, later.VictimGender, later.BodyState};
+  const int any[] = {1, 80, 1, 4, 4, 4};
+  for (int f = 0; f < 6; ++f)
+    if (mine[f] == 0 && theirs[f] != 0 && theirs[f] != any[f]) return true;
+  return false;
 }
 
 inline bool Accepts(const obit::Selector& s, const Death& d) {
@@ -54,21 +82,25 @@ inline std::string CompareSelector(const Coverage& coverage, const std::vector<i
                                    int i) {
   const std::vector<obit::Selector>& selectors = obit::State().Selectors;
   const std::vector<Death>& run = DefaultRun();
-  int won = 0, accepted = 0, fromLater = 0;
+  int won = 0, accepted = 0, fromLater = 0, unanswered = 0;
   std::vector<int> takers;
   for (std::size_t d = 0; d < run.size(); ++d) {
     won += answers[d] == i;
     if (answers[d] == i) {
       for (std::size_t j = i + 1; j < selectors.size(); ++j) {
         if (selectors[j].MessageCount() > 0 && Accepts(selectors[j], run[d])) {
-          ++fromLater;
+          fromLater += DecidesUnreadField(selectors[i], selectors[j]);
           break;
         }
       }
     }
     if (!Accepts(selectors[i], run[d])) continue;
     ++accepted;
-    takers.push_back(answers[d]);
+    if (answers[d] < 0) {
+      ++unanswered;
+    } else {
+      takers.push_back(answers[d]);
+    }
   }
   std::sort(takers.begin(), takers.end());
   takers.erase(std::unique(takers.begin(), takers.end()), takers.end());
@@ -84,6 +116,8 @@ inline std::string CompareSelector(const Coverage& coverage, const std::vector<i
     return "";
   }
   if (coverage.Accepted[i] != accepted) return which + "accepts " + std::to_string(accepted);
+  if (selectors[i].MessageCount() == 0 && coverage.Unanswered[i] != unanswered)
+    return which + "leaves " + std::to_string(unanswered) + " unanswered";
   if (coverage.Takers[i] != takers) return which + "takers differ";
   return "";
 }
@@ -98,9 +132,15 @@ inline std::string CompareCoverageWithEngine() {
       return "death " + std::to_string(d) + ": the engine chooses selector " +
              std::to_string(answers[d]) + ", the checker " + std::to_string(coverage.Answers[d]);
   }
+  const std::vector<int> narrowed = EngineAnswers(NarrowedDeaths());
+  for (std::size_t d = 0; d < narrowed.size(); ++d) {
+    if (coverage.NarrowedAnswers[d] != narrowed[d])
+      return "narrowed death " + std::to_string(d) + ": the engine chooses selector " +
+             std::to_string(narrowed[d]) + ", the checker " +
+             std::to_string(coverage.NarrowedAnswers[d]);
+  }
   const int count = static_cast<int>(obit::State().Selectors.size());
   for (int i = 0; i < count; ++i) {
-    if (obit::State().Selectors[i].MessageCount() == 0) continue;  // never answers
     const std::string difference = CompareSelector(coverage, answers, i);
     if (!difference.empty()) return difference;
   }

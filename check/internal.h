@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "check/chars.h"
 #include "check/check.h"
 
 namespace check {
@@ -23,8 +24,8 @@ struct LongLine {
 // (text::LineReader) and, for the definition file, the loader's line roles
 // and modes (obit/definitions.h).
 struct Source {
-  std::vector<int> Physical;           // engine line n stands on editor line Physical[n - 1]
-  int LineCount = 0;                   // lines as an editor counts them
+  std::vector<int> Physical;  // engine line n stands on editor line Physical[n - 1]
+  int LineCount = 0;          // lines as an editor counts them
   // As the engine counts lines:
   std::vector<NamedLine> Definitions;  // '[' lines of Substitutions sections
   std::vector<NamedLine> Copies;       // '[' lines under a selector
@@ -33,6 +34,10 @@ struct Source {
   // The editor's line for an engine line; 0 stays 0.
   int ToPhysical(int engineLine) const;
 };
+
+// The text of each editor line, put together from the engine reader's
+// pieces, for the columns of the engine's problems, hovers and --explain.
+std::vector<std::string> EditorLines(std::string_view contents);
 
 // Loads the definitions in contents into the started engine, through its
 // in-memory entry, as LoadObitFile does with the file's bytes.
@@ -46,6 +51,17 @@ Source ScanSettings(std::string_view contents);
 // long lines.
 Source ScanDefinitions(std::string_view contents, int lastRead = INT_MAX);
 
+// A weapon block that only a run narrowed to its weapon shows: grindle
+// enumerates it when the weapon is selected alone (an enemy kill by
+// Suicide), never in the default run.
+struct NarrowedBlock {
+  int KillerType, Weapon;
+};
+const std::vector<NarrowedBlock>& NarrowedBlocks();
+
+// The command line that shows block: "grindle weapon=suicide killertype=e".
+std::string NarrowedRun(const NarrowedBlock& block);
+
 // Who answers the deaths of the default run, among State().Selectors.
 struct Coverage {
   std::vector<int> Answers;  // per death of DefaultRun(): a selector's index, -1 for none
@@ -58,10 +74,20 @@ struct Coverage {
   // Of a selector with a field not understood: the deaths it answers that
   // a later selector with messages accepts.
   std::vector<int> FromLater;
+  // Of a selector without messages: the deaths of the default run it
+  // accepts that no selector answers (those others answer are in Accepted
+  // and Takers).
+  std::vector<int> Unanswered;
+  // The deaths of NarrowedBlocks(), text::kCellsPerBlock per block: who
+  // answers each, and per selector how many it answers and the first block
+  // where it does (-1: none).
+  std::vector<int> NarrowedAnswers;
+  std::vector<int> NarrowedWon;
+  std::vector<int> NarrowedBlockOf;
 };
 
-// Walks the default run as ChooseObituary does: for each death, the first
-// selector that SelectorMatches and has messages answers it.
+// Walks the default run and the narrowed runs' blocks as ChooseObituary does: for each death, the
+// first selector that SelectorMatches and has messages answers it.
 Coverage FindCoverage();
 
 // The analyses of the loaded engine state; lines are editor lines through
@@ -70,12 +96,33 @@ void FindUnreachable(const Coverage& coverage, const Source& source, const std::
                      std::vector<Diagnostic>& out);
 void FindUnreadFields(const Coverage& coverage, const Source& source, const std::string& file,
                       std::vector<Diagnostic>& out);
+void FindSilentSelectors(const Coverage& coverage, const Source& source, const std::string& file,
+                         std::vector<Diagnostic>& out);
 void FindUnusedSubstitutions(const Source& source, const std::string& file,
                              std::vector<Diagnostic>& out);
 void ReportLongLines(const Source& source, const std::string& file, std::vector<Diagnostic>& out);
+// Varnook.ini lines the engine ignores (no '=', a key it does not know,
+// blanks around '=') or reads as 0 (a value with no number), at editor
+// lines through source.
+void FindIgnoredSettings(std::string_view contents, const Source& source, const std::string& file,
+                         std::vector<Diagnostic>& out);
+
+// The edits (insert, delete, change one letter, case not counted) from a to b.
+int EditDistance(std::string_view a, std::string_view b);
+// The one candidate within two edits of word and nearer than every other,
+// or "" (none, a tie, or word is itself a candidate): "did you mean".
+std::string Closest(std::string_view word, const std::vector<std::string_view>& candidates);
+
+// The value a selector field that was not understood was likely meant to
+// be: one of the family's names (field is the engine's label, such as
+// "WeaponType"), or "".
+std::string FieldSuggestion(std::string_view field, std::string_view value);
+
 // The deaths no selector answers, grouped by section and weapon, as lines
 // of text ("suicide by Hand Grenade, any genders, Quad, Gib or Megagib").
 std::vector<std::string> DescribeUncovered(const std::vector<int>& answers);
+// The same for Coverage::NarrowedAnswers, each line naming its run.
+std::vector<std::string> DescribeNarrowedUncovered(const std::vector<int>& answers);
 
 }  // namespace check
 

@@ -8,13 +8,22 @@ namespace check {
 namespace {
 
 constexpr KindInfo kAnalysisKinds[] = {
-    {"unreachable-selector", "A selector that no death of the default run reaches."},
+    {"unreachable-selector", "A selector with messages that no run of grindle chooses."},
+    {"narrowed-run-only",
+     "A selector that only a run narrowed to one weapon chooses, never the default run."},
+    {"selector-without-messages",
+     "A selector without messages: the engine passes over it to a later selector."},
     {"field-accepts-all",
      "A field that was not understood takes deaths meant for later selectors."},
     {"uncovered-deaths", "Deaths of the default run that no selector answers."},
+    {"narrowed-run-uncovered",
+     "Deaths that only a run narrowed to one weapon shows and no selector answers."},
     {"unused-substitution", "A Substitution that no template and no [name] line uses."},
     {"long-line", "A line the engine reads as two or more lines of 255 characters."},
     {"unknown-ignore-kind", "A grindle-check: ignore comment names no kind of finding."},
+    {"ignored-setting", "A Varnook.ini line the engine ignores: no '=', or no key it knows."},
+    {"unreadable-setting-value", "A Varnook.ini value with no number, read as 0."},
+    {"explain", "What --explain says of one death: who answers it and why."},
 };
 
 }  // namespace

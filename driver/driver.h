@@ -51,6 +51,12 @@ std::vector<std::string>& SeenTexts();
 // the report. Returns the exit status (one of kExit*).
 int RunTests(int argc, char** argv);
 
+// Reads one of grindle's arguments into sel ("none" sets none) as grindle
+// reads its command line; false, with the line grindle prints for it in
+// error, when the argument is rejected.
+bool ReadSelectionArgument(std::string_view arg, TestSelection& sel, bool& none,
+                           std::string& error);
+
 // The text behind the first '=' of arg (possibly empty), or nothing when arg
 // holds no '='.
 std::optional<std::string_view> ValueAfterEquals(std::string_view arg);

@@ -1,5 +1,6 @@
 #include <cstdio>
 #include <ctime>
+#include <string>
 
 #include "driver/driver.h"
 #include "obit/obit.h"
@@ -75,49 +76,28 @@ bool ReadRepeats(std::string_view arg, int& repeats) {
   return text::ReadInteger(arg.substr(kLiteral.size()), repeats);
 }
 
-void ApplyKeyword(const KeywordArgument& k, std::string_view arg, ArgumentFlags& flags) {
+bool ApplyKeyword(const KeywordArgument& k, std::string_view arg, TestSelection& sel,
+                  std::string& error) {
   std::optional<std::string_view> value = ValueAfterEquals(arg);
   if (!value) {
-    Say("%s", k.noEqualsMessage);
-    flags.error = true;
-    return;
+    error = k.noEqualsMessage;
+    return false;
   }
   int code = k.parse(*value);
   if (code == 0) {
-    Say("%s", k.badValueMessage);
-    flags.error = true;
-    return;
+    error = k.badValueMessage;
+    return false;
   }
-  Selection().*k.field = code;
+  sel.*k.field = code;
+  return true;
 }
 
 void ApplyArgument(std::string_view arg, ArgumentFlags& flags) {
-  for (const KeywordArgument& k : kKeywordArguments) {
-    if (text::PrefixMatch(k.keyword, arg) == 1) {
-      ApplyKeyword(k, arg, flags);
-      return;
-    }
+  std::string error;
+  if (!ReadSelectionArgument(arg, Selection(), flags.none, error)) {
+    Say("%s", error.c_str());
+    flags.error = true;
   }
-  TestSelection& sel = Selection();
-  if (text::TextEquals(arg, "all") == 0) {
-    const int repeats = sel.repeats;
-    sel = TestSelection{};
-    sel.repeats = repeats;
-    return;
-  }
-  if (text::TextEquals(arg, "none") == 0) {
-    flags.none = true;
-    return;
-  }
-  if (text::PrefixMatch("repeats", arg) == 1) {
-    if (!ReadRepeats(arg, sel.repeats)) {
-      Say("Error: repeats must be of form 'repeats=NUMBER'\n");
-      flags.error = true;
-    }
-    return;
-  }
-  Say("Error: don't understand argument '%.*s'\n", static_cast<int>(arg.size()), arg.data());
-  flags.error = true;
 }
 
 // Closes the report and forgets it. False when any write or the close failed:
@@ -135,6 +115,29 @@ bool CloseReport() {
 TestSelection& Selection() {
   static TestSelection selection;
   return selection;
+}
+
+bool ReadSelectionArgument(std::string_view arg, TestSelection& sel, bool& none,
+                           std::string& error) {
+  for (const KeywordArgument& k : kKeywordArguments)
+    if (text::PrefixMatch(k.keyword, arg) == 1) return ApplyKeyword(k, arg, sel, error);
+  if (text::TextEquals(arg, "all") == 0) {
+    const int repeats = sel.repeats;
+    sel = TestSelection{};
+    sel.repeats = repeats;
+    return true;
+  }
+  if (text::TextEquals(arg, "none") == 0) {
+    none = true;
+    return true;
+  }
+  if (text::PrefixMatch("repeats", arg) == 1) {
+    if (ReadRepeats(arg, sel.repeats)) return true;
+    error = "Error: repeats must be of form 'repeats=NUMBER'\n";
+    return false;
+  }
+  error = "Error: don't understand argument '" + std::string(arg) + "'\n";
+  return false;
 }
 
 std::optional<std::string_view> ValueAfterEquals(std::string_view arg) {

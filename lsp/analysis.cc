@@ -230,6 +230,33 @@ constexpr const char* kObitSpecifiersStandIn[] = {"$V",    "$K",    "$HISK",    
                                                   "$SHEK", "$SHEV", "$Q",        "$G"};
 constexpr const char* kJoinSpecifiersStandIn[] = {"$N", "$HIS", "$HIM", "$HERSELF", "$SHE"};
 
+// Editor line n (from 1) of text, without its line end; "" past the end.
+std::string_view EditorLine(std::string_view text, int n) {
+  for (; n > 1; --n) {
+    const std::size_t end = text.find('\n');
+    if (end == std::string_view::npos) return {};
+    text.remove_prefix(end + 1);
+  }
+  std::string_view line = text.substr(0, text.find('\n'));
+  if (line.ends_with('\r')) line.remove_suffix(1);
+  return line;
+}
+
+// A finding with a suggestion covers exactly the text it would replace,
+// in the bytes the editor counts. Varnook.ini's keep theirs in the message
+// only: a file that is not open is published with whole-line ranges, and
+// a quick fix would replace the whole line.
+Finding ToFinding(const check::Diagnostic& d, bool inSettings, std::string_view fileText) {
+  Finding f{inSettings, d.Line, 0, 0, SeverityOf(d.Level), d.Kind, d.Message, ""};
+  if (!inSettings && !d.Suggestion.empty() && d.Line > 0 && d.Length > 0) {
+    f.Suggestion = d.Suggestion;
+    const auto [offset, bytes] = check::ByteRange(EditorLine(fileText, d.Line), d.Column, d.Length);
+    f.Column = offset + 1;
+    f.Length = bytes;
+  }
+  return f;
+}
+
 }  // namespace
 
 const char* Version() { return check::Version(); }
@@ -242,10 +269,8 @@ Analysis Analyze(const std::string& path, std::string_view text, const std::stri
   const check::Paths paths{path, SettingsPathFor(path)};
   const check::Result result = check::CheckText(paths, text, settings);
   Analysis analysis;
-  for (const check::Diagnostic& d : result.Diagnostics) {
-    analysis.Findings.push_back(
-        {d.File != paths.Definitions, d.Line, 0, 0, SeverityOf(d.Level), d.Kind, d.Message, ""});
-  }
+  for (const check::Diagnostic& d : result.Diagnostics)
+    analysis.Findings.push_back(ToFinding(d, d.File != paths.Definitions, text));
   analysis.SelectorLines = result.SelectorLines;
   analysis.Substitutions = Convert(result.SubstitutionLines);
   analysis.Copies = Convert(result.CopyLines);

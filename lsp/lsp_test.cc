@@ -276,8 +276,7 @@ TEST_F(LspTest, DiagnosticsAreTheCheckersOnOpenAndOnEveryChange) {
   ASSERT_EQ(1u, settings.size());
   EXPECT_EQ("setting-below-minimum", settings[0]["code"]);
 
-  // The unsaved buffer: the unknown command on line 21 becomes a good one,
-  // and the whole line is the range.
+  // The unsaved buffer: the unknown command on line 21 becomes a good one.
   const std::vector<json> changed =
       Notify("textDocument/didChange", {{"textDocument", {{"uri", kFixtureUri}, {"version", 2}}},
                                         {"contentChanges",
@@ -288,8 +287,11 @@ TEST_F(LspTest, DiagnosticsAreTheCheckersOnOpenAndOnEveryChange) {
   const json after = DiagnosticsFor(changed, kFixtureUri);
   EXPECT_EQ(published.size() - 1, after.size());
   for (const json& d : after) EXPECT_NE("unknown-command", d["code"]);
-  EXPECT_EQ(0, after[1]["range"]["start"]["character"]);
-  EXPECT_EQ(19, after[1]["range"]["end"]["character"]);  // ": e rialgun * * * *"
+  // ": e rialgun * * * *": the misspelt weapon is the range, with the quick
+  // fix's name.
+  EXPECT_EQ(4, after[1]["range"]["start"]["character"]);
+  EXPECT_EQ(11, after[1]["range"]["end"]["character"]);
+  EXPECT_EQ("railgun", after[1]["data"]["suggestion"]);
 }
 
 // Typing inside a line mostly leaves every finding as it was: nothing is

@@ -34,7 +34,7 @@ local function main()
   end
   local expected = {
     ['6 Substitution \'unused\' is never used: no template refers to %unused% and no [unused] line copies it'] = vim.diagnostic.severity.WARN,
-    ['14 Parse Error in WeaponType; value = \'rialgun\''] = vim.diagnostic.severity.ERROR,
+    ['14 Parse Error in WeaponType; value = \'rialgun\'; did you mean \'railgun\'?'] = vim.diagnostic.severity.ERROR,
     ['15 Substitution \'fred\' not defined!'] = vim.diagnostic.severity.ERROR,
     ['17 Can\'t understand $ specifier starting with \'$N\''] = vim.diagnostic.severity.ERROR,
     ['20 Couldn\'t understand command.'] = vim.diagnostic.severity.ERROR,

@@ -239,6 +239,10 @@ void InitObitState();
 void LoadObitSettings(ObitState& st);
 void LoadObitSettings();
 
+// The keys of Varnook.ini that the engine reads (compared without regard to
+// case, up to the '=' and blanks included), in its table's order.
+std::vector<std::string_view> SettingKeys();
+
 // DataDirPrefix followed by the file name, with no separator added.
 std::string MakeDataPath(const ObitState& st, std::string_view fileName);
 std::string MakeDataPath(std::string_view fileName);

@@ -112,6 +112,12 @@ void LoadObitSettings(ObitState& st) {
   }
 }
 
+std::vector<std::string_view> SettingKeys() {
+  std::vector<std::string_view> keys;
+  for (const Setting& s : kSettings) keys.push_back(s.key);
+  return keys;
+}
+
 std::string MakeDataPath(std::string_view fileName) { return MakeDataPath(State(), fileName); }
 
 void InitObitState() { InitObitState(State()); }

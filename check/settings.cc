@@ -1,0 +1,141 @@
+// Varnook.ini lines that the engine passes over without a word, and the
+// "did you mean" that a misspelt word gets.
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "check/internal.h"
+#include "obit/obit.h"
+#include "text/codes.h"
+#include "text/lines.h"
+#include "text/match.h"
+
+namespace check {
+namespace {
+
+unsigned char Folded(char c) {
+  const auto u = static_cast<unsigned char>(c);
+  return u >= 'A' && u <= 'Z' ? static_cast<unsigned char>(u - 'A' + 'a') : u;
+}
+
+std::string_view TrimBlanks(std::string_view text) {
+  const std::size_t start = text.find_first_not_of(" \t");
+  if (start == std::string_view::npos) return {};
+  return text.substr(start, text.find_last_not_of(" \t") - start + 1);
+}
+
+// "MaxConnectMessages, MaxSelectors, ...".
+std::string KeyList(const std::vector<std::string_view>& keys) {
+  std::string list;
+  for (std::string_view key : keys) list += (list.empty() ? "" : ", ") + std::string(key);
+  return list;
+}
+
+// The finding for one line the engine reads, if it ignores it.
+void CheckSettingLine(std::string_view line, int at, const std::string& file,
+                      std::vector<Diagnostic>& out) {
+  const std::vector<std::string_view> keys = obit::SettingKeys();
+  const std::size_t equals = line.find('=');
+  const std::string_view key = line.substr(0, std::min(equals, line.size()));
+  const auto known = [&keys](std::string_view word) {
+    return std::any_of(keys.begin(), keys.end(),
+                       [word](std::string_view k) { return text::TextEquals(word, k) == 0; });
+  };
+  Diagnostic d{file, at, "warning", "ignored-setting", {}};
+  if (equals == std::string_view::npos) {
+    d.Message = "the engine ignores this line: it has no '='; the keys are " + KeyList(keys);
+  } else if (known(key)) {
+    int value = 0;
+    if (text::ReadInteger(line.substr(equals + 1), value)) return;
+    d.Kind = "unreadable-setting-value";
+    d.Message = "the value of " + std::string(key) + " is no number: the engine reads it as 0";
+    d.Column = ColumnOf(line, line.substr(equals + 1));
+  } else if (const std::string_view trimmed = TrimBlanks(key); known(trimmed)) {
+    d.Message = "the engine ignores this line: the blanks around '=' make '" + std::string(key) +
+                "' no key; write " + std::string(trimmed) + "=";
+    d.Suggestion = std::string(trimmed);
+    d.Length = static_cast<int>(Characters(key).size());
+  } else {
+    d.Message = "the engine ignores this line: '" + std::string(key) +
+                "' is no key; the keys are " + KeyList(keys);
+    d.Suggestion = Closest(key, keys);
+    if (!d.Suggestion.empty()) d.Message += "; did you mean '" + d.Suggestion + "'?";
+    d.Length = static_cast<int>(Characters(key).size());
+  }
+  out.push_back(std::move(d));
+}
+
+}  // namespace
+
+int EditDistance(std::string_view a, std::string_view b) {
+  std::vector<int> row(b.size() + 1);
+  for (std::size_t j = 0; j <= b.size(); ++j) row[j] = static_cast<int>(j);
+  for (std::size_t i = 1; i <= a.size(); ++i) {
+    int diagonal = row[0];
+    row[0] = static_cast<int>(i);
+    for (std::size_t j = 1; j <= b.size(); ++j) {
+      const int above = row[j];
+      const int change = diagonal + (Folded(a[i - 1]) != Folded(b[j - 1]));
+      row[j] = std::min({above + 1, row[j - 1] + 1, change});
+      diagonal = above;
+    }
+  }
+  return row[b.size()];
+}
+
+std::string Closest(std::string_view word, const std::vector<std::string_view>& candidates) {
+  constexpr int kFarthest = 2;
+  std::string_view best;
+  int bestDistance = kFarthest + 1, atBest = 0;
+  for (std::string_view c : candidates) {
+    const int distance = EditDistance(word, c);
+    if (distance == 0) return {};  // the word is known
+    if (distance < bestDistance) {
+      best = c;
+      bestDistance = distance;
+      atBest = 1;
+    } else if (distance == bestDistance) {
+      ++atBest;
+    }
+  }
+  return atBest == 1 ? std::string(best) : std::string();
+}
+
+std::string FieldSuggestion(std::string_view field, std::string_view value) {
+  struct Family {
+    const char* field;
+    int (*parse)(std::string_view);
+    const char* (*name)(int);
+  };
+  constexpr Family kFamilies[] = {
+      {"WeaponType", text::ParseWeaponType, text::WeaponName},
+      {"KillerType", text::ParseKillerType, text::KillerTypeName},
+      {"KillerGender", text::ParseGender, text::GenderName},
+      {"VictimGender", text::ParseGender, text::GenderName},
+  };
+  for (const Family& f : kFamilies) {
+    if (field != f.field) continue;
+    // Every name of the family that is one field and reads back as its code.
+    std::vector<std::string> names;
+    for (int code = 1; code < 128; ++code) {
+      std::string name = LowerCase(f.name(code));
+      if (name.find(' ') == std::string::npos && f.parse(name) == code &&
+          std::find(names.begin(), names.end(), name) == names.end())
+        names.push_back(std::move(name));
+    }
+    return Closest(value, std::vector<std::string_view>(names.begin(), names.end()));
+  }
+  return {};
+}
+
+void FindIgnoredSettings(std::string_view contents, const Source& source, const std::string& file,
+                         std::vector<Diagnostic>& out) {
+  text::LineReader reader(contents);
+  std::string_view line;
+  while (reader.Next(line)) {
+    if (line.empty() || line[0] == '#') continue;  // as the engine skips them
+    CheckSettingLine(line, source.ToPhysical(reader.LineNumber()), file, out);
+  }
+}
+
+}  // namespace check
