@@ -1,7 +1,8 @@
 // Loading a large definition file as a user sees it: the whole grindle
 // process checking a 10 MB file (`grindle none repeats=0`), held against a
 // whole process that only reads the same file line by line with fgets. Both
-// run under run_measured, which times them and reads their peak memory.
+// run under run_measured, which reads the processor time they took and their
+// peak memory.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -31,8 +32,9 @@ struct PipeCloser {
   void operator()(std::FILE* f) const { pclose(f); }
 };
 
-// Runs command under run_measured in folder and times each run by what it
-// reports; the peak memory and the file's size become counters.
+// Runs command under run_measured in folder and times each run by the
+// processor time it reports; the peak memory and the file's size become
+// counters.
 void TimeProcess(benchmark::State& state, const ProcessFixture& fixture,
                  const std::string& command) {
   const std::string line = std::string(GRINDLE_RUN_MEASURED) + " " + fixture.dir.Prefix() + " " +
