@@ -58,10 +58,19 @@ class TargetReporter : public benchmark::ConsoleReporter {
       const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
       if (run.error_occurred || (run.run_type != Run::RT_Iteration && !median)) continue;
       Measured& m = runs_[run.run_name.str()];
-      m.seconds = run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
+      m.seconds = Seconds(run);
       for (const auto& [name, counter] : run.counters) m.counters[name] = counter.value;
     }
     ConsoleReporter::ReportRuns(runs);
+  }
+
+  // Processor time per iteration: on a shared machine the wall-clock time
+  // of a run also holds the time it waited for a core. A whole process is
+  // timed by hand (run_measured), and its manual time is processor time too.
+  static double Seconds(const Run& run) {
+    const bool manual = run.run_name.str().ends_with("manual_time");
+    const double time = manual ? run.GetAdjustedRealTime() : run.GetAdjustedCPUTime();
+    return time / benchmark::GetTimeUnitMultiplier(run.time_unit);
   }
 
   // Prints the table; returns the number of targets that failed.
