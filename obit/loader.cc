@@ -189,29 +189,17 @@ void FinishLoad(ObitState& st, LoadContext& ctx) {
   PrintOutput("Varnook loaded.\n");
 }
 
-// Reads lines from reader into st until its text ends or the reading stops.
-void ReadLines(ObitState& st, LoadContext& ctx, text::LineReader& reader) {
-  std::string_view line;
-  while (!ctx.Stopped && reader.Next(line)) {
-    ctx.LineNumber = reader.LineNumber();
-    HandleLine(st, ctx, line);
-  }
-}
-
-// Loads the definitions in first and then in each block that more (when
-// given) hands out, as one text.
-void LoadBlocks(ObitState& st, std::string_view first, text::FileBlocks* more) {
+void LoadText(ObitState& st, std::string_view contents) {
   LoadContext ctx;
   // The working state starts with no join or leave template stored.
   st.ConnectMessages.clear();
   st.DisconnectMessages.clear();
-  text::LineReader reader(first);
-  std::string_view block;
+  text::LineReader reader(contents);
+  std::string_view line;
   try {
-    ReadLines(st, ctx, reader);
-    while (more && !ctx.Stopped && more->Next(block)) {
-      reader.Continue(block);
-      ReadLines(st, ctx, reader);
+    while (!ctx.Stopped && reader.Next(line)) {
+      ctx.LineNumber = reader.LineNumber();
+      HandleLine(st, ctx, line);
     }
   } catch (const std::bad_alloc&) {
     // Whatever was stored before this line stays usable; the tables are
@@ -224,8 +212,6 @@ void LoadBlocks(ObitState& st, std::string_view first, text::FileBlocks* more) {
   FinishLoad(st, ctx);
 }
 
-void LoadText(ObitState& st, std::string_view contents) { LoadBlocks(st, contents, nullptr); }
-
 // A new load starts with no selector and no Substitution; texts stored
 // before stay where they are, as views into them may still be held.
 void ForgetDefinitions(ObitState& st) {
@@ -234,30 +220,13 @@ void ForgetDefinitions(ObitState& st) {
   if (FindStores(st)) StoresOf(st).FirstByName.clear();
 }
 
-// Opens the definition file and reads its first block. The file is read
-// block by block while it loads, never held whole, so that loading a large
-// file needs little more memory than what it stores.
-DataFileRead OpenObitFile(ObitState& st, std::string& path, std::unique_ptr<text::FileBlocks>& file,
-                          std::string_view& first) {
-  try {
-    path = MakeDataPath(st, "Obits.txt");
-    SetProblemFile(st, path);
-    file = std::make_unique<text::FileBlocks>(path.c_str());
-    if (!file->Next(first)) first = {};  // an empty file loads as an empty text
-    return file->Failed() ? kDataFileMissing : kDataFileRead;
-  } catch (const std::bad_alloc&) {
-    return kDataFileTooLarge;  // its first line is larger than memory
-  }
-}
-
 // LoadObitFile; true when the definition file could be read.
 bool ReadObitFile(ObitState& st) {
   PrintBanner();
   ForgetDefinitions(st);
   std::string path;
-  std::unique_ptr<text::FileBlocks> file;
-  std::string_view first;
-  const DataFileRead read = OpenObitFile(st, path, file, first);
+  std::string contents;
+  const DataFileRead read = ReadDataFile(st, "Obits.txt", path, contents);
   if (read == kDataFileTooLarge) {
     // Nothing was loaded: the counts stay -1, as for a missing file.
     PrintOutput("Varnook Error: Not enough memory to read Obits.txt; nothing was loaded.\n");
@@ -268,7 +237,7 @@ bool ReadObitFile(ObitState& st) {
     ReportWarning(st, kDefinitionFileMissing, 0, Format("Could not open %s!", path.c_str()), path);
     return false;
   }
-  LoadBlocks(st, first, file.get());
+  LoadText(st, contents);
   return true;
 }
 

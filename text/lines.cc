@@ -54,43 +54,6 @@ bool LineReader::Next(std::string_view& line) {
   return true;
 }
 
-FileBlocks::FileBlocks(const char* path) : file_(path ? std::fopen(path, "rb") : nullptr) {
-  failed_ = !file_;
-}
-
-bool FileBlocks::ReadMore() {
-  constexpr std::size_t kRead = 65536;
-  const std::size_t old = buffer_.size();
-  buffer_.resize(old + kRead);
-  const std::size_t n = std::fread(buffer_.data() + old, 1, kRead, file_.get());
-  buffer_.resize(old + n);
-  if (std::ferror(file_.get())) failed_ = true;
-  return n > 0;
-}
-
-bool FileBlocks::Next(std::string_view& block) {
-  buffer_.erase(0, handedOut_);  // what follows the last block moves to the front
-  handedOut_ = 0;
-  if (failed_) return false;
-  // What is left holds no line feed: only the bytes read now can end the block.
-  std::size_t searched = 0;
-  for (;;) {
-    const std::size_t feed = std::string_view(buffer_).substr(searched).rfind('\n');
-    if (feed != std::string_view::npos) {
-      handedOut_ = searched + feed + 1;
-      break;
-    }
-    searched = buffer_.size();
-    if (!ReadMore()) {
-      handedOut_ = buffer_.size();  // the file's last line, without a line feed
-      break;
-    }
-  }
-  if (failed_ || handedOut_ == 0) return false;
-  block = std::string_view(buffer_).substr(0, handedOut_);
-  return true;
-}
-
 bool ReadWholeFile(const char* path, std::string& contents) {
   if (path == nullptr) return false;
   std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path, "rb"));

@@ -4,8 +4,6 @@
 #ifndef GRINDLE_TEXT_LINES_H_
 #define GRINDLE_TEXT_LINES_H_
 
-#include <cstdio>
-#include <memory>
 #include <string>
 #include <string_view>
 
@@ -30,11 +28,6 @@ class LineReader {
   // Stores the next line in line and returns true; false at the end.
   bool Next(std::string_view& line);
 
-  // Goes on reading from contents, the text of the file right after the
-  // contents read so far, which must have ended at a line's end; the line
-  // numbers go on.
-  void Continue(std::string_view contents) { rest_ = contents; }
-
   // The number of the line that Next returned last, counted from 1.
   int LineNumber() const { return lineNumber_; }
 
@@ -47,36 +40,6 @@ class LineReader {
   std::string_view rest_;
   int lineNumber_ = 0;
   bool endedLine_ = false;
-};
-
-// Reads a file in blocks of whole lines, so that a large file is never held
-// whole: each block ends right after a line feed, or where the file ends,
-// and a LineReader given the blocks in turn (Continue) reads the lines it
-// would read in the whole file. A line longer than a read makes its block
-// longer.
-class FileBlocks {
- public:
-  explicit FileBlocks(const char* path);
-
-  // Stores the next block in block and returns true; false at the end of the
-  // file or when it cannot be read (Failed). The block stays valid until the
-  // next call.
-  bool Next(std::string_view& block);
-
-  // True when the file could not be opened or a read failed.
-  bool Failed() const { return failed_; }
-
- private:
-  struct Closer {
-    void operator()(std::FILE* f) const { std::fclose(f); }
-  };
-  // Appends the next bytes of the file to buffer_; false when there are none.
-  bool ReadMore();
-
-  std::unique_ptr<std::FILE, Closer> file_;
-  std::string buffer_;          // the block handed out last, then what follows it
-  std::size_t handedOut_ = 0;   // bytes at buffer_'s start that Next handed out
-  bool failed_ = false;
 };
 
 // Reads a whole file into contents. False when it cannot be opened or read,

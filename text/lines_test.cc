@@ -189,56 +189,5 @@ TEST(LineReaderTest, EndedLineTellsPiecesOfALongLineApart) {
   }
 }
 
-// What a LineReader makes of a text: each line with its number and whether
-// it ended a line of the file.
-std::vector<std::string> ReadLines(LineReader& reader, std::vector<std::string> lines = {}) {
-  std::string_view line;
-  while (reader.Next(line))
-    lines.push_back(std::to_string(reader.LineNumber()) + (reader.EndedLine() ? "|" : "+") +
-                    std::string(line));
-  return lines;
-}
-
-// Lines read block by block are the lines of the whole file: a BOM, CR LF
-// at a read's edge, a NUL, pieces of a long line, lines longer than a read,
-// and a last line without a line feed.
-TEST_F(ReadWholeFileTest, BlocksReadAsTheWholeFile) {
-  std::string bytes = "\xEF\xBB\xBF" "first\r\nsecond\0hidden\n"s;
-  bytes += Repeat('a', 65536 - bytes.size() - 1) + "\r\n";  // CR and LF in two reads
-  bytes += Repeat('b', 600) + "\n" + Repeat('c', 200000) + "\n\n";
-  for (int i = 0; i < 5000; ++i) bytes += "line " + std::to_string(i) + "\n";
-  bytes += "last";
-  const std::string path = WriteFile(bytes);
-  LineReader whole(bytes);
-  const std::vector<std::string> expected = ReadLines(whole);
-
-  FileBlocks blocks(path.c_str());
-  std::string_view block;
-  ASSERT_TRUE(blocks.Next(block));
-  LineReader reader(block);
-  std::vector<std::string> lines = ReadLines(reader);
-  bool ended = block.back() == '\n';  // only the file's last block may end otherwise
-  while (blocks.Next(block)) {
-    EXPECT_TRUE(ended);
-    ended = block.back() == '\n';
-    reader.Continue(block);
-    lines = ReadLines(reader, std::move(lines));
-  }
-  EXPECT_FALSE(blocks.Failed());
-  EXPECT_EQ(expected, lines);
-}
-
-TEST_F(ReadWholeFileTest, BlocksOfUnreadablePathsFail) {
-  const std::string tempDir = testing::TempDir();  // a directory
-  const char* kPaths[] = {"no such file", ".", tempDir.c_str(), "", nullptr};
-  for (const char* path : kPaths) {
-    SCOPED_TRACE(path ? path : "(no path)");
-    FileBlocks blocks(path);
-    std::string_view block;
-    EXPECT_FALSE(blocks.Next(block));
-    EXPECT_TRUE(blocks.Failed());
-  }
-}
-
 }  // namespace
 }  // namespace text
