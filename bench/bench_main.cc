@@ -15,26 +15,33 @@ enum TargetKind : int {
   kTimeRatio,     // time of measured / time of against
   kPerLineRatio,  // time per line of measured / time per line of against
   kAllocations,   // allocations counted in measured's timed loop
+  kPeakMemory,    // peak memory of measured's process / the size of its file
 };
 
 struct Target {
   const char* what;
   TargetKind kind;
   const char* measured;  // benchmark run name
-  const char* against;   // "" for kAllocations
+  const char* against;   // "" for kAllocations and kPeakMemory
   double most;
 };
 
 constexpr Target kTargets[] = {
-    {"default report / flushed line writes", kTimeRatio, "BM_Report", "BM_ReportLinesFlushed", 1.5},
+    {"default report / flushed line writes", kTimeRatio, "BM_Report", "BM_ReportLinesFlushed", 1.3},
+    {"load 10 MB, grindle none / fgets process", kTimeRatio, "BM_ProcessLoad/manual_time",
+     "BM_ProcessFgets/manual_time", 4.0},
+    {"peak memory loading 10 MB / file size", kPeakMemory, "BM_ProcessLoad/manual_time", "", 2.0},
     {"load per line, 200000 / 10000 lines", kPerLineRatio, "BM_LoadObitText/200000",
-     "BM_LoadObitText/10000", 1.3},
+     "BM_LoadObitText/10000", 1.2},
     {"load per line, 20000 / 2000 Substitutions", kPerLineRatio, "BM_LoadSubstitutions/20000",
-     "BM_LoadSubstitutions/2000", 1.3},
-    {"check / load, 10000 lines", kTimeRatio, "BM_CheckFiles/10000", "BM_LoadFiles/10000", 3.0},
+     "BM_LoadSubstitutions/2000", 1.2},
+    {"check / load, 10000 lines", kTimeRatio, "BM_CheckFiles/10000", "BM_LoadFiles/10000", 2.0},
+    {"check / load, 40000 copied Substitutions", kTimeRatio, "BM_CheckCopies/40000",
+     "BM_LoadCopies/40000", 2.0},
     {"lsp recheck / grindle-check run, 10000 lines", kTimeRatio, "BM_LspRecheck/10000/0",
      "BM_GrindleCheckRun/10000", 1.5},
-    {"render obituary / snprintf", kTimeRatio, "BM_RenderObituary", "BM_RenderSnprintf", 2.0},
+    {"render obituary / snprintf", kTimeRatio, "BM_RenderObituary", "BM_RenderSnprintf", 1.2},
+    {"render join line / snprintf", kTimeRatio, "BM_RenderJoinMessage", "BM_JoinSnprintf", 1.2},
     {"allocations rendering obituaries", kAllocations, "BM_RenderObituary", "", 0},
     {"allocations rendering join lines", kAllocations, "BM_RenderJoinMessage", "", 0},
 };
@@ -53,10 +60,19 @@ class TargetReporter : public benchmark::ConsoleReporter {
       const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
       if (run.error_occurred || (run.run_type != Run::RT_Iteration && !median)) continue;
       Measured& m = runs_[run.run_name.str()];
-      m.seconds = run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
+      m.seconds = Seconds(run);
       for (const auto& [name, counter] : run.counters) m.counters[name] = counter.value;
     }
     ConsoleReporter::ReportRuns(runs);
+  }
+
+  // Processor time per iteration: on a shared machine the wall-clock time
+  // of a run also holds the time it waited for a core. A whole process is
+  // timed by hand (run_measured), and its manual time is processor time too.
+  static double Seconds(const Run& run) {
+    const bool manual = run.run_name.str().ends_with("manual_time");
+    const double time = manual ? run.GetAdjustedRealTime() : run.GetAdjustedCPUTime();
+    return time / benchmark::GetTimeUnitMultiplier(run.time_unit);
   }
 
   // Prints the table; returns the number of targets that failed.
@@ -74,6 +90,11 @@ class TargetReporter : public benchmark::ConsoleReporter {
     return found == runs_.end() ? nullptr : &found->second;
   }
 
+  static double Counter(const Measured& m, const char* name, double missing) {
+    const auto found = m.counters.find(name);
+    return found == m.counters.end() ? missing : found->second;
+  }
+
   static double PerLine(const Measured& m) {
     const auto lines = m.counters.find("lines");
     return lines == m.counters.end() || lines->second <= 0 ? 0 : m.seconds / lines->second;
@@ -82,15 +103,19 @@ class TargetReporter : public benchmark::ConsoleReporter {
   // One line of the table; 1 when the target failed.
   int PrintTarget(const Target& t) const {
     const Measured* m = Find(t.measured);
-    const Measured* a = t.kind == kAllocations ? m : Find(t.against);
+    const bool single = t.kind == kAllocations || t.kind == kPeakMemory;
+    const Measured* a = single ? m : Find(t.against);
     if (m == nullptr || a == nullptr) {
       std::printf("%-44s %12s %12s %8s %6.1f  not run\n", t.what, "-", "-", "-", t.most);
       return 0;
     }
     double shown = 0, base = 0, value = 0;
     if (t.kind == kAllocations) {
-      const auto count = m->counters.find("allocations");
-      value = count == m->counters.end() ? -1 : count->second;
+      value = Counter(*m, "allocations", -1);
+    } else if (t.kind == kPeakMemory) {
+      shown = Counter(*m, "peak_bytes", 0);
+      base = Counter(*m, "file_bytes", 0);
+      value = base > 0 ? shown / base : -1;
     } else {
       shown = t.kind == kTimeRatio ? m->seconds : PerLine(*m);
       base = t.kind == kTimeRatio ? a->seconds : PerLine(*a);
@@ -100,6 +125,9 @@ class TargetReporter : public benchmark::ConsoleReporter {
     if (t.kind == kAllocations) {
       std::printf("%-44s %12.0f %12s %8.0f %6.0f  %s\n", t.what, value, "-", value, t.most,
                   pass ? "PASS" : "FAIL");
+    } else if (t.kind == kPeakMemory) {
+      std::printf("%-44s %10.1fMB %10.1fMB %8.2f %6.1f  %s\n", t.what, shown / 1e6, base / 1e6,
+                  value, t.most, pass ? "PASS" : "FAIL");
     } else {
       std::printf("%-44s %10.3fus %10.3fus %8.2f %6.1f  %s\n", t.what, shown * 1e6, base * 1e6,
                   value, t.most, pass ? "PASS" : "FAIL");

@@ -220,6 +220,20 @@ std::string MakeSubstitutionDefinitions(int substitutions) {
   return out;
 }
 
+std::string MakeCopyDefinitions(int substitutions) {
+  std::string out = ":Substitutions\n";
+  for (int i = 0; i < substitutions; ++i) {
+    const std::string n = std::to_string(i);
+    out += "[word" + n + "]\n$V met first word " + n + " of $K\n$K met second word " + n +
+           " of $V\n\n";
+  }
+  for (int i = 0; i < substitutions; ++i) {
+    if (i % kReferencesPerSelector == 0) out += "\n: Enemy * * * * *\n";
+    out += "[word" + std::to_string(i) + "]\n";
+  }
+  return out;
+}
+
 std::string MakeSmallDefinitions() {
   std::string out = Preamble();
   out += ": * * * * * *\n";

@@ -30,6 +30,12 @@ inline constexpr int kReferencesPerSelector = 10;
 // referring to one Substitution, every Substitution referred to once.
 std::string MakeSubstitutionDefinitions(int substitutions);
 
+// A definition file of `substitutions` Substitutions of two templates
+// each, then selectors of kReferencesPerSelector "[name]" lines, each
+// copying one Substitution, every Substitution copied once: a selector
+// holds twice kReferencesPerSelector templates.
+std::string MakeCopyDefinitions(int substitutions);
+
 // The Substitutions and join and leave templates of MakeDefinitions alone,
 // with one selector for every death: what rendering benchmarks look up.
 std::string MakeSmallDefinitions();

@@ -87,4 +87,29 @@ void BM_RenderJoinMessage(benchmark::State& state) {
 }
 BENCHMARK(BM_RenderJoinMessage);
 
+// The same join line with snprintf: one %s for the name, the Substitution
+// and each pronoun, the markup written as it stands.
+constexpr const char* kJoinPieces[] = {"$N", "%taunt%", "$SHE", "$HIS"};
+constexpr const char* kJoinFormat = "<b>%s</b> joined, %s; %s cracks %s knuckles";
+
+void BM_JoinSnprintf(benchmark::State& state) {
+  LoadSmallEngine();
+  std::array<std::string, std::size(kJoinPieces)> v;  // what the engine makes of each piece
+  obit::JoinBuffer work{};
+  obit::JoinBuffer output{};
+  for (std::size_t i = 0; i < v.size(); ++i) {
+    std::strcpy(work.data(), kJoinPieces[i]);
+    obit::RenderJoinMessage(work, output, "Player", 1);
+    v[i] = output.data();
+  }
+  std::array<char, obit::kJoinBufferSize> buffer{};
+  for (auto _ : state) {
+    std::snprintf(buffer.data(), buffer.size(), kJoinFormat, v[0].c_str(), v[1].c_str(),
+                  v[2].c_str(), v[3].c_str());
+    benchmark::DoNotOptimize(buffer.data());
+    benchmark::ClobberMemory();
+  }
+}
+BENCHMARK(BM_JoinSnprintf);
+
 }  // namespace

@@ -1,5 +1,7 @@
 #include "obit/stores.h"
 
+#include <algorithm>
+#include <cstring>
 #include <memory>
 #include <utility>
 
@@ -12,6 +14,24 @@ namespace {
 ObitState& DefaultState() {
   static ObitState state;
   return state;
+}
+
+// Texts go into blocks of this size; a longer one gets a block of its own.
+constexpr std::size_t kArenaBlockSize = 64 * 1024;
+
+// Room for size bytes in the arena's last block, starting a new block when
+// they do not fit. Throws std::bad_alloc, leaving the arena as it was.
+char* ArenaRoom(TextArena& arena, std::size_t size) {
+  if (arena.Blocks.empty() || arena.Capacity - arena.Used < size) {
+    const std::size_t capacity = std::max(size, kArenaBlockSize);
+    // A failed push_back frees the new block again: nothing has changed.
+    arena.Blocks.push_back(std::make_unique_for_overwrite<char[]>(capacity));
+    arena.Used = 0;
+    arena.Capacity = capacity;
+  }
+  char* room = arena.Blocks.back().get() + arena.Used;
+  arena.Used += size;
+  return room;
 }
 
 }  // namespace
@@ -39,7 +59,10 @@ Stores& StoresOf(ObitState& st) {
 const Stores* FindStores(const ObitState& st) { return st.Storage.get(); }
 
 std::string_view StoreText(ObitState& st, std::string_view text) {
-  return StoresOf(st).Texts.emplace_back(text);
+  char* room = ArenaRoom(StoresOf(st).Texts, text.size() + 1);
+  if (!text.empty()) std::memcpy(room, text.data(), text.size());  // data() may be null
+  room[text.size()] = '\0';
+  return {room, text.size()};
 }
 
 }  // namespace obit

@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 #include "obit/obit.h"
 #include "text/match.h"
@@ -25,11 +26,18 @@ struct SameName {
   }
 };
 
+// Keeps texts in large blocks, each text followed by its zero byte. A
+// block is never moved or grown, so every view handed out stays valid for
+// the life of the arena; a template then costs its characters and one byte,
+// not a heap string of its own and its free.
+struct TextArena {
+  std::vector<std::unique_ptr<char[]>> Blocks;
+  std::size_t Used = 0;      // bytes taken in the last block
+  std::size_t Capacity = 0;  // bytes of the last block
+};
+
 struct Stores {
-  // A deque never moves what it holds, and a string's characters stay where
-  // they are while it is not changed: every view handed out stays valid for
-  // the life of the store. Each text is followed by its zero byte.
-  std::deque<std::string> Texts;
+  TextArena Texts;
   std::deque<Substitution> Substitutions;  // addresses stay, for Next
   // The first Substitution made under each name, names compared as
   // TextEquals compares them, so that a lookup costs the same in a file of

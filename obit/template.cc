@@ -1,6 +1,7 @@
 #include "obit/template.h"
 
 #include <algorithm>
+#include <array>
 
 #include "text/codes.h"
 #include "text/match.h"
@@ -29,14 +30,47 @@ constexpr Specifier kObituarySpecifiers[] = {
 // The letter a to z as upper case, as PrefixMatch folds it.
 char Folded(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 
-// The first of specifiers that text begins with, or nullptr.
-const Specifier* FirstMatch(std::span<const Specifier> specifiers, std::string_view text) {
-  // Every token is a sign and at least one upper-case letter: the second
-  // character alone rules most of them out before the whole test.
-  if (text.size() < 2) return nullptr;
-  const char second = Folded(text[1]);
-  for (const Specifier& s : specifiers)
-    if (s.Token[1] == second && text::PrefixMatch(s.Token, text)) return &s;
+// The most tokens of one kind that share the letter after their sign
+// ("$HISK" ... "$HERSELFK": six).
+constexpr std::size_t kMostPerLetter = 6;
+
+// The specifiers of a kind by the letter after their sign, each list in
+// table order and ended by nullptr: a '$' is compared whole only with the
+// tokens that its next letter allows, not with every token of the kind.
+struct LetterIndex {
+  std::array<std::array<const Specifier*, kMostPerLetter + 1>, 26> ByLetter{};
+};
+
+template <std::size_t N>
+constexpr LetterIndex IndexByLetter(const Specifier (&specifiers)[N]) {
+  LetterIndex index;
+  for (const Specifier& s : specifiers) {
+    auto& list = index.ByLetter[static_cast<std::size_t>(s.Token[1] - 'A')];
+    std::size_t used = 0;
+    while (list[used] != nullptr) ++used;
+    list[used] = &s;  // more than kMostPerLetter: no constant, a compile error
+  }
+  return index;
+}
+
+constexpr LetterIndex kJoinIndex = IndexByLetter(kJoinSpecifiers);
+constexpr LetterIndex kObituaryIndex = IndexByLetter(kObituarySpecifiers);
+
+// The specifier of kind that text begins with, or nullptr. With afterPercent,
+// text begins with a '%' and only the specifiers that rendering also reads
+// after a '%' count.
+const Specifier* FirstMatch(TemplateKind kind, std::string_view text, bool afterPercent) {
+  // Every token is a '$' and at least one upper-case letter: the sign and the
+  // letter pick the candidates, and only their further letters are compared.
+  if (text.size() < 2 || (!afterPercent && text[0] != '$')) return nullptr;
+  const char letter = Folded(text[1]);
+  if (letter < 'A' || letter > 'Z') return nullptr;
+  const LetterIndex& index = kind == kJoinTemplate ? kJoinIndex : kObituaryIndex;
+  for (const Specifier* s : index.ByLetter[static_cast<std::size_t>(letter - 'A')]) {
+    if (s == nullptr) break;
+    if (afterPercent && !s->AfterPercent) continue;
+    if (s->Token.size() == 2 || text::PrefixMatch(s->Token.substr(2), text.substr(2))) return s;
+  }
   return nullptr;
 }
 
@@ -48,7 +82,7 @@ std::span<const Specifier> Specifiers(TemplateKind kind) {
 }
 
 const Specifier* MatchSpecifier(TemplateKind kind, std::string_view text) {
-  return FirstMatch(Specifiers(kind), text);
+  return FirstMatch(kind, text, false);
 }
 
 const char* PronounWord(SpecifierFill fill, int gender) {
@@ -88,18 +122,9 @@ void TemplateScanner::ReadReference(TemplatePiece& piece) {
 }
 
 void TemplateScanner::ReadSpecifier(TemplatePiece& piece) {
-  std::string_view rest = piece.Rest;
-  const Specifier* known = nullptr;
-  if (rest[0] == '$') {
-    known = FirstMatch(specifiers_, rest);
-  } else {
-    // Rendering's '%': the letter after it as after a '$'.
-    for (const Specifier& s : specifiers_)
-      if (s.AfterPercent && text::PrefixMatch(s.Token.substr(1), rest.substr(1))) {
-        known = &s;
-        break;
-      }
-  }
+  const std::string_view rest = piece.Rest;
+  // Rendering's '%': the letter after it as after a '$'.
+  const Specifier* known = FirstMatch(kind_, rest, rest[0] != '$');
   if (!known) {
     piece.Kind = kUnknownSpecifierPiece;
     piece.Text = rest.substr(0, 1);

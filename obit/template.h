@@ -81,7 +81,7 @@ struct TemplatePiece {
 class TemplateScanner {
  public:
   TemplateScanner(std::string_view text, ScanFor what, TemplateKind kind = kObituaryTemplate)
-      : text_(text), what_(what), specifiers_(Specifiers(kind)) {}
+      : text_(text), what_(what), kind_(kind) {}
 
   // The next piece; false at the end of the template. Inline: the load-time
   // check and rendering call it for every piece of every template.
@@ -134,7 +134,7 @@ class TemplateScanner {
 
   std::string_view text_;
   ScanFor what_;
-  std::span<const Specifier> specifiers_;  // of the template's kind
+  TemplateKind kind_;
   std::size_t pos_ = 0;
   std::size_t pieceStart_ = 0;
   bool declined_ = false;

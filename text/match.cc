@@ -41,12 +41,14 @@ void WriteRun(char* to, std::string_view run, bool highlighted) {
 }  // namespace
 
 int PrefixMatch(std::string_view prefix, std::string_view text) {
-  for (std::size_t i = 0;; ++i) {
-    const unsigned char p = At(prefix, i);
-    if (p == 0) return 1;
-    if (i >= kPrefixBudget) return 1;
-    if (Fold(p) != Fold(At(text, i))) return 0;
+  const std::size_t length = std::min(prefix.size(), kPrefixBudget);
+  for (std::size_t i = 0; i < length; ++i) {
+    const unsigned char p = static_cast<unsigned char>(prefix[i]);
+    if (p == 0) return 1;            // a zero byte ends the prefix
+    if (i >= text.size()) return 0;  // the text ends first
+    if (Fold(p) != Fold(static_cast<unsigned char>(text[i]))) return 0;
   }
+  return 1;
 }
 
 int TextEquals(std::string_view a, std::string_view b) {
