@@ -306,10 +306,23 @@ void MarkReferenced(Pending& pending) {
 }
 
 // Whether a [name] line below the definition copies it.
-bool IsCopied(const NamedLine& definition, const Source& source) {
-  return std::any_of(source.Copies.begin(), source.Copies.end(), [&](const NamedLine& copy) {
-    return copy.Line > definition.Line && text::TextEquals(copy.Name, definition.Name) == 0;
-  });
+// The last line of each name's [name] copies: a definition is copied when
+// a copy of its name stands below it. One pass over the copies, so that a
+// file of thousands of copies is checked in linear time.
+using LastCopies = std::unordered_map<std::string_view, int, NameHash, SameName>;
+
+LastCopies FindLastCopies(const Source& source) {
+  LastCopies last;
+  for (const NamedLine& copy : source.Copies) {
+    int& line = last[copy.Name];
+    line = std::max(line, copy.Line);
+  }
+  return last;
+}
+
+bool IsCopied(const NamedLine& definition, const LastCopies& copies) {
+  const auto found = copies.find(definition.Name);
+  return found != copies.end() && found->second > definition.Line;
 }
 
 // Who answers the deaths that only narrowed runs show.
@@ -427,8 +440,9 @@ void FindUnusedSubstitutions(const Source& source, const std::string& file,
   // first ones, those no [name] line copies wait for a reference.
   Pending pending;
   Names seen;
+  const LastCopies copies = FindLastCopies(source);
   for (const NamedLine& definition : source.Definitions) {
-    if (seen.insert(definition.Name).second && !IsCopied(definition, source))
+    if (seen.insert(definition.Name).second && !IsCopied(definition, copies))
       pending.emplace(definition.Name, false);
   }
   MarkReferenced(pending);
