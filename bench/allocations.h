@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Counts every allocation of the benchmark program: this program replaces
 // the global operator new, so that a path that should allocate nothing is
 // seen to.

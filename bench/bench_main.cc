@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Runs the benchmarks, then prints what users wait for against what the
 // engine is held to: one line per target, PASS or FAIL. Exits with 1 when a
 // measured target fails.

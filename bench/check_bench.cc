@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Checking a definition file against loading it: grindle-check loads the
 // file through the engine, then reads it once more for editor lines and walks
 // grindle's default run (1836 deaths) over the selectors. Checking should

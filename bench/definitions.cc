@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "bench/definitions.h"
 
 #include <fcntl.h>

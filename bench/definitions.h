@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Inputs for the benchmarks, made by the benchmarks themselves: definition
 // files of any size, written the way an author writes them, and the small
 // pieces of set-up every benchmark needs (a scratch folder, a quiet stdout).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The floor of loading a definition file: a whole process that reads the
 // file line by line with fgets into a buffer of the engine's line length,
 // and does nothing else with it.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Loading a definition file, as a server does at every start and an author
 // at every run. Loading must stay linear in the file: the time per line of a
 // large file is held against that of a small one, for a file of every kind

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What an editor user waits for after typing one character: grindle-lsp
 // applies the change to the unsaved text, checks it again and publishes
 // the diagnostics. Held against a grindle-check run of the same file, which

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Loading a large definition file as a user sees it: the whole grindle
 // process checking a 10 MB file (`grindle none repeats=0`), held against a
 // whole process that only reads the same file line by line with fgets. Both

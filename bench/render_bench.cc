@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Rendering an obituary and a join line: the work of every death and every
 // join on a server. An obituary is held against formatting the same line
 // with snprintf, the way a server builds such a line without the engine;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A whole default run of the test program on the examples/ files, as an
 // author starts it after every edit: load the engine, write the join and
 // leave samples and every death of every weapon into the report. It is held

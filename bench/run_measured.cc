@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Runs a program in a folder and prints the processor time it took (user and
 // system, microseconds) and its peak resident memory (kilobytes):
 //   run_measured FOLDER PROGRAM [ARGUMENTS...]

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What only the whole loaded file shows: which selector answers each death
 // of grindle's default run, the selectors that never answer one, fields read
 // as wildcards, Substitutions nobody uses, and lines the engine splits.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // How the checker reads the characters of a data file's text: as UTF-8 where
 // the text is well-formed UTF-8, else one Latin-1 character per byte, as the
 // engine's 8-bit files have always been written.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Loads the two files into the engine as grindle does, collects every
 // problem the engine hands over, and puts them with the analyses in the
 // order of the files.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // grindle-check: loads a definition file and its settings exactly as the
 // engine does, and reports every problem at the line an editor shows, with
 // what only an analysis of the whole file can show: selectors that are never

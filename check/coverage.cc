@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The deaths no selector answers, told in a few lines: the uncovered deaths
 // of a weapon are gathered into boxes (a set of values per dimension), and a
 // dimension whose every value is in the box is said as "any ...".

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The deaths of grindle's run without arguments, in the report's order.
 #include <algorithm>
 #include <string>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // For tests and the check fuzz target: what the engine itself answers for
 // every death of the default run, found the plain way (each death asked of
 // ChooseObituary, each selector of SelectorMatches), and where

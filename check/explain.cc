@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Which selector answers each death of a selection of grindle's own words,
 // and why: the engine's walk told step by step.
 #include <algorithm>

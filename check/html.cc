@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // One page that shows which selector answers every death of grindle's
 // default run, and the problems found. Self-contained: inline style, no
 // script, ASCII only (every other character as a reference).

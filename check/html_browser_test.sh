@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # Opens the coverage page of a small fixture in headless Chromium: the DOM
 # must hold the expected cells, and a screenshot must render. In a window of
 # 1280x800, a grid scrolled to its right end must keep its weapon column in

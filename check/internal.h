@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The checker's parts, for its tests: reading the file as the engine splits
 // it, and the analyses of what the engine loaded.
 #ifndef GRINDLE_CHECK_INTERNAL_H_

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The names of what the checker reports.
 #include <iterator>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The diagnostics as compilers write them (one line each, for editors'
 // error lists) and as SARIF 2.1.0 (for code scanning in CI).
 #include <algorithm>

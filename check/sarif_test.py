@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """Runs grindle-check --format=sarif on fixtures and checks the SARIF 2.1.0
 structure code scanning services read: the tool, its rules, and one result
 per diagnostic with a rule, a level, a message and a location."""

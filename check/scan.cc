@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Reads a data file the way the engine does, to learn what the engine's
 // problem reports cannot tell: on which editor line each of its lines
 // stands, which '[' lines name Substitutions, and what becomes of the pieces

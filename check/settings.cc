@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Varnook.ini lines that the engine passes over without a word, and the
 // "did you mean" that a misspelt word gets.
 #include <algorithm>

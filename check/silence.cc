@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The findings an author silences: "# grindle-check: ignore KIND..." comment
 // lines of the definition file, and the kinds of --ignore.
 #include <algorithm>

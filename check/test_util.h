@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Helpers shared by the checker's tests.
 #ifndef GRINDLE_CHECK_TEST_UTIL_H_
 #define GRINDLE_CHECK_TEST_UTIL_H_

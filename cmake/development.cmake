@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # The development package: libraries, headers, the CMake package and grindle.pc.
 set(GRINDLE_CMAKE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/grindle)
 

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # What `cmake --install` puts where, in three components:
 #   programs     grindle and grindle-check;
 #   docs         the manual pages, the licence, the README and the guides;

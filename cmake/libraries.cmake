@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # What the public libraries (those a host links) have in common, in one place:
 # their installed file names, their shared-library versions and the version
 # header. The folders' CMakeLists.txt only say what each library is made of.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Cross-builds the Windows programs (grindle.exe and its companions) with
 # Debian's MinGW-w64 toolchain, package g++-mingw-w64-x86-64-posix:
 #

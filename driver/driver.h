@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The test program: reads the command line into the test selection, loads
 // the engine with the report file as its log, and writes sample join, leave
 // and death messages for every selected situation into "Quorblat.txt".

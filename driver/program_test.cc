@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Runs the built program on the fixtures of testdata/ and compares its
 // standard output, exit status and report with the files of
 // testdata/expected/. Those files were written by hand from the report

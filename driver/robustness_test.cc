@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Whole runs on the inputs users actually produce by accident: data files
 // that are folders, binary files, NUL bytes, lines of a megabyte, settings and
 // repeats beyond every range, arguments of any length, and templates that

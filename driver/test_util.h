@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A fixture for the driver's tests: every run happens in a fresh temporary
 // folder, so the report never lands in the source tree, with the data files
 // of a folder under testdata/ copied in and standard output captured.

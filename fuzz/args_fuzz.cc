@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Runs the whole program on arbitrary arguments.
 //
 // Input: the arguments, separated by NUL bytes (at most 64 are used). The run

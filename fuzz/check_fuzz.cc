@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Runs grindle-check's whole check on an arbitrary settings file and
 // definition file, writes the findings in all three formats, and checks
 // what every reader of them relies on: lines that exist in the file, one

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Shared set-up of the fuzz programs: a quiet standard output, a log that
 // swallows everything, one scratch folder per process for the files the
 // engine insists on reading from disk, and exact-size copies of the input so

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Reads arbitrary model data files and looks models up in the result.
 //
 // Input: the data file's contents, then optionally a NUL byte and a model

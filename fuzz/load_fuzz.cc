@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Loads an arbitrary settings file and definition file, then renders every
 // stored obituary template and every join and leave template, and chooses
 // obituaries for a spread of deaths.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Runs grindle-lsp on arbitrary message sequences and checks what every
 // client relies on: each reply is well-formed JSON in a proper frame, and
 // every request gets exactly one response, whatever came before it.

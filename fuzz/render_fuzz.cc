@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Renders arbitrary obituary and join templates for arbitrary names.
 //
 // Input: six bytes of codes and sizes, then pieces separated by NUL bytes:

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # Builds the fuzz programs with clang and runs each for a number of seconds
 # (first argument, default 60), one after the other. Further arguments name
 # the targets to run (default: all). Each run starts from the seed corpus in

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Reads arbitrary settings files. The engine reads "Varnook.ini" only from
 // disk, so each input is written to the one settings file of this process's
 // scratch folder.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "gender/model.h"
 
 #include <atomic>

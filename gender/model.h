@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Player model genders for the host server: built-in answers for the game's
 // own models, a table read from the model data file for every other model,
 // and word lookups by gender. It is an interface for the host server; the test

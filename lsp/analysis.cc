@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The editor server's one door to the checker and the engine: every call
 // into check/check.h, obit/obit.h and text/ is in this file.
 #include "lsp/analysis.h"

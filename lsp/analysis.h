@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the editor server asks of the checker and the engine, in the server's
 // own terms. analysis.cc is the one file that calls check/check.h,
 // obit/obit.h and text/*.h: when their interfaces change, it alone changes.

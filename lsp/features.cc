@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What an author asks at a position: hover, definition, references,
 // completion, code actions and the "explain" command.
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The server's parts, shared by server.cc (lifecycle, documents,
 // diagnostics) and features.cc (what an author asks at a position).
 #ifndef GRINDLE_LSP_HANDLERS_H_

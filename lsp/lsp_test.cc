@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The server at the protocol level: messages in, messages out, as an
 // editor sees it.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+-- SPDX-License-Identifier: MIT
 -- Opens testdata/Obits.txt in headless Neovim through its own LSP client,
 -- started on grindle-lsp, and checks what an author would see: the
 -- diagnostics, a hover and a jump to a definition.

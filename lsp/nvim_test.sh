@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # grindle-lsp in a real editor: headless Neovim opens testdata/Obits.txt
 # through its built-in LSP client (nvim_test.lua). Exit 77 (skipped) when
 # Neovim is not installed.

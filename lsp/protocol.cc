@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Framing, URIs and positions.
 #include "lsp/protocol.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The wire of the Language Server Protocol: messages framed by a
 // Content-Length header, file URIs, and positions counted in UTF-16 code
 // units as the protocol counts them.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The lifecycle of the server, the open documents and their diagnostics,
 // and the dispatch of every message.
 #include "lsp/server.h"

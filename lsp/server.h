@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // grindle-lsp: the checker in an editor, as a Language Server Protocol 3.17
 // server over standard input and output. It keeps the open documents,
 // checks every definition file on open and on every change of its unsaved

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The checks a template gets when the loader stores it: references to
 // Substitutions that do not exist (yet) or are never closed, and "$"
 // specifiers that its kind of message does not know. They only report; the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Reading a definition file as the loader does, for tools beside the engine
 // (grindle-check, an editor server): loading from memory, and what each line
 // is in the mode the loader is in and which mode a command line leaves it

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Reads the definition file "Obits.txt" into the engine's tables. A bad line
 // is logged, counted and skipped; only a full selector table ends the reading
 // early. Every log line is flushed at once.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The engine's internal header: the loader's parts, the load-time checks,
 // making Substitutions and the stores, for the engine itself, its tests,
 // fuzzers and benchmarks. A game server needs only obit/obit.h.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "obit/loader.h"
 
 #include <unistd.h>

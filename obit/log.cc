@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "obit/log.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // How the engine writes a problem found in a data file: one flushed write per
 // log line, so the report shows everything up to a crash of the host, one
 // count per problem, and the same problem handed to the host's handler.

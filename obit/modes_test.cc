@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "obit/definitions.h"
 
 #include <gtest/gtest.h>

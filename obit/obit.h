@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The obituary engine: composes the line that announces a player's death
 // from the message templates of a definition file, and the lines that
 // announce a player joining or leaving. This is the header a game server

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /* The obituary engine for hosts written in C (C99 or later), or for any
  * language that calls C. It wraps the C++ interface of obit/obit.h and the
  * model gender table of gender/model.h; link with

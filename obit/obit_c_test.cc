@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "obit/obit_c.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The kind of each problem code: its name where a tool shows it and what it
 // means. Read by grindle-check and the C interface.
 #include "obit/obit.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The settings file "Varnook.ini", which sizes the engine's tables, and the
 // start of the engine's state.
 #include <filesystem>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Where the engine keeps what it loads: every template, name and welcome
 // text, and every Substitution record, for as long as their state lives.
 // Internal to the engine; a host reads the views that ObitState holds.

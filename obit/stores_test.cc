@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "obit/stores.h"
 
 #include <cstring>

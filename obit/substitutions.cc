@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "obit/loader.h"
 #include "text/match.h"
 #include "text/random.h"

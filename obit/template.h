@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The template language: the '$' specifiers each kind of template knows and
 // the one scanner that reads a template into pieces, for the load-time
 // check, rendering and tools beside the engine (grindle-check) alike.

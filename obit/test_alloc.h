@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The obit_test binary replaces the global allocator once, for every test in
 // it: plain malloc and free, which a test can make count allocations (the
 // rendering paths must make none) or fail after a number of them (a load must

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A fixture for the engine's tests: a fresh state record, a log in a
 // temporary file, a seeded random sequence, and a way to read the log back.
 #ifndef GRINDLE_OBIT_TEST_UTIL_H_

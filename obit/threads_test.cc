@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Engines in different threads share nothing: each thread's obituaries are
 // the ones its engine gives alone. Built also with ThreadSanitizer
 // (scripts/run-tests.sh), which reports any memory two engines touch.

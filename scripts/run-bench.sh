@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # Builds the benchmarks (the default RelWithDebInfo flags) and runs them all
 # in one run, ending with the table of targets: each path against what it is
 # held to, PASS or FAIL. Exits with 1 when a target fails.

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # Builds grindle and runs it on the example files in examples/, in a scratch
 # folder under build/, so the report never lands in the source tree.
 # Arguments are passed on to grindle.

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # Builds and runs every test twice: in a normal build, and in a build with
 # AddressSanitizer and UndefinedBehaviorSanitizer. Where clang is installed,
 # then runs every fuzz program for a few seconds (fuzz/run.sh). Then tries

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # Cross-builds the Windows programs with MinGW-w64 (cmake/mingw-w64-x86_64.cmake)
 # and runs them under Wine on the same cases as the Linux build. For every case
 # the exit status, standard output and the report Quorblat.txt must be the

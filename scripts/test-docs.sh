@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # Holds the docs to what they show:
 # - every ```c and ```cpp block of docs/embedding.md compiles on its own
 #   (C99 and C++20, warnings as errors) against an installed prefix, every

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # Installs grindle into a scratch prefix, then builds and runs the example
 # hosts of examples/host/ against that prefix alone: the C++ host through
 # find_package(grindle), the C host with gcc -std=c99 and pkg-config, and the

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # Builds what a user installs and tries it as the user would:
 # - the .deb (cpack), unpacked into a scratch root with dpkg -x: grindle and
 #   grindle-check run from there on a copy of examples/, and every place that

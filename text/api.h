@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /* What the libraries show to a host when they are built as shared objects:
  * every declaration between GRINDLE_API_BEGIN and GRINDLE_API_END (the
  * public headers' interface, C and C++) is exported; everything else is

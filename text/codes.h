@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The integer codes that describe a death, the words read into them, their
 // display names and the pronoun words used to fill message templates.
 // In every family 0 means "not recognised".

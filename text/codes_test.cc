@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "text/codes.h"
 
 #include <gtest/gtest.h>

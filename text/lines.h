@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The one line reader of every data file (settings, definitions, model
 // genders), so that all three split, number and trim lines alike on every
 // platform.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Case-blind matching and highlight markup, shared by every parser of the
 // command line, the settings file and the definition file.
 #ifndef GRINDLE_TEXT_MATCH_H_

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "text/random.h"
 
 namespace text {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The random sequence: the example generator of the C standard on a 32-bit
 // state, so that a seed gives the same draws on every platform (the
 // platform's rand() does not). The process has one; an engine that must not

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* A game server's side of the obituary engine, in C: load a folder, announce
  * a few deaths, joins and leaves, then reload the files as a server does when
  * its operator edits them. Build it against an installed grindle:

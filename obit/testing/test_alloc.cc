@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "obit/test_alloc.h"
 
 #include <cstdlib>
