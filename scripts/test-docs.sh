@@ -55,9 +55,12 @@ embedding_snippets() {
   for snippet in "$work"/cmake-*; do
     project="$snippet.project"
     mkdir -p "$project"
-    { echo "cmake_minimum_required(VERSION 3.20)"; echo "project(server CXX)"
+    { echo "cmake_minimum_required(VERSION 3.20)"; echo "project(server C CXX)"
       cat "$snippet"; } >"$project/CMakeLists.txt"
     printf '#include "obit/obit.h"\nint main() { obit::InitObitState(); }\n' >"$project/server.cc"
+    # The game module of the shared-object recipe.
+    printf '#include "obit/obit_c.h"\nconst char* GameVersion(void) { return obit_version(); }\n' \
+      >"$project/game.c"
     cmake -S "$project" -B "$project/build" -DCMAKE_PREFIX_PATH="$prefix" \
       -DCMAKE_FIND_USE_PACKAGE_REGISTRY=OFF >/dev/null &&
       cmake --build "$project/build" >/dev/null ||
