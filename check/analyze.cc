@@ -413,19 +413,24 @@ void FindSilentSelectors(const Coverage& coverage, const Source& source, const s
   }
 }
 
+std::string UnreadFieldNames(const obit::Selector& s) {
+  const std::pair<int, const char*> fields[] = {
+      {s.KillerType, "KillerType"},     {s.WeaponType, "WeaponType"},
+      {s.PowerType, "PowerType"},       {s.KillerGender, "KillerGender"},
+      {s.VictimGender, "VictimGender"}, {s.BodyState, "BodyState"}};
+  std::string names;
+  for (const auto& [code, name] : fields)
+    if (code == 0) names += (names.empty() ? "" : ", ") + std::string(name);
+  return names;
+}
+
 void FindUnreadFields(const Coverage& coverage, const Source& source, const std::string& file,
                       std::vector<Diagnostic>& out) {
   const std::vector<obit::Selector>& selectors = obit::State().Selectors;
   for (std::size_t i = 0; i < selectors.size(); ++i) {
     const obit::Selector& s = selectors[i];
     if (s.MessageCount() == 0) continue;  // answers nothing, so takes nothing
-    const std::pair<int, const char*> fields[] = {
-        {s.KillerType, "KillerType"},     {s.WeaponType, "WeaponType"},
-        {s.PowerType, "PowerType"},       {s.KillerGender, "KillerGender"},
-        {s.VictimGender, "VictimGender"}, {s.BodyState, "BodyState"}};
-    std::string names;
-    for (const auto& [code, name] : fields)
-      if (code == 0) names += (names.empty() ? "" : ", ") + std::string(name);
+    const std::string names = UnreadFieldNames(s);
     if (names.empty()) continue;
     out.push_back(
         {file, source.ToPhysical(s.Line), "warning", "field-accepts-all",

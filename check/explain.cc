@@ -58,13 +58,7 @@ std::string DescribeDeath(const Death& d) {
 
 // ", its WeaponType was not understood and accepts every value", or "".
 std::string UnreadFields(const obit::Selector& s) {
-  const std::pair<int, const char*> fields[] = {
-      {s.KillerType, "KillerType"},     {s.WeaponType, "WeaponType"},
-      {s.PowerType, "PowerType"},       {s.KillerGender, "KillerGender"},
-      {s.VictimGender, "VictimGender"}, {s.BodyState, "BodyState"}};
-  std::string names;
-  for (const auto& [code, name] : fields)
-    if (code == 0) names += (names.empty() ? "" : ", ") + std::string(name);
+  const std::string names = UnreadFieldNames(s);
   return names.empty() ? "" : " (" + names + " not understood, so it accepts every value)";
 }
 

@@ -11,6 +11,7 @@
 
 #include "check/chars.h"
 #include "check/check.h"
+#include "obit/obit.h"
 
 namespace check {
 
@@ -113,6 +114,10 @@ int EditDistance(std::string_view a, std::string_view b);
 // The one candidate within two edits of word and nearer than every other,
 // or "" (none, a tie, or word is itself a candidate): "did you mean".
 std::string Closest(std::string_view word, const std::vector<std::string_view>& candidates);
+
+// The labels of the selector's fields the loader did not understand,
+// "WeaponType, BodyState", or "" when it understood them all.
+std::string UnreadFieldNames(const obit::Selector& selector);
 
 // The value a selector field that was not understood was likely meant to
 // be: one of the family's names (field is the engine's label, such as

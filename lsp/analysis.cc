@@ -156,13 +156,13 @@ std::string Quoted(const std::string& word) {
 }
 
 // "he, she or it, by the killer's gender" from the renderings of a specifier.
-std::string DescribeRenderings(std::string_view spec, bool join) {
+std::string DescribeRenderings(std::string_view token, bool join) {
   const int probes = join ? 1 : 4;
   for (int p = 0; p < probes; ++p) {
     const Probe& probe = (join ? kJoinProbes : kObitProbes)[p];
     std::vector<std::string> words;
     for (int v = 0; v < probe.Count; ++v) {
-      std::string w = Readable(RenderProbe(spec, join, p, v));
+      std::string w = Readable(RenderProbe(token, join, p, v));
       if (std::find(words.begin(), words.end(), w) == words.end()) words.push_back(w);
     }
     if (words.size() < 2) continue;
@@ -171,7 +171,7 @@ std::string DescribeRenderings(std::string_view spec, bool join) {
       text += (i == 0 ? "" : i + 1 == words.size() ? " or " : ", ") + Quoted(words[i]);
     return text + ", " + probe.Meaning;
   }
-  return Quoted(Readable(RenderProbe(spec, join, 0, 0)));
+  return Quoted(Readable(RenderProbe(token, join, 0, 0)));
 }
 
 // A word of the selector field's reader for a weapon, made from its display
@@ -340,13 +340,13 @@ std::string DescribeSpecifier(std::string_view rest, bool join, int& length) {
   // start a reference, drawn at random.
   rest = rest.substr(0, rest.find_first_of("$%", 1));
   const int n = TakenLength(rest, join);
-  const std::string_view spec = rest.substr(0, n);
-  const std::vector<std::string> renders = RenderAll(spec, join);
+  const std::string_view token = rest.substr(0, n);
+  const std::vector<std::string> renders = RenderAll(token, join);
   if (std::all_of(renders.begin(), renders.end(),
-                  [spec](const std::string& r) { return r == spec; }))
+                  [token](const std::string& r) { return r == token; }))
     return "";
   length = n;
-  return "`" + std::string(spec) + "`: " + DescribeRenderings(spec, join);
+  return "`" + std::string(token) + "`: " + DescribeRenderings(token, join);
 }
 
 std::string ExplainSelector(const Analysis& analysis, int line) {
@@ -407,11 +407,11 @@ std::vector<Choice> CommandChoices() {
 
 std::vector<Choice> SpecifierChoices(bool join) {
   std::vector<Choice> out;
-  for (const char* spec : join ? std::span<const char* const>(kJoinSpecifiersStandIn)
+  for (const char* token : join ? std::span<const char* const>(kJoinSpecifiersStandIn)
                                : std::span<const char* const>(kObitSpecifiersStandIn)) {
     int length = 0;
-    std::string detail = DescribeSpecifier(spec, join, length);
-    out.push_back({spec, detail.substr(std::min(detail.size(), std::strlen(spec) + 4))});
+    std::string detail = DescribeSpecifier(token, join, length);
+    out.push_back({token, detail.substr(std::min(detail.size(), std::strlen(token) + 4))});
   }
   return out;
 }
