@@ -11,6 +11,7 @@
 
 #include "check/check.h"
 #include "obit/obit.h"
+#include "obit/template.h"
 #include "text/codes.h"
 #include "text/match.h"
 
@@ -219,17 +220,11 @@ std::vector<Choice> WeaponChoices() {
   return out;
 }
 
-// NEEDS FROM THE ENGINE: its tables of command words and of specifiers are
-// not public, so these lists stand in for them until they are. Only the
-// words to offer are here; what each means comes from the engine (the
-// specifiers' details are rendered), and lsp_test.cc holds every word to the
-// engine's own check, so no word the engine rejects can be offered.
-constexpr const char* kCommandWordsStandIn[] = {"End",        "Welcome",       "Connect",
-                                                "Disconnect", "Substitutions", "Include"};
-constexpr const char* kObitSpecifiersStandIn[] = {"$V",    "$K",    "$HISK",     "$HISV",
-                                                  "$HIMK", "$HIMV", "$HERSELFV", "$HERSELFK",
-                                                  "$SHEK", "$SHEV", "$Q",        "$G"};
-constexpr const char* kJoinSpecifiersStandIn[] = {"$N", "$HIS", "$HIM", "$HERSELF", "$SHE"};
+// The engine classifies command words (obit::ClassifyCommand) but keeps no
+// list of them to offer, so the words to offer stand here; lsp_test.cc holds
+// every one to the engine's own reading, so no word it rejects is offered.
+constexpr const char* kCommandWords[] = {"End",        "Welcome",       "Connect",
+                                         "Disconnect", "Substitutions", "Include"};
 
 // Editor line n (from 1) of text, without its line end; "" past the end.
 std::string_view EditorLine(std::string_view text, int n) {
@@ -281,16 +276,16 @@ Analysis Analyze(const std::string& path, std::string_view text, const std::stri
 
 bool SameName(std::string_view a, std::string_view b) { return text::TextEquals(a, b) == 0; }
 
-// NEEDS FROM THE ENGINE: the pairing of '%' signs, as its load-time check
-// pairs them (a closing '%' never opens the next reference), is not public.
+// The %name% references of a line, with '%' signs paired as the engine's
+// load-time check pairs them (its scanner's reading).
 std::vector<Reference> FindReferences(std::string_view line) {
   std::vector<Reference> out;
-  std::size_t open = line.find('%');
-  while (open != std::string_view::npos) {
-    const std::size_t close = line.find('%', open + 1);
-    if (close == std::string_view::npos) break;
-    out.push_back({open, close + 1, std::string(line.substr(open + 1, close - open - 1))});
-    open = line.find('%', close + 1);
+  obit::TemplateScanner scanner(line, obit::kReferencesAsChecked);
+  obit::TemplatePiece piece;
+  while (scanner.Next(piece)) {
+    if (piece.Kind != obit::kReferencePiece) continue;
+    const std::size_t begin = static_cast<std::size_t>(piece.Text.data() - line.data());
+    out.push_back({begin, begin + piece.Text.size(), std::string(piece.Name)});
   }
   return out;
 }
@@ -401,17 +396,18 @@ std::vector<Choice> FieldChoices(int field) {
 
 std::vector<Choice> CommandChoices() {
   std::vector<Choice> out;
-  for (const char* word : kCommandWordsStandIn) out.push_back({word, "command"});
+  for (const char* word : kCommandWords) out.push_back({word, "command"});
   return out;
 }
 
 std::vector<Choice> SpecifierChoices(bool join) {
   std::vector<Choice> out;
-  for (const char* token : join ? std::span<const char* const>(kJoinSpecifiersStandIn)
-                               : std::span<const char* const>(kObitSpecifiersStandIn)) {
+  for (const obit::Specifier& s :
+       obit::Specifiers(join ? obit::kJoinTemplate : obit::kObituaryTemplate)) {
+    const std::string token(s.Token);
     int length = 0;
     std::string detail = DescribeSpecifier(token, join, length);
-    out.push_back({token, detail.substr(std::min(detail.size(), std::strlen(token) + 4))});
+    out.push_back({token, detail.substr(std::min(detail.size(), token.size() + 4))});
   }
   return out;
 }
