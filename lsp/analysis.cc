@@ -238,18 +238,21 @@ std::string_view EditorLine(std::string_view text, int n) {
   return line;
 }
 
-// A finding with a suggestion covers exactly the text it would replace,
-// in the bytes the editor counts. Varnook.ini's keep theirs in the message
-// only: a file that is not open is published with whole-line ranges, and
-// a quick fix would replace the whole line.
+// A finding of the definition file starts at grindle-check's column and
+// covers its text where the checker knows its length, else the rest of the
+// line; one at column 1 with no length covers the whole line. Varnook.ini's
+// keep whole lines, and their suggestions in the message only: a file that
+// is not open is published with whole-line ranges, and a quick fix would
+// replace the whole line.
 Finding ToFinding(const check::Diagnostic& d, bool inSettings, std::string_view fileText) {
   Finding f{inSettings, d.Line, 0, 0, SeverityOf(d.Level), d.Kind, d.Message, ""};
-  if (!inSettings && !d.Suggestion.empty() && d.Line > 0 && d.Length > 0) {
-    f.Suggestion = d.Suggestion;
-    const auto [offset, bytes] = check::ByteRange(EditorLine(fileText, d.Line), d.Column, d.Length);
-    f.Column = offset + 1;
-    f.Length = bytes;
-  }
+  if (inSettings || d.Line <= 0 || (d.Column <= 1 && d.Length <= 0)) return f;
+  const std::string_view line = EditorLine(fileText, d.Line);
+  const int length = d.Length > 0 ? d.Length : static_cast<int>(line.size());
+  const auto [offset, bytes] = check::ByteRange(line, d.Column, length);
+  f.Column = offset + 1;
+  f.Length = bytes;
+  if (!d.Suggestion.empty() && d.Length > 0) f.Suggestion = d.Suggestion;
   return f;
 }
 

@@ -239,7 +239,7 @@ TEST(ProtocolTest, UrisAndPositions) {
 
 // ---- Documents and diagnostics -----------------------------------------------
 
-// The findings of grindle-check on the same file, "line: level: message [kind]".
+// The findings of grindle-check on the same file, "line:column: level: message [kind]".
 std::vector<std::string> CheckerFindings(const std::string& file) {
   std::vector<std::string> lines;
   const std::string command = std::string(CHECK_PROGRAM) + " '" + file + "'";
@@ -250,9 +250,6 @@ std::vector<std::string> CheckerFindings(const std::string& file) {
     if (!line.starts_with(file + ":")) continue;  // Varnook.ini's go to its own document
     line = line.substr(file.size() + 1);
     line.pop_back();
-    // The server's ranges cover whole lines: compare lines, not columns.
-    const std::size_t column = line.find(':');
-    line.erase(column, line.find(':', column + 1) - column);
     lines.push_back(line);
   }
   pclose(pipe);
@@ -261,7 +258,8 @@ std::vector<std::string> CheckerFindings(const std::string& file) {
 
 std::string Describe(const json& d) {
   static const char* kLevels[] = {"", "error", "warning", "note"};
-  return std::to_string(d["range"]["start"]["line"].get<int>() + 1) + ": " +
+  return std::to_string(d["range"]["start"]["line"].get<int>() + 1) + ":" +
+         std::to_string(d["range"]["start"]["character"].get<int>() + 1) + ": " +
          kLevels[d["severity"].get<int>()] + ": " + d["message"].get<std::string>() + " [" +
          d["code"].get<std::string>() + "]";
 }
