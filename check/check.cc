@@ -131,7 +131,8 @@ void SuggestField(const std::vector<std::string>& lines, Diagnostic& d) {
   if (!words.starts_with(kLead) || at == std::string_view::npos || !words.ends_with('\'')) return;
   const std::string_view field = words.substr(kLead.size(), at - kLead.size());
   const std::size_t from = at + kValue.size();
-  const std::string_view value = words.substr(from, words.size() - 1 - from);
+  // A copy: the message that words views is added to below.
+  const std::string value(words.substr(from, words.size() - 1 - from));
   d.Suggestion = FieldSuggestion(field, value);
   if (d.Suggestion.empty() || d.Line <= 0 || d.Line > static_cast<int>(lines.size())) return;
   d.Message += "; did you mean '" + d.Suggestion + "'?";
