@@ -18,11 +18,11 @@ void* Allocate(std::size_t size) {
 
 }  // namespace
 
-namespace bench {
+namespace grindle::bench {
 
 std::size_t AllocationCount() { return gAllocations; }
 
-}  // namespace bench
+}  // namespace grindle::bench
 
 void* operator new(std::size_t size) { return Allocate(size); }
 void* operator new[](std::size_t size) { return Allocate(size); }

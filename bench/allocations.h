@@ -7,11 +7,11 @@
 
 #include <cstddef>
 
-namespace bench {
+namespace grindle::bench {
 
 // Calls of operator new (every form) since the program started.
 std::size_t AllocationCount();
 
-}  // namespace bench
+}  // namespace grindle::bench
 
 #endif  // GRINDLE_BENCH_ALLOCATIONS_H_

@@ -12,6 +12,8 @@
 #include "check/check.h"
 #include "obit/obit.h"
 
+using namespace grindle;
+
 namespace {
 
 // The generated files of a benchmark argument: a line count for the mixed

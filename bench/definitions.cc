@@ -13,7 +13,7 @@
 #include "obit/loader.h"  // the in-memory loader entry; the only include of it here
 #include "obit/obit.h"
 
-namespace bench {
+namespace grindle::bench {
 namespace {
 
 // Every choice below is a fixed function of the block and line number: the
@@ -297,4 +297,4 @@ void ResetEngine(int maxSelectors) {
 
 void LoadFromMemory(std::string_view definitions) { obit::LoadObitText(obit::State(), definitions); }
 
-}  // namespace bench
+}  // namespace grindle::bench

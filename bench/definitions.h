@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-namespace bench {
+namespace grindle::bench {
 
 // A definition file of about `lines` lines (never fewer): a commented
 // header, Substitutions, a welcome text, join and leave templates, then
@@ -84,6 +84,6 @@ void ResetEngine(int maxSelectors);
 // entry, which tests and fuzzers use too); prints its summary line.
 void LoadFromMemory(std::string_view definitions);
 
-}  // namespace bench
+}  // namespace grindle::bench
 
 #endif  // GRINDLE_BENCH_DEFINITIONS_H_

@@ -11,6 +11,8 @@
 #include "bench/definitions.h"
 #include "obit/obit.h"
 
+using namespace grindle;
+
 namespace {
 
 // Times loads of definitions into a fresh engine with room for `selectors`;

@@ -13,6 +13,8 @@
 #include "lsp/protocol.h"
 #include "lsp/server.h"
 
+using namespace grindle;
+
 namespace {
 
 struct RecheckFixture {

@@ -13,6 +13,8 @@
 
 #include "bench/definitions.h"
 
+using namespace grindle;
+
 namespace {
 
 // About 10 MB of generated definitions.

@@ -15,6 +15,8 @@
 #include "obit/obit.h"
 #include "text/random.h"
 
+using namespace grindle;
+
 namespace {
 
 // A fresh engine with the generated Substitutions and join templates.

@@ -16,6 +16,8 @@
 #include "bench/definitions.h"
 #include "driver/driver.h"
 
+using namespace grindle;
+
 namespace {
 
 // Makes a scratch folder holding the examples/ files the working directory

@@ -16,7 +16,7 @@
 #include "text/codes.h"
 #include "text/match.h"
 
-namespace check {
+namespace grindle::check {
 namespace {
 
 // Whether a selector's killer type and weapon fit a weapon block: the
@@ -482,4 +482,4 @@ void ReportLongLines(const Source& source, const std::string& file, std::vector<
   }
 }
 
-}  // namespace check
+}  // namespace grindle::check

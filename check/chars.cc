@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <utility>
 
-namespace check {
+namespace grindle::check {
 namespace {
 
 // The length of the UTF-8 sequence at text[at] and its character, or 0 when
@@ -65,9 +65,9 @@ int ColumnOf(std::string_view line, std::string_view text) {
   return static_cast<int>(Characters(line.substr(0, at)).size()) + 1;
 }
 
-}  // namespace check
+}  // namespace grindle::check
 
-namespace check {
+namespace grindle::check {
 
 std::pair<int, int> ByteRange(std::string_view line, int column, int length) {
   const bool utf8 = IsUtf8(line);
@@ -86,4 +86,4 @@ std::pair<int, int> ByteRange(std::string_view line, int column, int length) {
   return {static_cast<int>(start), static_cast<int>(end - start)};
 }
 
-}  // namespace check
+}  // namespace grindle::check

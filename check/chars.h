@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-namespace check {
+namespace grindle::check {
 
 // Whether text is well-formed UTF-8 (shortest forms, no surrogates).
 bool IsUtf8(std::string_view text);
@@ -20,6 +20,6 @@ std::u32string Characters(std::string_view text);
 // Diagnostic::Column counts; 1 when text is empty or not on line.
 int ColumnOf(std::string_view line, std::string_view text);
 
-}  // namespace check
+}  // namespace grindle::check
 
 #endif  // GRINDLE_CHECK_CHARS_H_

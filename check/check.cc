@@ -15,7 +15,7 @@
 #include "obit/obit.h"
 #include "text/lines.h"
 
-namespace check {
+namespace grindle::check {
 namespace {
 
 // A problem as the engine handed it over; its views live only for the call.
@@ -307,4 +307,4 @@ std::string Summary(const Result& result) {
          Count(warnings, "warning");
 }
 
-}  // namespace check
+}  // namespace grindle::check

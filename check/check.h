@@ -13,7 +13,7 @@
 #include <utility>
 #include <vector>
 
-namespace check {
+namespace grindle::check {
 
 // One finding, in the words of a compiler: file, line and column, error or
 // warning, message, and its kind (as GCC ends a warning with its flag).
@@ -206,6 +206,6 @@ inline constexpr int kExitFound = 1;   // problems or warnings found
 inline constexpr int kExitUsage = 2;   // a bad command line
 inline constexpr int kExitUnread = 3;  // the definition file cannot be read
 
-}  // namespace check
+}  // namespace grindle::check
 
 #endif  // GRINDLE_CHECK_CHECK_H_

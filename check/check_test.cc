@@ -22,7 +22,7 @@
 #include "text/codes.h"
 #include "text/lines.h"
 
-namespace check {
+namespace grindle::check {
 namespace {
 
 // Relative, as an author would type it: the tests run in check/.
@@ -631,4 +631,4 @@ TEST(ProgramTest, HtmlPageIsWrittenBesideTheReport) {
 }
 
 }  // namespace
-}  // namespace check
+}  // namespace grindle::check

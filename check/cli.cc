@@ -14,7 +14,7 @@
 #include <io.h>
 #endif
 
-namespace check {
+namespace grindle::check {
 namespace {
 
 constexpr char kUsage[] =
@@ -240,4 +240,4 @@ int RunCheck(int argc, char** argv) {
   return Fails(run.diagnostics, options.failOn) ? kExitFound : kExitClean;
 }
 
-}  // namespace check
+}  // namespace grindle::check

@@ -9,7 +9,7 @@
 #include "check/internal.h"
 #include "text/codes.h"
 
-namespace check {
+namespace grindle::check {
 namespace {
 
 // Per level of a weapon block (text::BlockLevel), the values in the box as
@@ -203,4 +203,4 @@ std::vector<std::string> DescribeUncovered(const std::vector<int>& answers) {
   return lines;
 }
 
-}  // namespace check
+}  // namespace grindle::check

@@ -6,7 +6,7 @@
 #include "check/internal.h"
 #include "text/codes.h"
 
-namespace check {
+namespace grindle::check {
 namespace {
 
 std::vector<Death> MakeDefaultRun() {
@@ -71,4 +71,4 @@ const std::vector<Death>& DefaultRun() {
   return deaths;
 }
 
-}  // namespace check
+}  // namespace grindle::check

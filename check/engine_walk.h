@@ -17,7 +17,7 @@
 #include "obit/obit.h"
 #include "text/codes.h"
 
-namespace check {
+namespace grindle::check {
 
 // Per death of DefaultRun(), the index of the selector whose template
 // ChooseObituary renders, -1 for none. Each selector with messages gets,
@@ -148,6 +148,6 @@ inline std::string CompareCoverageWithEngine() {
   return "";
 }
 
-}  // namespace check
+}  // namespace grindle::check
 
 #endif  // GRINDLE_CHECK_ENGINE_WALK_H_

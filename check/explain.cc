@@ -10,7 +10,7 @@
 #include "obit/obit.h"
 #include "text/codes.h"
 
-namespace check {
+namespace grindle::check {
 namespace {
 
 // The weapons grindle's report runs for a section under sel.
@@ -131,4 +131,4 @@ std::vector<Diagnostic> Explain(std::string_view selection, const Paths& paths,
   return out;
 }
 
-}  // namespace check
+}  // namespace grindle::check

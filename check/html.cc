@@ -10,7 +10,7 @@
 #include "check/check.h"
 #include "text/codes.h"
 
-namespace check {
+namespace grindle::check {
 namespace {
 
 // A grid is wider than most screens: it scrolls in its own box, and the
@@ -194,4 +194,4 @@ void WriteHtml(std::FILE* out, const Paths& paths, const Result& result) {
   std::fputs("</body>\n</html>\n", out);
 }
 
-}  // namespace check
+}  // namespace grindle::check

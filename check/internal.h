@@ -13,7 +13,7 @@
 #include "check/check.h"
 #include "obit/obit.h"
 
-namespace check {
+namespace grindle::check {
 
 // A line that the engine reads in pieces of at most 255 characters.
 struct LongLine {
@@ -130,6 +130,6 @@ std::vector<std::string> DescribeUncovered(const std::vector<int>& answers);
 // The same for Coverage::NarrowedAnswers, each line naming its run.
 std::vector<std::string> DescribeNarrowedUncovered(const std::vector<int>& answers);
 
-}  // namespace check
+}  // namespace grindle::check
 
 #endif  // GRINDLE_CHECK_INTERNAL_H_

@@ -5,7 +5,7 @@
 #include "check/internal.h"
 #include "obit/obit.h"
 
-namespace check {
+namespace grindle::check {
 namespace {
 
 constexpr KindInfo kAnalysisKinds[] = {
@@ -41,4 +41,4 @@ const std::vector<KindInfo>& Kinds() {
   return kinds;
 }
 
-}  // namespace check
+}  // namespace grindle::check

@@ -1,4 +1,4 @@
 // SPDX-License-Identifier: MIT
 #include "check/check.h"
 
-int main(int argc, char** argv) { return check::RunCheck(argc, argv); }
+int main(int argc, char** argv) { return grindle::check::RunCheck(argc, argv); }

@@ -10,7 +10,7 @@
 #include "check/check.h"
 #include "obit/version.h"
 
-namespace check {
+namespace grindle::check {
 namespace {
 
 constexpr char kVersion[] = GRINDLE_VERSION_STRING;
@@ -200,4 +200,4 @@ void WriteSarif(std::FILE* out, const std::vector<Diagnostic>& diagnostics,
 
 const char* Version() { return kVersion; }
 
-}  // namespace check
+}  // namespace grindle::check

@@ -7,7 +7,7 @@
 #include "check/check.h"
 #include "check/test_util.h"
 
-namespace check {
+namespace grindle::check {
 namespace {
 
 using namespace std::literals;
@@ -147,4 +147,4 @@ TEST(KindsTest, NamesAreDistinct) {
 }
 
 }  // namespace
-}  // namespace check
+}  // namespace grindle::check

@@ -10,7 +10,7 @@
 #include "obit/definitions.h"
 #include "text/lines.h"
 
-namespace check {
+namespace grindle::check {
 namespace {
 
 // How a long line's pieces are described, by role.
@@ -113,4 +113,4 @@ Source ScanDefinitions(std::string_view contents, int lastRead) {
   return Scan(contents, true, lastRead);
 }
 
-}  // namespace check
+}  // namespace grindle::check

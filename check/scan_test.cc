@@ -6,7 +6,7 @@
 
 #include "check/internal.h"
 
-namespace check {
+namespace grindle::check {
 namespace {
 
 std::string Repeat(char c, std::size_t n) { return std::string(n, c); }
@@ -79,4 +79,4 @@ TEST(ScanTest, LongLinePieces) {
 }
 
 }  // namespace
-}  // namespace check
+}  // namespace grindle::check

@@ -11,7 +11,7 @@
 #include "text/lines.h"
 #include "text/match.h"
 
-namespace check {
+namespace grindle::check {
 namespace {
 
 unsigned char Folded(char c) {
@@ -139,4 +139,4 @@ void FindIgnoredSettings(std::string_view contents, const Source& source, const 
   }
 }
 
-}  // namespace check
+}  // namespace grindle::check

@@ -10,7 +10,7 @@
 #include "obit/definitions.h"  // which ':' lines start a selector, as the loader tells them
 #include "text/lines.h"
 
-namespace check {
+namespace grindle::check {
 namespace {
 
 constexpr std::string_view kBlanks = " \t";
@@ -140,4 +140,4 @@ bool ReadKindList(std::string_view list, std::vector<std::string>& kinds,
   return known;
 }
 
-}  // namespace check
+}  // namespace grindle::check

@@ -9,7 +9,7 @@
 
 #include "check/check.h"
 
-namespace check {
+namespace grindle::check {
 
 // What write puts out for diagnostics, read back from a temporary file.
 inline std::string Written(void (*write)(std::FILE*, const std::vector<Diagnostic>&),
@@ -25,6 +25,6 @@ inline std::string Written(void (*write)(std::FILE*, const std::vector<Diagnosti
   return text;
 }
 
-}  // namespace check
+}  // namespace grindle::check
 
 #endif  // GRINDLE_CHECK_TEST_UTIL_H_

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-namespace driver {
+namespace grindle::driver {
 
 // Which situations the report enumerates; codes of text/codes.h. weapon 22
 // is the driver's own "every weapon".
@@ -89,6 +89,6 @@ void RunWeapon(int weapon, int killerType);
 void RunSituation(int weapon, int killerType, int killerGender, int victimGender, int power,
                   int bodyState);
 
-}  // namespace driver
+}  // namespace grindle::driver
 
 #endif  // GRINDLE_DRIVER_DRIVER_H_

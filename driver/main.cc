@@ -1,4 +1,4 @@
 // SPDX-License-Identifier: MIT
 #include "driver/driver.h"
 
-int main(int argc, char** argv) { return driver::RunTests(argc, argv); }
+int main(int argc, char** argv) { return grindle::driver::RunTests(argc, argv); }

@@ -12,7 +12,7 @@
 #include "driver/driver.h"
 #include "driver/test_util.h"
 
-namespace driver {
+namespace grindle::driver {
 namespace {
 
 struct ProgramCase {
@@ -74,4 +74,4 @@ TEST_F(ProgramTest, GoldenRuns) {
 }
 
 }  // namespace
-}  // namespace driver
+}  // namespace grindle::driver

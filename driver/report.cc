@@ -10,7 +10,7 @@
 #include "text/codes.h"
 #include "text/random.h"
 
-namespace driver {
+namespace grindle::driver {
 namespace {
 
 // True once a write to the report has failed (a full disk): the run then
@@ -158,4 +158,4 @@ void RunSituation(int weapon, int killerType, int killerGender, int victimGender
   seen.clear();
 }
 
-}  // namespace driver
+}  // namespace grindle::driver

@@ -9,7 +9,7 @@
 #include "text/codes.h"
 #include "text/random.h"
 
-namespace driver {
+namespace grindle::driver {
 namespace {
 
 // The driver's progress lines on standard output, without the engine's.
@@ -481,4 +481,4 @@ TEST_F(ReportSectionTest, WithAndWithoutALog) {
 }
 
 }  // namespace
-}  // namespace driver
+}  // namespace grindle::driver

@@ -19,7 +19,7 @@
 #include "driver/test_util.h"
 #include "obit/obit.h"
 
-namespace driver {
+namespace grindle::driver {
 namespace {
 
 constexpr std::string_view kBanner =
@@ -220,4 +220,4 @@ TEST_F(RobustnessTest, ExpansionPastEveryBuffer) {
 }
 
 }  // namespace
-}  // namespace driver
+}  // namespace grindle::driver

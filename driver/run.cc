@@ -9,7 +9,7 @@
 #include "text/match.h"
 #include "text/random.h"
 
-namespace driver {
+namespace grindle::driver {
 namespace {
 
 constexpr char kReportName[] = "Quorblat.txt";
@@ -218,4 +218,4 @@ int RunTests(int argc, char** argv) {
   return WriteReport(flags);
 }
 
-}  // namespace driver
+}  // namespace grindle::driver

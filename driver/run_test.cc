@@ -8,7 +8,7 @@
 #include "driver/test_util.h"
 #include "obit/obit.h"
 
-namespace driver {
+namespace grindle::driver {
 namespace {
 
 constexpr std::string_view kUsage =
@@ -209,4 +209,4 @@ TEST_F(ReportFileTest, FailedWritesStopTheSamples) {
 }
 
 }  // namespace
-}  // namespace driver
+}  // namespace grindle::driver

@@ -21,7 +21,7 @@
 #include "obit/loader.h"  // LoadObitText, the in-memory loader entry
 #include "obit/obit.h"
 
-namespace driver {
+namespace grindle::driver {
 
 inline const std::filesystem::path kTestData = DRIVER_TESTDATA_DIR;
 
@@ -136,6 +136,6 @@ class TempDirTest : public testing::Test {
   std::filesystem::path dir_;
 };
 
-}  // namespace driver
+}  // namespace grindle::driver
 
 #endif  // GRINDLE_DRIVER_TEST_UTIL_H_

@@ -21,6 +21,8 @@
 #include "obit/obit.h"
 #include "text/match.h"
 
+using namespace grindle;
+
 namespace {
 
 constexpr std::size_t kMaxArguments = 64;

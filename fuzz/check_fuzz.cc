@@ -23,6 +23,8 @@
 #include "check/engine_walk.h"
 #include "fuzz/fuzz_util.h"
 
+using namespace grindle;
+
 namespace {
 
 // The lines an editor shows: one per line feed, and a last line without

@@ -19,7 +19,7 @@
 #include "obit/obit.h"
 #include "text/random.h"
 
-namespace fuzz {
+namespace grindle::fuzz {
 
 // Stops the run with a message when an invariant of the engine is broken; the
 // fuzzer records the input like any other crash.
@@ -121,6 +121,6 @@ inline std::size_t TerminatedLength(const char* text, std::size_t size) {
   return static_cast<const char*>(end) - text;
 }
 
-}  // namespace fuzz
+}  // namespace grindle::fuzz
 
 #endif  // GRINDLE_FUZZ_FUZZ_UTIL_H_

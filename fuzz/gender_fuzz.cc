@@ -11,6 +11,8 @@
 #include "fuzz/fuzz_util.h"
 #include "gender/model.h"
 
+using namespace grindle;
+
 namespace {
 
 constexpr const char* kBuiltIn[] = {"male", "FEMALE", "Cyborg", "crakhor", "", "knight"};

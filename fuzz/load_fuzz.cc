@@ -18,6 +18,8 @@
 #include "obit/loader.h"
 #include "obit/obit.h"
 
+using namespace grindle;
+
 namespace {
 
 // Enough to cover every template of a small file; a file that copies one

@@ -15,6 +15,8 @@
 #include "fuzz/fuzz_util.h"
 #include "lsp/server.h"
 
+using namespace grindle;
+
 namespace {
 
 using json = nlohmann::json;

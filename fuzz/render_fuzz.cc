@@ -18,6 +18,8 @@
 #include "obit/obit.h"
 #include "text/match.h"
 
+using namespace grindle;
+
 namespace {
 
 // Every code the engine knows, 0 (not recognised) and a few it never made.

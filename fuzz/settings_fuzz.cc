@@ -8,6 +8,8 @@
 #include "fuzz/fuzz_util.h"
 #include "obit/obit.h"
 
+using namespace grindle;
+
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   fuzz::QuietStdout();
   return 0;

@@ -9,7 +9,7 @@
 #include "text/lines.h"
 #include "text/match.h"
 
-namespace gender {
+namespace grindle::gender {
 namespace {
 
 struct BuiltInModel {
@@ -141,4 +141,4 @@ void CutAtLastSlash(std::string& text) {
 const char* BoyWord(int genderCode) { return WordsFor(genderCode).boy; }
 const char* ManWord(int genderCode) { return WordsFor(genderCode).man; }
 
-}  // namespace gender
+}  // namespace grindle::gender

@@ -19,7 +19,7 @@
 #include "text/api.h"
 
 GRINDLE_API_BEGIN
-namespace gender {
+namespace grindle::gender {
 
 // Sets the stream of the module's messages: standard output until a host
 // chooses another; nullptr silences them. The C interface's obit_set_output
@@ -80,7 +80,7 @@ void CutAtLastSlash(std::string& text);
 const char* BoyWord(int genderCode);
 const char* ManWord(int genderCode);
 
-}  // namespace gender
+}  // namespace grindle::gender
 GRINDLE_API_END
 
 #endif  // GRINDLE_GENDER_MODEL_H_

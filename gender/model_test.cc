@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-namespace gender {
+namespace grindle::gender {
 namespace {
 
 // Every test starts without a table and reads back what the module printed.
@@ -342,4 +342,4 @@ TEST(WordsTest, BoyAndManWords) {
 }
 
 }  // namespace
-}  // namespace gender
+}  // namespace grindle::gender

@@ -15,7 +15,7 @@
 #include "text/codes.h"
 #include "text/match.h"
 
-namespace lsp {
+namespace grindle::lsp {
 namespace {
 
 int SeverityOf(const char* level) {
@@ -415,4 +415,4 @@ std::vector<Choice> SpecifierChoices(bool join) {
   return out;
 }
 
-}  // namespace lsp
+}  // namespace grindle::lsp

@@ -13,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-namespace lsp {
+namespace grindle::lsp {
 
 // One finding of the checker.
 struct Finding {
@@ -97,6 +97,6 @@ std::vector<Choice> CommandChoices();
 // The specifiers after '$' of an obituary message, or of a join or leave one.
 std::vector<Choice> SpecifierChoices(bool join);
 
-}  // namespace lsp
+}  // namespace grindle::lsp
 
 #endif  // GRINDLE_LSP_ANALYSIS_H_

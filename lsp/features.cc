@@ -6,7 +6,7 @@
 #include "lsp/handlers.h"
 #include "lsp/protocol.h"
 
-namespace lsp {
+namespace grindle::lsp {
 namespace {
 
 // Where the cursor is: the document, its 0-based line and the byte offset
@@ -239,4 +239,4 @@ json ExecuteCommand(Server& st, const json& params) {
   return text;
 }
 
-}  // namespace lsp
+}  // namespace grindle::lsp

@@ -9,7 +9,7 @@
 
 #include "lsp/server.h"
 
-namespace lsp {
+namespace grindle::lsp {
 
 using json = nlohmann::json;
 
@@ -53,6 +53,6 @@ json ExecuteCommand(Server& st, const json& params);
 // An LSP range over a whole 0-based line of text.
 json LineRange(std::string_view text, int line);
 
-}  // namespace lsp
+}  // namespace grindle::lsp
 
 #endif  // GRINDLE_LSP_HANDLERS_H_

@@ -15,7 +15,7 @@
 #include "lsp/protocol.h"
 #include "lsp/server.h"
 
-namespace lsp {
+namespace grindle::lsp {
 namespace {
 
 using json = nlohmann::json;
@@ -550,4 +550,4 @@ TEST_F(LspTest, CodeActionsAndExplain) {
 }
 
 }  // namespace
-}  // namespace lsp
+}  // namespace grindle::lsp

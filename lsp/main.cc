@@ -3,4 +3,4 @@
 
 #include "lsp/server.h"
 
-int main() { return lsp::RunServer(stdin, stdout); }
+int main() { return grindle::lsp::RunServer(stdin, stdout); }

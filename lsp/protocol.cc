@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cstdlib>
 
-namespace lsp {
+namespace grindle::lsp {
 namespace {
 
 // Reads one header line (up to "\n", a "\r" before it dropped), at most a
@@ -198,4 +198,4 @@ int Utf16Length(std::string_view bytes) {
   return units;
 }
 
-}  // namespace lsp
+}  // namespace grindle::lsp

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-namespace lsp {
+namespace grindle::lsp {
 
 // The largest message body read; a longer one is skipped, with an error.
 inline constexpr std::size_t kMaxBody = 64u << 20;
@@ -48,6 +48,6 @@ std::vector<std::string_view> SplitLines(std::string_view text);
 // The UTF-16 length of the first bytes of a line.
 int Utf16Length(std::string_view bytes);
 
-}  // namespace lsp
+}  // namespace grindle::lsp
 
 #endif  // GRINDLE_LSP_PROTOCOL_H_

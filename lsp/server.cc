@@ -9,7 +9,7 @@
 #include "lsp/handlers.h"
 #include "lsp/protocol.h"
 
-namespace lsp {
+namespace grindle::lsp {
 namespace {
 
 constexpr const char* kSettingsName = "Varnook.ini";
@@ -390,4 +390,4 @@ int RunServer(std::FILE* in, std::FILE* out) {
   return ExitStatus(st);
 }
 
-}  // namespace lsp
+}  // namespace grindle::lsp

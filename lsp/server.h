@@ -15,7 +15,7 @@
 
 #include "lsp/analysis.h"
 
-namespace lsp {
+namespace grindle::lsp {
 
 // One document the editor has open.
 struct Document {
@@ -55,6 +55,6 @@ int ExitStatus(const Server& st);
 // of input. Returns the exit status.
 int RunServer(std::FILE* in, std::FILE* out);
 
-}  // namespace lsp
+}  // namespace grindle::lsp
 
 #endif  // GRINDLE_LSP_SERVER_H_

@@ -7,7 +7,7 @@
 #include "obit/log.h"
 #include "obit/template.h"
 
-namespace obit {
+namespace grindle::obit {
 namespace {
 
 // Every '$' must begin a specifier of the template's kind.
@@ -61,4 +61,4 @@ void CheckObitSpecifiers(ObitState& st, std::string_view text, int line) {
   ScanSpecifiers(st, kObituaryTemplate, text, line);
 }
 
-}  // namespace obit
+}  // namespace grindle::obit

@@ -5,7 +5,7 @@
 #include "obit/obit.h"
 #include "obit/test_util.h"
 
-namespace obit {
+namespace grindle::obit {
 namespace {
 
 class ChecksTest : public ObitTest {
@@ -220,4 +220,4 @@ TEST_F(ChecksTest, FindsMarksOnBothSidesOfPositions64And128) {
 }
 
 }  // namespace
-}  // namespace obit
+}  // namespace grindle::obit

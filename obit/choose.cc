@@ -6,7 +6,7 @@
 #include "text/codes.h"
 #include "text/random.h"
 
-namespace obit {
+namespace grindle::obit {
 namespace {
 
 // Code 0 is a field the loader could not read; it fits every death, as does
@@ -108,4 +108,4 @@ int ReportObituary(std::string_view victim, std::string_view killer, int killerT
                         power, bodyState);
 }
 
-}  // namespace obit
+}  // namespace grindle::obit

@@ -8,7 +8,7 @@
 #include "text/codes.h"
 #include "text/random.h"
 
-namespace obit {
+namespace grindle::obit {
 namespace {
 
 // The six fields in the order a Selector stores them.
@@ -211,4 +211,4 @@ TEST_F(ChooseTest, ReportWithoutLogStillChooses) {
 }
 
 }  // namespace
-}  // namespace obit
+}  // namespace grindle::obit

@@ -13,7 +13,7 @@
 #include "text/api.h"
 
 GRINDLE_API_BEGIN
-namespace obit {
+namespace grindle::obit {
 
 // Everything LoadObitFile does once the file is read: loads the definitions
 // in contents into st, logs, counts and hands on every problem, sets the
@@ -80,7 +80,7 @@ LoadMode ModeAfterLine(LoadMode mode, std::string_view line);
 // The name of a "[name]" line: up to the first ']', or the whole rest.
 std::string_view BracketName(std::string_view line);
 
-}  // namespace obit
+}  // namespace grindle::obit
 GRINDLE_API_END
 
 #endif  // GRINDLE_OBIT_DEFINITIONS_H_

@@ -7,7 +7,7 @@
 #include "obit/loader.h"
 #include "obit/obit.h"
 
-namespace obit {
+namespace grindle::obit {
 namespace {
 
 // The folder as the engine wants it: a prefix put in front of each file
@@ -43,6 +43,7 @@ int Engine::Load(std::string_view folder, std::FILE* log) {
   try {
     st_.DataDirPrefix = FolderPrefix(folder);
   } catch (const std::bad_alloc&) {
+    ForgetLoad(st_);  // a failed load, as one that ran out further on
     return load::kOutOfMemory;
   }
   return LoadObitStatus(st_);
@@ -75,4 +76,4 @@ std::size_t Engine::Leave(std::span<char> out, std::string_view name, int gender
   return RenderLine(st_, st_.DisconnectMessages, st_.DisconnectCount, out, name, gender);
 }
 
-}  // namespace obit
+}  // namespace grindle::obit

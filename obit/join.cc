@@ -8,7 +8,7 @@
 #include "text/match.h"
 #include "text/random.h"
 
-namespace obit {
+namespace grindle::obit {
 namespace {
 
 // The zero-terminated text at the start of buffer; a buffer without a
@@ -114,4 +114,4 @@ int ReplaceAll(std::span<char> output, std::string_view input, std::string_view 
   return count;
 }
 
-}  // namespace obit
+}  // namespace grindle::obit

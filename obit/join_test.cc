@@ -10,7 +10,7 @@
 #include "obit/test_util.h"
 #include "text/random.h"
 
-namespace obit {
+namespace grindle::obit {
 namespace {
 
 class JoinTest : public ObitTest {
@@ -227,4 +227,4 @@ TEST(ReplaceAllTest, BoundedByTheOutputBuffer) {
 }
 
 }  // namespace
-}  // namespace obit
+}  // namespace grindle::obit

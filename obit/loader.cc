@@ -13,7 +13,7 @@
 #include "text/lines.h"
 #include "text/match.h"
 
-namespace obit {
+namespace grindle::obit {
 namespace {
 
 // The collected welcome text stays below this many characters.
@@ -229,18 +229,6 @@ void ForgetDefinitions(ObitState& st) {
   if (FindStores(st)) StoresOf(st).FirstByName.clear();
 }
 
-// Leaves st as a load of a missing definition file does: nothing that a
-// load cut short by memory stored stays in use. Allocates nothing.
-void ForgetLoad(ObitState& st) {
-  ForgetDefinitions(st);
-  st.ConnectMessages.clear();
-  st.DisconnectMessages.clear();
-  st.ConnectCount = -1;
-  st.DisconnectCount = -1;
-  st.WelcomeSeconds = 5;
-  st.WelcomeText = "Varnook 1.4";  // fits the text's own buffer
-}
-
 // LoadObitFile: the number of problems, or a load:: code.
 int ReadObitFile(ObitState& st) {
   PrintBanner(st);
@@ -264,6 +252,16 @@ int ReadObitFile(ObitState& st) {
 }
 
 }  // namespace
+
+void ForgetLoad(ObitState& st) {
+  ForgetDefinitions(st);
+  st.ConnectMessages.clear();
+  st.DisconnectMessages.clear();
+  st.ConnectCount = -1;
+  st.DisconnectCount = -1;
+  st.WelcomeSeconds = 5;
+  st.WelcomeText = "Varnook 1.4";  // fits the text's own buffer
+}
 
 void ReportFieldError(ObitState& st, int code, std::string_view selectorText,
                       std::string_view label, std::string_view field, int line) {
@@ -345,7 +343,7 @@ int ReloadObitStatus(ObitState& live) {
     fresh = std::make_unique<ObitState>();
     KeepHostChoices(live, *fresh);
     InitObitState(*fresh);
-    status = ReadObitFile(*fresh);
+    status = fresh->SettingsOutOfMemory ? load::kOutOfMemory : ReadObitFile(*fresh);
     // The draws made during the load are the host's sequence moving on.
     live.Random = fresh->Random;
     if (status < 0) return status;  // never a partial or empty configuration
@@ -365,7 +363,7 @@ bool ReloadObitFiles(ObitState& live) { return ReloadObitStatus(live) >= 0; }
 int LoadObitStatus(ObitState& st) {
   try {
     InitObitState(st);
-    const int status = ReadObitFile(st);
+    const int status = st.SettingsOutOfMemory ? load::kOutOfMemory : ReadObitFile(st);
     if (status == load::kOutOfMemory) ForgetLoad(st);
     return status;
   } catch (const std::bad_alloc&) {
@@ -376,4 +374,4 @@ int LoadObitStatus(ObitState& st) {
 
 bool ReloadObitFiles() { return ReloadObitFiles(State()); }
 
-}  // namespace obit
+}  // namespace grindle::obit

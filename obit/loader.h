@@ -12,7 +12,7 @@
 #include "obit/obit.h"
 #include "obit/stores.h"
 
-namespace obit {
+namespace grindle::obit {
 
 // The working state of one load; gone when the load ends.
 struct LoadContext {
@@ -42,6 +42,10 @@ void AddSelectorMessage(ObitState& st, Selector& selector, std::string_view line
 // Sets WelcomeSeconds from the text after the word Welcome: 5 when it holds
 // no number, 2 for 0 or less, 999 for 999 or more.
 void ParseWelcomeSeconds(ObitState& st, std::string_view text);
+
+// Leaves st as a load of a missing definition file does: nothing that a
+// load cut short by memory stored stays in use. Allocates nothing.
+void ForgetLoad(ObitState& st);
 
 // InitObitState and LoadObitFile, where memory running out part-way is a
 // failed load: st is then left as after a missing definition file. The
@@ -95,6 +99,6 @@ void CheckSubstitutionRefs(ObitState& st, std::string_view text, int line);
 void CheckJoinSpecifiers(ObitState& st, std::string_view text, int line);
 void CheckObitSpecifiers(ObitState& st, std::string_view text, int line);
 
-}  // namespace obit
+}  // namespace grindle::obit
 
 #endif  // GRINDLE_OBIT_LOADER_H_

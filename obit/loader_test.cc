@@ -17,7 +17,7 @@
 #include "text/codes.h"
 #include "text/lines.h"
 
-namespace obit {
+namespace grindle::obit {
 namespace {
 
 const char kBanner[] =
@@ -912,4 +912,4 @@ TEST_F(ReloadTest, TwoStatesNeverTouchEachOther) {
 }
 
 }  // namespace
-}  // namespace obit
+}  // namespace grindle::obit

@@ -8,7 +8,7 @@
 
 #include "obit/stores.h"
 
-namespace obit {
+namespace grindle::obit {
 namespace {
 
 // Where a first log line puts its line phrase among the words.
@@ -218,4 +218,4 @@ void ReportUncountedError(ObitState& st, ProblemCode code, std::string_view word
               });
 }
 
-}  // namespace obit
+}  // namespace grindle::obit

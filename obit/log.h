@@ -10,7 +10,7 @@
 
 #include "obit/obit.h"
 
-namespace obit {
+namespace grindle::obit {
 
 // The length to give "%.*s" for a view.
 int Width(std::string_view s);
@@ -55,6 +55,6 @@ void ReportWarning(ObitState& st, ProblemCode code, int line, std::string_view w
 void ReportUncountedError(ObitState& st, ProblemCode code, std::string_view words,
                           std::string_view text);
 
-}  // namespace obit
+}  // namespace grindle::obit
 
 #endif  // GRINDLE_OBIT_LOG_H_

@@ -2,7 +2,7 @@
 #include "obit/definitions.h"
 #include "text/match.h"
 
-namespace obit {
+namespace grindle::obit {
 namespace {
 
 // A content line's role in each mode; a '[' first names a Substitution
@@ -82,4 +82,4 @@ std::string_view BracketName(std::string_view line) {
   return name.substr(0, name.find(']'));
 }
 
-}  // namespace obit
+}  // namespace grindle::obit

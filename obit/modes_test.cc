@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-namespace obit {
+namespace grindle::obit {
 namespace {
 
 struct LineCase {
@@ -55,4 +55,4 @@ TEST(ModesTest, BracketName) {
 }
 
 }  // namespace
-}  // namespace obit
+}  // namespace grindle::obit

@@ -29,7 +29,7 @@
 #include "text/random.h"
 
 GRINDLE_API_BEGIN
-namespace obit {
+namespace grindle::obit {
 
 // One selector line of the definition file and the obituary templates under
 // it. Codes are those of text/codes.h; 0 marks a field the loader could not
@@ -112,6 +112,10 @@ struct ObitState {
   // Drawing changes no configuration, so it works on a const state too.
   bool OwnRandom = false;
   mutable text::RandomSequence Random;
+
+  // Set when memory ran out while reading "Varnook.ini": the defaults stand
+  // in for the file, which grindle accepts, but an engine's load fails whole.
+  bool SettingsOutOfMemory = false;
 
   // The definition-file line of the selector that answered the last
   // ChooseObituary or ReportObituary; 0 when none did.
@@ -401,7 +405,7 @@ class Engine {
   ObitState st_;
 };
 
-}  // namespace obit
+}  // namespace grindle::obit
 GRINDLE_API_END
 
 #endif  // GRINDLE_OBIT_OBIT_H_

@@ -18,12 +18,12 @@
 // An engine as the C interface hands it out: the C++ engine and the C
 // handler that its problems are passed on to.
 struct obit_engine {
-  obit::Engine engine;
+  grindle::obit::Engine engine;
   obit_problem_handler handler = nullptr;
   void* context = nullptr;
 };
 
-namespace obit {
+namespace grindle::obit {
 namespace {
 
 // The C names are a copy of the C++ codes: a change on either side must
@@ -129,7 +129,9 @@ void PassProblemOn(const Problem& problem, void* context) {
 }
 
 }  // namespace
-}  // namespace obit
+}  // namespace grindle::obit
+
+using namespace grindle;
 
 extern "C" {
 

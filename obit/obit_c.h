@@ -126,7 +126,8 @@ void obit_engine_free(obit_engine* engine) OBIT_C_NOTHROW;
  * settings file is no problem: the defaults stand. When the definition file
  * cannot be loaded (a negative result), the engine holds no templates: every
  * death gets an error text, joins and leaves the fallback line; a load that
- * runs out of memory part-way keeps nothing of what it read.
+ * runs out of memory part-way (the settings file's read included) keeps
+ * nothing of what it read.
  * Returns the number of problems, or one of the codes above. */
 int obit_load(obit_engine* engine, const char* folder, FILE* log) OBIT_C_NOTHROW;
 

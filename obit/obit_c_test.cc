@@ -15,7 +15,7 @@
 #include "obit/version.h"
 #include "text/random.h"
 
-namespace obit {
+namespace grindle::obit {
 namespace {
 
 constexpr const char* kClean = "testdata/c_api/clean";
@@ -300,24 +300,29 @@ CleanSet Snapshot(obit_engine* e) {
 }
 
 // Memory running out anywhere in a reload (the first allocation, the second,
-// ... until the reload needs no more than it is given) keeps the live set
-// whole and says so in the result; a reload given enough memory replaces it.
+// ... until the reload needs no more than it is given), for good or for one
+// allocation only, keeps the live set whole and says so in the result; a
+// reload given enough memory replaces it.
 TEST_F(ObitCTest, ReloadOutOfMemoryKeepsTheLiveSet) {
   ASSERT_EQ(0, obit_load(e_, kClean, log_));
   const CleanSet live = Snapshot(e_);
-  for (long allowed = 0;; ++allowed) {
-    SCOPED_TRACE(testing::Message() << allowed << " allocations allowed");
-    ASSERT_LT(allowed, 1000) << "the reload never finished";
-    Allocations().failures = 0;
-    Allocations().allowed = allowed;
-    const int status = obit_reload(e_);
-    Allocations().allowed = -1;
-    if (Allocations().failures == 0) {
-      EXPECT_EQ(0, status);
-      break;
+  for (const bool once : {false, true}) {
+    for (long allowed = 0;; ++allowed) {
+      SCOPED_TRACE(testing::Message() << allowed << " allocations allowed, once " << once);
+      ASSERT_LT(allowed, 1000) << "the reload never finished";
+      Allocations().failures = 0;
+      Allocations().failOnce = once;
+      Allocations().allowed = allowed;
+      const int status = obit_reload(e_);
+      Allocations().allowed = -1;
+      Allocations().failOnce = false;
+      if (Allocations().failures == 0) {
+        EXPECT_EQ(0, status);
+        break;
+      }
+      EXPECT_EQ(OBIT_OUT_OF_MEMORY, status);
+      EXPECT_EQ(live, Snapshot(e_));
     }
-    EXPECT_EQ(OBIT_OUT_OF_MEMORY, status);
-    EXPECT_EQ(live, Snapshot(e_));
   }
   EXPECT_EQ(live, Snapshot(e_));
 }
@@ -327,16 +332,20 @@ TEST_F(ObitCTest, ReloadOutOfMemoryKeepsTheLiveSet) {
 TEST_F(ObitCTest, LoadOutOfMemoryLeavesNoPartialSet) {
   const CleanSet empty = {"*** ERROR: Diagnosed enemy kill, but no obit match found.\n",
                           "Ann entered the game\n", "Varnook 1.4"};
-  for (long allowed = 0;; ++allowed) {
-    SCOPED_TRACE(testing::Message() << allowed << " allocations allowed");
-    ASSERT_LT(allowed, 1000) << "the load never finished";
-    Allocations().failures = 0;
-    Allocations().allowed = allowed;
-    const int status = obit_load(e_, kClean, log_);
-    Allocations().allowed = -1;
-    if (Allocations().failures == 0) break;
-    EXPECT_EQ(OBIT_OUT_OF_MEMORY, status);
-    EXPECT_EQ(empty, Snapshot(e_));
+  for (const bool once : {false, true}) {
+    for (long allowed = 0;; ++allowed) {
+      SCOPED_TRACE(testing::Message() << allowed << " allocations allowed, once " << once);
+      ASSERT_LT(allowed, 1000) << "the load never finished";
+      Allocations().failures = 0;
+      Allocations().failOnce = once;
+      Allocations().allowed = allowed;
+      const int status = obit_load(e_, kClean, log_);
+      Allocations().allowed = -1;
+      Allocations().failOnce = false;
+      if (Allocations().failures == 0) break;
+      EXPECT_EQ(OBIT_OUT_OF_MEMORY, status);
+      EXPECT_EQ(empty, Snapshot(e_));
+    }
   }
 }
 
@@ -534,4 +543,4 @@ TEST_F(ObitCTest, ModelGender) {
 }
 
 }  // namespace
-}  // namespace obit
+}  // namespace grindle::obit

@@ -3,7 +3,7 @@
 // means. Read by grindle-check and the C interface.
 #include "obit/obit.h"
 
-namespace obit {
+namespace grindle::obit {
 namespace {
 
 // One row per code, in the order of the codes.
@@ -54,4 +54,4 @@ const char* ProblemKindName(int code) {
   return code >= 0 && code < kProblemCodeCount ? kKinds[code].Name : "";
 }
 
-}  // namespace obit
+}  // namespace grindle::obit

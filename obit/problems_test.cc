@@ -5,7 +5,7 @@
 
 #include "obit/obit.h"
 
-namespace obit {
+namespace grindle::obit {
 namespace {
 
 // Each code with the name tools show for it, written out here on purpose:
@@ -50,4 +50,4 @@ TEST(ProblemKindsTest, EveryCodeHasItsName) {
 }
 
 }  // namespace
-}  // namespace obit
+}  // namespace grindle::obit

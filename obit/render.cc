@@ -8,7 +8,7 @@
 #include "text/codes.h"
 #include "text/match.h"
 
-namespace obit {
+namespace grindle::obit {
 namespace {
 
 // The expanded text of one ExpandSubstitutions call, terminator included.
@@ -178,4 +178,4 @@ const char* RenderObituary(std::string_view victim, std::string_view killer,
                         bodyState);
 }
 
-}  // namespace obit
+}  // namespace grindle::obit

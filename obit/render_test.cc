@@ -13,7 +13,7 @@
 #include "obit/test_util.h"
 #include "text/random.h"
 
-namespace obit {
+namespace grindle::obit {
 namespace {
 
 class RenderTest : public ObitTest {
@@ -295,4 +295,4 @@ TEST_F(RenderTest, RenderingAllocatesNothing) {
 }
 
 }  // namespace
-}  // namespace obit
+}  // namespace grindle::obit

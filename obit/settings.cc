@@ -10,7 +10,7 @@
 #include "text/lines.h"
 #include "text/match.h"
 
-namespace obit {
+namespace grindle::obit {
 namespace {
 
 struct Setting {
@@ -99,6 +99,7 @@ void LoadObitSettings(ObitState& st) {
     PrintOutput(st,
         "Varnook Error: Not enough memory to read Varnook.ini.\n"
         "                Using default values.\n");
+    st.SettingsOutOfMemory = true;
     return;
   }
   if (read != kDataFileRead) {  // an unreadable file is taken for a missing one
@@ -125,4 +126,4 @@ void InitObitState() { InitObitState(State()); }
 
 void LoadObitSettings() { LoadObitSettings(State()); }
 
-}  // namespace obit
+}  // namespace grindle::obit

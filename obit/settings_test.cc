@@ -8,7 +8,7 @@
 #include "obit/test_alloc.h"
 #include "obit/test_util.h"
 
-namespace obit {
+namespace grindle::obit {
 namespace {
 
 using SettingsTest = ObitTest;
@@ -143,4 +143,4 @@ TEST(MakeDataPathTest, PutsThePrefixInFrontWithoutSeparator) {
 }
 
 }  // namespace
-}  // namespace obit
+}  // namespace grindle::obit

@@ -8,7 +8,7 @@
 
 #include "text/random.h"
 
-namespace obit {
+namespace grindle::obit {
 namespace {
 
 // The default state, made on first use.
@@ -66,4 +66,4 @@ std::string_view StoreText(ObitState& st, std::string_view text) {
   return {room, text.size()};
 }
 
-}  // namespace obit
+}  // namespace grindle::obit

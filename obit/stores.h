@@ -15,7 +15,7 @@
 #include "obit/obit.h"
 #include "text/match.h"
 
-namespace obit {
+namespace grindle::obit {
 
 // How FirstByName hashes and compares the names it holds.
 struct NameHash {
@@ -62,6 +62,6 @@ const Stores* FindStores(const ObitState& st);
 // a C text. Throws std::bad_alloc, leaving the store as it was.
 std::string_view StoreText(ObitState& st, std::string_view text);
 
-}  // namespace obit
+}  // namespace grindle::obit
 
 #endif  // GRINDLE_OBIT_STORES_H_

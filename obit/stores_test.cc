@@ -7,7 +7,7 @@
 
 #include "obit/test_util.h"
 
-namespace obit {
+namespace grindle::obit {
 namespace {
 
 using StoresTest = ObitTest;
@@ -46,4 +46,4 @@ TEST_F(StoresTest, AFreshStateHasNoStores) {
 }
 
 }  // namespace
-}  // namespace obit
+}  // namespace grindle::obit

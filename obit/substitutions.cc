@@ -3,7 +3,7 @@
 #include "text/match.h"
 #include "text/random.h"
 
-namespace obit {
+namespace grindle::obit {
 
 Substitution* NewSubstitution(ObitState& st, std::string_view name, Substitution* current) {
   Stores& stores = StoresOf(st);
@@ -39,4 +39,4 @@ std::optional<std::string_view> PickSubstitution(std::string_view name) {
   return PickSubstitution(State(), name);
 }
 
-}  // namespace obit
+}  // namespace grindle::obit

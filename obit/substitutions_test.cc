@@ -12,7 +12,7 @@
 #include "text/match.h"
 #include "text/random.h"
 
-namespace obit {
+namespace grindle::obit {
 namespace {
 
 class SubstitutionsTest : public ObitTest {
@@ -247,4 +247,4 @@ TEST_F(SubstitutionsTest, PickUsesTheNextDrawModuloTheEntryCount) {
 }
 
 }  // namespace
-}  // namespace obit
+}  // namespace grindle::obit

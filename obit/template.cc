@@ -7,7 +7,7 @@
 #include "text/codes.h"
 #include "text/match.h"
 
-namespace obit {
+namespace grindle::obit {
 namespace {
 
 // Replaced one pass each, in this order: the name goes in first, so a part
@@ -148,4 +148,4 @@ void TemplateScanner::Skip(std::size_t count) {
   pos_ = std::min(text_.size(), pos_ + count);
 }
 
-}  // namespace obit
+}  // namespace grindle::obit

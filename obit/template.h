@@ -12,7 +12,7 @@
 #include "text/api.h"
 
 GRINDLE_API_BEGIN
-namespace obit {
+namespace grindle::obit {
 
 enum TemplateKind : int {
   kObituaryTemplate,  // under a selector: $V $K $HISK ... $Q $G
@@ -143,7 +143,7 @@ class TemplateScanner {
   std::size_t nextPercent_ = kUnknown;
 };
 
-}  // namespace obit
+}  // namespace grindle::obit
 GRINDLE_API_END
 
 #endif  // GRINDLE_OBIT_TEMPLATE_H_

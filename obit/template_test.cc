@@ -5,7 +5,7 @@
 
 #include <string>
 
-namespace obit {
+namespace grindle::obit {
 namespace {
 
 // The pieces of a template, one letter per piece kind (t text, s specifier,
@@ -75,4 +75,4 @@ TEST(TemplateScannerTest, EachTokenIsItsOwnKinds) {
 }
 
 }  // namespace
-}  // namespace obit
+}  // namespace grindle::obit

@@ -2,14 +2,15 @@
 // The obit_test binary replaces the global allocator once, for every test in
 // it: plain malloc and free, which a test can make count allocations (the
 // rendering paths must make none) or fail after a number of them (a load must
-// survive running out of memory anywhere).
+// survive running out of memory anywhere), for good or just once.
 #ifndef GRINDLE_OBIT_TEST_ALLOC_H_
 #define GRINDLE_OBIT_TEST_ALLOC_H_
 
-namespace obit {
+namespace grindle::obit {
 
 struct AllocationHooks {
   long allowed = -1;  // allocations that still succeed; -1: all
+  bool failOnce = false;  // the refused allocation is the only one: memory comes back
   int failures = 0;   // allocations refused since the last reset
   bool counting = false;
   long count = 0;  // allocations made while counting
@@ -17,6 +18,6 @@ struct AllocationHooks {
 
 AllocationHooks& Allocations();
 
-}  // namespace obit
+}  // namespace grindle::obit
 
 #endif  // GRINDLE_OBIT_TEST_ALLOC_H_

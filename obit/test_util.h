@@ -20,7 +20,7 @@
 #include "obit/obit.h"
 #include "text/random.h"
 
-namespace obit {
+namespace grindle::obit {
 
 // The text with the top bit of every character flipped, as highlight
 // markup leaves it.
@@ -114,6 +114,6 @@ class ObitTest : public testing::Test {
   Substitution* last_ = nullptr;
 };
 
-}  // namespace obit
+}  // namespace grindle::obit
 
 #endif  // GRINDLE_OBIT_TEST_UTIL_H_

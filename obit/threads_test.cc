@@ -11,7 +11,7 @@
 
 #include "obit/obit_c.h"
 
-namespace obit {
+namespace grindle::obit {
 namespace {
 
 struct EngineRun {
@@ -68,4 +68,4 @@ TEST(EngineThreadsTest, TwoEnginesInTwoThreadsGiveEachItsOwnObituaries) {
 }
 
 }  // namespace
-}  // namespace obit
+}  // namespace grindle::obit

@@ -57,7 +57,7 @@ embedding_snippets() {
     mkdir -p "$project"
     { echo "cmake_minimum_required(VERSION 3.20)"; echo "project(server C CXX)"
       cat "$snippet"; } >"$project/CMakeLists.txt"
-    printf '#include "obit/obit.h"\nint main() { obit::InitObitState(); }\n' >"$project/server.cc"
+    printf '#include "obit/obit.h"\nint main() { grindle::obit::InitObitState(); }\n' >"$project/server.cc"
     # The game module of the shared-object recipe.
     printf '#include "obit/obit_c.h"\nconst char* GameVersion(void) { return obit_version(); }\n' \
       >"$project/game.c"

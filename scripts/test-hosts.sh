@@ -47,6 +47,16 @@ for lib in "$work"/prefix/lib*/lib*.a "$work"/prefix/lib*/*/lib*.a; do
   fi
 done
 
+# Every name the libraries define is the C interface's (obit_...) or inside
+# namespace grindle, so none can clash with a host's own. The weak copies of
+# standard-library templates (W, V) are the compiler's, merged at link time.
+for lib in "$work"/prefix/lib*/libgrindle_*.a "$work"/prefix/lib*/*/libgrindle_*.a; do
+  [ -e "$lib" ] || continue
+  stray=$(nm -g --defined-only -C "$lib" | sed -n 's/^[0-9a-f]* [TDBRGS] //p' |
+    grep -vE '^(obit_|grindle::)' || true)
+  [ -z "$stray" ] || fail "$lib defines names outside obit_ and grindle::: $stray"
+done
+
 # Position-independent by default: the static libraries go whole into a
 # game module's shared object.
 libdir=$(dirname "$(find "$work/prefix" -name libgrindle_obit.a)")

@@ -118,6 +118,9 @@ check_shared() {
     lib=$(ls "$work"/moved/lib*/libgrindle_$name.so.*.*.*)
     soname=$(objdump -p "$lib" | sed -n 's/^ *SONAME *//p')
     [ "$soname" = "libgrindle_$name.so.${version%.*}" ] || fail "$lib has SONAME '$soname'"
+    stray=$(nm -D --defined-only -C "$lib" | sed 's/^[0-9a-f]* [A-Za-z] //' |
+      grep -vE '^(obit_|grindle::)' || true)
+    [ -z "$stray" ] || fail "$lib exports names outside obit_ and grindle::: $stray"
   done
   if objdump -p "$work/moved/bin/grindle" | grep -q 'NEEDED.*lib\(driver\|check\)'; then
     fail "grindle needs an internal library"

@@ -3,7 +3,7 @@
 
 #include "text/match.h"
 
-namespace text {
+namespace grindle::text {
 namespace {
 
 struct WeaponWord {
@@ -177,4 +177,4 @@ int BodyStateAtLeast(int deathState, int requiredState) {
   return requiredState == body::kAny || deathState >= requiredState;
 }
 
-}  // namespace text
+}  // namespace grindle::text

@@ -12,7 +12,7 @@
 #include "text/api.h"
 
 GRINDLE_API_BEGIN
-namespace text {
+namespace grindle::text {
 
 namespace killer {
 inline constexpr int kAny = 1;
@@ -186,7 +186,7 @@ inline constexpr int kCellsPerBlock = CellCount(kFullBlock);  // 3 x 3 x 2 x 3
 // is at least the required one, so a gib selector also fits a megagib death.
 int BodyStateAtLeast(int deathState, int requiredState);
 
-}  // namespace text
+}  // namespace grindle::text
 GRINDLE_API_END
 
 #endif  // GRINDLE_TEXT_CODES_H_

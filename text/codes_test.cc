@@ -10,7 +10,7 @@
 
 #include "text/random.h"
 
-namespace text {
+namespace grindle::text {
 namespace {
 
 struct ParseCase {
@@ -363,4 +363,4 @@ TEST(RandomTest, ReseedingRestarts) {
 }
 
 }  // namespace
-}  // namespace text
+}  // namespace grindle::text

@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <memory>
 
-namespace text {
+namespace grindle::text {
 namespace {
 
 struct FileCloser {
@@ -75,4 +75,4 @@ bool ReadWholeFile(const char* path, std::string& contents) {
   return !std::ferror(file.get());
 }
 
-}  // namespace text
+}  // namespace grindle::text

@@ -11,7 +11,7 @@
 #include "text/api.h"
 
 GRINDLE_API_BEGIN
-namespace text {
+namespace grindle::text {
 
 // Longest piece one read gives, the line feed included.
 inline constexpr std::size_t kMaxPiece = 255;
@@ -50,7 +50,7 @@ class LineReader {
 // which includes a directory given in place of a file.
 bool ReadWholeFile(const char* path, std::string& contents);
 
-}  // namespace text
+}  // namespace grindle::text
 GRINDLE_API_END
 
 #endif  // GRINDLE_TEXT_LINES_H_

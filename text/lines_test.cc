@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-namespace text {
+namespace grindle::text {
 namespace {
 
 using namespace std::literals;
@@ -159,9 +159,9 @@ TEST_F(ReadWholeFileTest, UnreadablePaths) {
 }
 
 }  // namespace
-}  // namespace text
+}  // namespace grindle::text
 
-namespace text {
+namespace grindle::text {
 namespace {
 
 // Which pieces end a line of the file: a checker maps the engine's line
@@ -191,4 +191,4 @@ TEST(LineReaderTest, EndedLineTellsPiecesOfALongLineApart) {
 }
 
 }  // namespace
-}  // namespace text
+}  // namespace grindle::text

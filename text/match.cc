@@ -5,7 +5,7 @@
 #include <climits>
 #include <cstring>
 
-namespace text {
+namespace grindle::text {
 namespace {
 
 constexpr std::size_t kPrefixBudget = 999999;
@@ -122,4 +122,4 @@ bool ReadInteger(std::string_view text, int& value) {
   return true;
 }
 
-}  // namespace text
+}  // namespace grindle::text

@@ -10,7 +10,7 @@
 #include "text/api.h"
 
 GRINDLE_API_BEGIN
-namespace text {
+namespace grindle::text {
 
 // 1 when text begins with prefix, 0 otherwise. Only the letters a to z fold
 // to upper case; the end of a view counts as a terminator, so a text shorter
@@ -44,7 +44,7 @@ void HighlightAll(char* text);
 // Returns false, leaving value untouched, when no digit follows.
 bool ReadInteger(std::string_view text, int& value);
 
-}  // namespace text
+}  // namespace grindle::text
 GRINDLE_API_END
 
 #endif  // GRINDLE_TEXT_MATCH_H_

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-namespace text {
+namespace grindle::text {
 namespace {
 
 using namespace std::literals;
@@ -253,4 +253,4 @@ TEST(ReadIntegerTest, StopsAtEndOfView) {
 }
 
 }  // namespace
-}  // namespace text
+}  // namespace grindle::text

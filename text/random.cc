@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "text/random.h"
 
-namespace text {
+namespace grindle::text {
 namespace {
 RandomSequence processSequence;
 }  // namespace
@@ -17,4 +17,4 @@ void SeedRandom(std::uint32_t seed) { SeedRandom(processSequence, seed); }
 
 int NextRandom() { return NextRandom(processSequence); }
 
-}  // namespace text
+}  // namespace grindle::text

@@ -11,7 +11,7 @@
 #include "text/api.h"
 
 GRINDLE_API_BEGIN
-namespace text {
+namespace grindle::text {
 
 // The state of one sequence.
 struct RandomSequence {
@@ -29,7 +29,7 @@ int NextRandom(RandomSequence& sequence);
 void SeedRandom(std::uint32_t seed);
 int NextRandom();
 
-}  // namespace text
+}  // namespace grindle::text
 GRINDLE_API_END
 
 #endif  // GRINDLE_TEXT_RANDOM_H_

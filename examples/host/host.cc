@@ -22,11 +22,15 @@
 
 namespace {
 
-namespace killer = text::killer;
-namespace gen = text::gender;
-namespace weapon = text::weapon;
-namespace power = text::power;
-namespace body = text::body;
+// Every name of the engine is inside namespace grindle; short aliases keep
+// the server's own code readable.
+namespace obit = grindle::obit;
+namespace gender = grindle::gender;
+namespace killer = grindle::text::killer;
+namespace gen = grindle::text::gender;
+namespace weapon = grindle::text::weapon;
+namespace power = grindle::text::power;
+namespace body = grindle::text::body;
 
 struct Death {
   const char* victim;

@@ -4,22 +4,23 @@
 #include <cstdlib>
 #include <new>
 
-namespace obit {
+namespace grindle::obit {
 
 AllocationHooks& Allocations() {
   static AllocationHooks hooks;
   return hooks;
 }
 
-}  // namespace obit
+}  // namespace grindle::obit
 
 namespace {
 
 void* Allocate(std::size_t size) {
-  obit::AllocationHooks& hooks = obit::Allocations();
+  grindle::obit::AllocationHooks& hooks = grindle::obit::Allocations();
   if (hooks.counting) ++hooks.count;
   if (hooks.allowed == 0) {
     ++hooks.failures;
+    if (hooks.failOnce) hooks.allowed = -1;
     throw std::bad_alloc();
   }
   if (hooks.allowed > 0) --hooks.allowed;
