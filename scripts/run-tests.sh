@@ -23,6 +23,7 @@ if command -v clang++ >/dev/null; then
   "$top/fuzz/run.sh" 10
 fi
 "$top/scripts/test-hosts.sh"
+"$top/scripts/test-hosts.sh" asan
 # Every snippet of docs/embedding.md compiles; the docs' shell recipes run.
 "$top/scripts/test-docs.sh"
 # Where MinGW-w64 and Wine are installed, the Windows programs are built too

@@ -6,10 +6,21 @@
 # same C host through find_package(grindle) in a CMake project that enables
 # C alone. All load a copy of examples/, a folder with a broken definition
 # file and a folder without one; with the same seed they must print the same
-# lines.
+# lines. A game module (examples/host/module/) is built as a shared object
+# with the engine inside and loaded by a small game at run time.
+#
+# With the argument "asan", the same is done against the installed form of
+# the AddressSanitizer and UndefinedBehaviorSanitizer build (build-asan/, as
+# scripts/run-tests.sh leaves it), every host built with the same checks.
 set -e
 top=$(cd "$(dirname "$0")/.." && pwd)
-work="$top/build-hosts"
+variant=${1:-plain}
+case $variant in
+  plain) work="$top/build-hosts" checks="" ;;
+  asan) work="$top/build-hosts-asan" checks="-fsanitize=address,undefined -fno-sanitize-recover=all" ;;
+  *) echo "usage: test-hosts.sh [asan]" >&2; exit 2 ;;
+esac
+warnings="-Wall -Wextra -Werror $checks"
 rm -rf "$work/prefix" "$work/run"
 
 fail() {
@@ -25,10 +36,17 @@ expect() {
 
 # Configured for /usr, as a distribution would: the scratch install moves it
 # with --prefix, and scripts/test-package.sh makes its .deb from this build.
-cmake -S "$top" -B "$work/engine" -DBUILD_TESTING=OFF -DGRINDLE_WERROR=ON \
-  -DCMAKE_INSTALL_PREFIX=/usr >/dev/null
-cmake --build "$work/engine" -j2 >/dev/null
-cmake --install "$work/engine" --prefix "$work/prefix" >/dev/null
+if [ "$variant" = plain ]; then
+  engine="$work/engine"
+  cmake -S "$top" -B "$engine" -DBUILD_TESTING=OFF -DGRINDLE_WERROR=ON \
+    -DCMAKE_INSTALL_PREFIX=/usr >/dev/null
+else
+  engine="$top/build-asan"
+  [ -f "$engine/CMakeCache.txt" ] ||
+    cmake -S "$top" -B "$engine" -DGRINDLE_WERROR=ON -DGRINDLE_SANITIZE=ON >/dev/null
+fi
+cmake --build "$engine" -j2 >/dev/null
+cmake --install "$engine" --prefix "$work/prefix" >/dev/null
 
 # The installed libraries carry the project's name; no short names that
 # another package may use.
@@ -60,20 +78,25 @@ done
 # Position-independent by default: the static libraries go whole into a
 # game module's shared object.
 libdir=$(dirname "$(find "$work/prefix" -name libgrindle_obit.a)")
-g++ -shared -o "$work/module.so" -Wl,--whole-archive "$libdir"/libgrindle_*.a \
+# shellcheck disable=SC2086  # the checks are words
+g++ -shared $checks -o "$work/whole.so" -Wl,--whole-archive "$libdir"/libgrindle_*.a \
   -Wl,--no-whole-archive || fail "the static libraries do not link into a shared object"
 
-cmake -S "$top/examples/host" -B "$work/host-cpp" -DCMAKE_PREFIX_PATH="$work/prefix" \
-  -DCMAKE_FIND_USE_PACKAGE_REGISTRY=OFF -DCMAKE_CXX_FLAGS="-Wall -Wextra -Werror" >/dev/null
-cmake --build "$work/host-cpp" >/dev/null
-cmake -S "$top/examples/host/c" -B "$work/host-c-cmake" -DCMAKE_PREFIX_PATH="$work/prefix" \
-  -DCMAKE_FIND_USE_PACKAGE_REGISTRY=OFF -DCMAKE_C_FLAGS="-Wall -Wextra -Werror" >/dev/null
-cmake --build "$work/host-c-cmake" >/dev/null
+# build_example FOLDER BUILD: configures and builds one of examples/host/.
+build_example() {
+  cmake --no-warn-unused-cli -S "$top/examples/$1" -B "$work/$2" -DCMAKE_PREFIX_PATH="$work/prefix" \
+    -DCMAKE_FIND_USE_PACKAGE_REGISTRY=OFF -DCMAKE_CXX_FLAGS="$warnings" \
+    -DCMAKE_C_FLAGS="$warnings" >/dev/null
+  cmake --build "$work/$2" >/dev/null
+}
+build_example host host-cpp
+build_example host/c host-c-cmake
+build_example host/module module
 
 pcdir=$(dirname "$(find "$work/prefix" -name grindle.pc)")
 flags=$(PKG_CONFIG_LIBDIR="$pcdir" pkg-config --cflags --libs grindle)
 # shellcheck disable=SC2086  # the flags are words
-gcc -std=c99 -Wall -Wextra -Werror "$top/examples/host/host.c" $flags -o "$work/host_c"
+gcc -std=c99 $warnings "$top/examples/host/host.c" $flags -o "$work/host_c"
 
 mkdir -p "$work/run/data" "$work/run/broken"
 cp "$top/examples/Obits.txt" "$top/examples/Varnook.ini" "$work/run/data/"
@@ -105,4 +128,8 @@ expect nowhere.c.out '^obituary: \*\*\* ERROR' 8
 # The engine's own lines go where the hosts send them: stderr.
 expect data.c.out '^\*\*\* Varnook' 0
 grep -q 'Obits.txt' nowhere.c.err || fail "nowhere.c.err does not name the missing file"
-echo "test-hosts: the three hosts built and ran against $work/prefix"
+
+"$work/module/game" "$work/module/game_module.so" data >module.out 2>module.err
+expect module.out '^loaded: 0 problems$' 1
+expect module.out '^obituary: [^*]' 1
+echo "test-hosts ($variant): the three hosts and the game module built and ran against $work/prefix"
