@@ -6,6 +6,7 @@
 
 #include <memory>
 #include <new>
+#include <span>
 #include <utility>
 
 #include "obit/log.h"
@@ -23,6 +24,26 @@ constexpr std::size_t kWelcomeLimit = 1024;
 // setting, however odd, can overflow the test.
 bool IsFull(std::size_t stored, long long capacity) {
   return static_cast<long long>(stored) >= capacity;
+}
+
+// A template kept for the life of st: ended in place in the file's text
+// when the load owns it, else copied.
+std::string_view KeepText(ObitState& st, const LoadContext& ctx, std::string_view line) {
+  if (!ctx.LineEnd) return StoreText(st, line);
+  *ctx.LineEnd = '\0';
+  return line;
+}
+
+// Where the line a reader of owned returned last may be ended in place: the
+// byte after it, when that byte was read with it (its line feed, the
+// carriage return before that, the zero byte that cut it short, or the end
+// of the text). The first 255 characters of a longer line are followed by
+// the next piece, and get nullptr; so does a text the load does not own.
+char* InPlaceEnd(std::span<char> owned, std::string_view line, bool endedLine) {
+  if (owned.empty()) return nullptr;
+  const std::size_t end = static_cast<std::size_t>(line.data() - owned.data()) + line.size();
+  if (!endedLine && owned[end] != '\0') return nullptr;
+  return owned.data() + end;
 }
 
 void PrintBanner(const ObitState& st) {
@@ -79,7 +100,7 @@ void AddJoinTemplate(ObitState& st, const LoadContext& ctx, bool leave, std::str
         Format("Exceeded maximum number of %s messages", leave ? "Disconnect" : "Connect"), line);
     return;
   }
-  const std::string_view stored = StoreText(st, line);
+  const std::string_view stored = KeepText(st, ctx, line);
   table.push_back(stored);
   CheckJoinMessage(st, stored, ctx.LineNumber);
 }
@@ -110,7 +131,7 @@ void AddSubstitutionEntry(ObitState& st, const LoadContext& ctx, std::string_vie
   }
   // Not checked here: the entries are checked where a [name] line copies
   // them under a selector.
-  current->Entries.push_back(StoreText(st, line));
+  current->Entries.push_back(KeepText(st, ctx, line));
 }
 
 void BeginSubstitution(ObitState& st, LoadContext& ctx, std::string_view line) {
@@ -194,8 +215,9 @@ void FinishLoad(ObitState& st, LoadContext& ctx) {
 }
 
 // Loads contents into st; false when memory ran out part-way, which leaves
-// what was stored before that line.
-bool LoadText(ObitState& st, std::string_view contents) {
+// what was stored before that line. owned, when given, is contents with its
+// terminator, kept by st's stores: its templates are kept in place.
+bool LoadText(ObitState& st, std::string_view contents, std::span<char> owned = {}) {
   LoadContext ctx;
   // The working state starts with no join or leave template stored.
   st.ConnectMessages.clear();
@@ -206,6 +228,7 @@ bool LoadText(ObitState& st, std::string_view contents) {
   try {
     while (!ctx.Stopped && reader.Next(line)) {
       ctx.LineNumber = reader.LineNumber();
+      ctx.LineEnd = InPlaceEnd(owned, line, reader.EndedLine());
       HandleLine(st, ctx, line);
     }
   } catch (const std::bad_alloc&) {
@@ -241,13 +264,27 @@ void ForgetLoad(ObitState& st) {
   st.WelcomeText = "Varnook 1.4";  // fits the text's own buffer
 }
 
+// Reads "Obits.txt" into st's stores, where its templates will stay; kept
+// is set when it was read. No room to keep it is no room to read it.
+DataFileRead ReadAndKeep(ObitState& st, std::string& path, std::string*& kept) {
+  std::string contents;
+  const DataFileRead read = ReadDataFile(st, "Obits.txt", path, contents);
+  if (read != kDataFileRead) return read;
+  try {
+    kept = &KeepFile(st, contents);
+  } catch (const std::bad_alloc&) {
+    return kDataFileTooLarge;
+  }
+  return read;
+}
+
 // LoadObitFile: the number of problems, or a load:: code.
 int ReadObitFile(ObitState& st) {
   PrintBanner(st);
   ForgetDefinitions(st);
   std::string path;
-  std::string contents;
-  const DataFileRead read = ReadDataFile(st, "Obits.txt", path, contents);
+  std::string* kept = nullptr;
+  const DataFileRead read = ReadAndKeep(st, path, kept);
   if (read == kDataFileTooLarge) {
     // Nothing was loaded: the counts stay -1, as for a missing file.
     PrintOutput(st, "Varnook Error: Not enough memory to read Obits.txt; nothing was loaded.\n");
@@ -259,7 +296,8 @@ int ReadObitFile(ObitState& st) {
                          path);
     return read == kDataFileMissing ? load::kDefinitionsMissing : load::kDefinitionsUnreadable;
   }
-  if (!LoadText(st, contents)) return load::kOutOfMemory;
+  if (!LoadText(st, *kept, std::span<char>(kept->data(), kept->size() + 1)))
+    return load::kOutOfMemory;
   return st.ErrorCount;
 }
 
@@ -315,7 +353,7 @@ void AddSelectorMessage(ObitState& st, Selector& selector, std::string_view line
   if (IsFull(selector.Messages.size(), st.MaxObitMessages)) {
     return ReportSelectorFull(st, kUpperLine, lineNumber, line);
   }
-  const std::string_view stored = StoreText(st, line);
+  const std::string_view stored = KeepText(st, ctx, line);
   selector.Messages.push_back(stored);
   CheckObitMessage(st, stored, lineNumber);
 }

@@ -5,7 +5,6 @@
 #include <array>
 
 #include "text/codes.h"
-#include "text/match.h"
 
 namespace obit {
 namespace {
@@ -30,6 +29,17 @@ constexpr Specifier kObituarySpecifiers[] = {
 
 // The letter a to z as upper case, as PrefixMatch folds it.
 char Folded(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+
+// Whether text begins with token, letters folded as PrefixMatch folds them;
+// the tokens are upper case. Compared here, not by PrefixMatch: a '$' of
+// every template is tried against up to six tokens, and the call and the
+// general test's bounds were most of the load-time check's cost.
+bool BeginsWithToken(std::string_view token, std::string_view text) {
+  if (text.size() < token.size()) return false;
+  for (std::size_t i = 0; i < token.size(); ++i)
+    if (Folded(text[i]) != token[i]) return false;
+  return true;
+}
 
 // The most tokens of one kind that share the letter after their sign
 // ("$HISK" ... "$HERSELFK": six).
@@ -70,7 +80,7 @@ const Specifier* FirstMatch(TemplateKind kind, std::string_view text, bool after
   for (const Specifier* s : index.ByLetter[static_cast<std::size_t>(letter - 'A')]) {
     if (s == nullptr) break;
     if (afterPercent && !s->AfterPercent) continue;
-    if (s->Token.size() == 2 || text::PrefixMatch(s->Token.substr(2), text.substr(2))) return s;
+    if (BeginsWithToken(s->Token.substr(2), text.substr(2))) return s;
   }
   return nullptr;
 }
