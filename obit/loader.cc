@@ -214,6 +214,23 @@ void FinishLoad(ObitState& st, LoadContext& ctx) {
   PrintOutput(st, "Varnook loaded.\n");
 }
 
+// Room for the selectors of contents at once, counted by their lines' start
+// (": ") and at most what the table takes: grown a doubling at a time, the
+// table was copied again and again and held up to three times over. Only a
+// hint: without the room, the table grows as it goes.
+void ReserveSelectors(ObitState& st, std::string_view contents) {
+  std::size_t lines = contents.starts_with(": ") ? 1 : 0;
+  for (std::size_t at = contents.find("\n: "); at != std::string_view::npos;
+       at = contents.find("\n: ", at + 3))
+    ++lines;
+  const long long most = st.MaxSelectors - 1LL;
+  if (IsFull(lines, most)) lines = most > 0 ? static_cast<std::size_t>(most) : 0;
+  try {
+    st.Selectors.reserve(st.Selectors.size() + lines);
+  } catch (const std::bad_alloc&) {
+  }
+}
+
 // Loads contents into st; false when memory ran out part-way, which leaves
 // what was stored before that line. owned, when given, is contents with its
 // terminator, kept by st's stores: its templates are kept in place.
@@ -222,6 +239,7 @@ bool LoadText(ObitState& st, std::string_view contents, std::span<char> owned = 
   // The working state starts with no join or leave template stored.
   st.ConnectMessages.clear();
   st.DisconnectMessages.clear();
+  ReserveSelectors(st, contents);
   text::LineReader reader(contents);
   std::string_view line;
   bool whole = true;

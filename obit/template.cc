@@ -5,6 +5,7 @@
 #include <array>
 
 #include "text/codes.h"
+#include "text/match.h"
 
 namespace obit {
 namespace {
@@ -27,9 +28,6 @@ constexpr Specifier kObituarySpecifiers[] = {
     {"$Q", kPowerFill, false, true},          {"$G", kBodyFill, false, true},
 };
 
-// The letter a to z as upper case, as PrefixMatch folds it.
-char Folded(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
-
 // Whether text begins with token, letters folded as PrefixMatch folds them;
 // the tokens are upper case. Compared here, not by PrefixMatch: a '$' of
 // every template is tried against up to six tokens, and the call and the
@@ -37,7 +35,7 @@ char Folded(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 
 bool BeginsWithToken(std::string_view token, std::string_view text) {
   if (text.size() < token.size()) return false;
   for (std::size_t i = 0; i < token.size(); ++i)
-    if (Folded(text[i]) != token[i]) return false;
+    if (text::FoldLetter(text[i]) != token[i]) return false;
   return true;
 }
 
@@ -74,7 +72,7 @@ const Specifier* FirstMatch(TemplateKind kind, std::string_view text, bool after
   // Every token is a '$' and at least one upper-case letter: the sign and the
   // letter pick the candidates, and only their further letters are compared.
   if (text.size() < 2 || (!afterPercent && text[0] != '$')) return nullptr;
-  const char letter = Folded(text[1]);
+  const char letter = text::FoldLetter(text[1]);
   if (letter < 'A' || letter > 'Z') return nullptr;
   const LetterIndex& index = kind == kJoinTemplate ? kJoinIndex : kObituaryIndex;
   for (const Specifier* s : index.ByLetter[static_cast<std::size_t>(letter - 'A')]) {
