@@ -53,6 +53,23 @@ void PrintBanner(const ObitState& st) {
   PrintOutput(st, "  each with its line number.\n");
 }
 
+// Room for the templates of a new selector at once: one per line up to the
+// next command line, at most MaxObitMessages. Grown a doubling at a time,
+// each selector's table was allocated three or four times over. Only a hint:
+// without the room, the table grows as it goes.
+void ReserveMessages(const ObitState& st, Selector& selector, std::string_view ahead) {
+  std::size_t lines = 0;
+  while (!ahead.empty() && ahead[0] != ':' && !IsFull(lines, st.MaxObitMessages)) {
+    ++lines;
+    const std::size_t feed = ahead.find('\n');
+    ahead.remove_prefix(feed == std::string_view::npos ? ahead.size() : feed + 1);
+  }
+  try {
+    selector.Messages.reserve(lines);
+  } catch (const std::bad_alloc&) {
+  }
+}
+
 // The last slot of the table belongs to the end marker, so it takes one
 // selector less than MaxSelectors. A full table ends the reading.
 void HandleSelectorLine(ObitState& st, LoadContext& ctx, std::string_view line) {
@@ -63,6 +80,7 @@ void HandleSelectorLine(ObitState& st, LoadContext& ctx, std::string_view line) 
     return;
   }
   st.Selectors.push_back(ParseSelectorLine(st, line.substr(2), ctx.LineNumber));
+  ReserveMessages(st, st.Selectors.back(), ctx.Ahead);
 }
 
 void HandleWelcome(ObitState& st, LoadContext& ctx, std::string_view line) {
@@ -247,6 +265,7 @@ bool LoadText(ObitState& st, std::string_view contents, std::span<char> owned = 
     while (!ctx.Stopped && reader.Next(line)) {
       ctx.LineNumber = reader.LineNumber();
       ctx.LineEnd = InPlaceEnd(owned, line, reader.EndedLine());
+      ctx.Ahead = reader.Rest();
       HandleLine(st, ctx, line);
     }
   } catch (const std::bad_alloc&) {
