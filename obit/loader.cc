@@ -237,10 +237,12 @@ void FinishLoad(ObitState& st, LoadContext& ctx) {
 // table was copied again and again and held up to three times over. Only a
 // hint: without the room, the table grows as it goes.
 void ReserveSelectors(ObitState& st, std::string_view contents) {
-  std::size_t lines = contents.starts_with(": ") ? 1 : 0;
-  for (std::size_t at = contents.find("\n: "); at != std::string_view::npos;
-       at = contents.find("\n: ", at + 3))
-    ++lines;
+  // Found by their colons, which few other lines hold, not line by line.
+  std::size_t lines = 0;
+  for (std::size_t at = contents.find(':'); at != std::string_view::npos;
+       at = contents.find(':', at + 1)) {
+    if ((at == 0 || contents[at - 1] == '\n') && contents.substr(at + 1).starts_with(' ')) ++lines;
+  }
   const long long most = st.MaxSelectors - 1LL;
   if (IsFull(lines, most)) lines = most > 0 ? static_cast<std::size_t>(most) : 0;
   try {

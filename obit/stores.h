@@ -27,10 +27,12 @@ struct SameName {
   }
 };
 
-// Keeps texts in large blocks, each text followed by its zero byte. A
-// block is never moved or grown, so every view handed out stays valid for
-// the life of the arena; a template then costs its characters and one byte,
-// not a heap string of its own and its free.
+// Keeps texts in large blocks, each text followed by its zero byte: the
+// Substitution names, and the templates of a text that a host passes in
+// (a file's own templates stay in Files). A block is never moved or grown,
+// so every view handed out stays valid for the life of the arena; a text
+// then costs its characters and one byte, not a heap string of its own and
+// its free.
 struct TextArena {
   std::vector<std::unique_ptr<char[]>> Blocks;
   std::size_t Used = 0;      // bytes taken in the last block

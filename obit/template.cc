@@ -28,13 +28,14 @@ constexpr Specifier kObituarySpecifiers[] = {
     {"$Q", kPowerFill, false, true},          {"$G", kBodyFill, false, true},
 };
 
-// Whether text begins with token, letters folded as PrefixMatch folds them;
-// the tokens are upper case. Compared here, not by PrefixMatch: a '$' of
-// every template is tried against up to six tokens, and the call and the
-// general test's bounds were most of the load-time check's cost.
-bool BeginsWithToken(std::string_view token, std::string_view text) {
+// Whether text, from its third character on, holds the letters of token
+// after its sign and first letter, folded as PrefixMatch folds them; the
+// tokens are upper case. Compared here, not by PrefixMatch: a '$' of every
+// template is tried against up to six tokens, and the call and the general
+// test's bounds were most of the load-time check's cost.
+bool EndsLikeToken(std::string_view token, std::string_view text) {
   if (text.size() < token.size()) return false;
-  for (std::size_t i = 0; i < token.size(); ++i)
+  for (std::size_t i = 2; i < token.size(); ++i)
     if (text::FoldLetter(text[i]) != token[i]) return false;
   return true;
 }
@@ -78,7 +79,7 @@ const Specifier* FirstMatch(TemplateKind kind, std::string_view text, bool after
   for (const Specifier* s : index.ByLetter[static_cast<std::size_t>(letter - 'A')]) {
     if (s == nullptr) break;
     if (afterPercent && !s->AfterPercent) continue;
-    if (BeginsWithToken(s->Token.substr(2), text.substr(2))) return s;
+    if (EndsLikeToken(s->Token, text)) return s;
   }
   return nullptr;
 }
@@ -136,13 +137,13 @@ void TemplateScanner::ReadSpecifier(TemplatePiece& piece) {
   const Specifier* known = FirstMatch(kind_, rest, rest[0] != '$');
   if (!known) {
     piece.Kind = kUnknownSpecifierPiece;
-    piece.Text = rest.substr(0, 1);
+    piece.Text = {rest.data(), 1};  // a piece is never empty
     pos_ += 1;
     return;
   }
   piece.Kind = kSpecifierPiece;
   piece.Known = known;
-  piece.Text = rest.substr(0, known->Token.size());
+  piece.Text = {rest.data(), known->Token.size()};  // FirstMatch saw them all
   pos_ += known->Token.size();
 }
 
