@@ -54,13 +54,14 @@ void PrintBanner(const ObitState& st) {
 }
 
 // Room for the templates of a new selector at once: one per line up to the
-// next command line, at most MaxObitMessages. Grown a doubling at a time,
-// each selector's table was allocated three or four times over. Only a hint:
-// without the room, the table grows as it goes.
+// next command line, comments and empty lines left out, at most
+// MaxObitMessages. Grown a doubling at a time, each selector's table was
+// allocated three or four times over. Only a hint: without the room, the
+// table grows as it goes.
 void ReserveMessages(const ObitState& st, Selector& selector, std::string_view ahead) {
   std::size_t lines = 0;
   while (!ahead.empty() && ahead[0] != ':' && !IsFull(lines, st.MaxObitMessages)) {
-    ++lines;
+    if (ahead[0] != '#' && ahead[0] != '\n' && !ahead.starts_with("\r\n")) ++lines;
     const std::size_t feed = ahead.find('\n');
     ahead.remove_prefix(feed == std::string_view::npos ? ahead.size() : feed + 1);
   }
