@@ -46,24 +46,34 @@ bool IsSettingsProblem(int code) {
 
 }  // namespace
 
-std::vector<std::string> EditorLines(std::string_view contents) {
-  std::vector<std::string> lines(1);
+EditorText EditorLines(std::string_view contents) {
+  EditorText text;
   text::LineReader reader(contents);
-  std::string_view piece;
+  std::string_view piece, line;
+  bool starting = true, joined = false;  // joined: line is text.Joined.back()
   while (reader.Next(piece)) {
-    lines.back() += piece;
-    if (reader.EndedLine()) lines.emplace_back();
+    if (starting) {
+      line = piece;
+      joined = false;
+    } else if (!joined && piece.data() == line.data() + line.size()) {
+      line = std::string_view(line.data(), line.size() + piece.size());
+    } else {
+      if (!joined) text.Joined.emplace_back(line);
+      joined = true;
+      text.Joined.back() += piece;
+      line = text.Joined.back();
+    }
+    starting = reader.EndedLine();
+    if (starting) text.Lines.push_back(line);
   }
-  lines.pop_back();
-  return lines;
+  return text;
 }
 
 namespace {
 
 // Where the offending text stands on its editor line.
-int ColumnOn(const std::vector<std::string>& lines, int line, std::string_view text) {
-  if (line <= 0 || line > static_cast<int>(lines.size())) return 1;
-  return ColumnOf(lines[line - 1], text);
+int ColumnOn(const EditorText& lines, int line, std::string_view text) {
+  return ColumnOf(lines.Line(line), text);
 }
 
 // A folder of this process's own under the temporary folder, removed at
@@ -118,13 +128,13 @@ std::vector<EngineProblem> Load(const Paths& paths, std::string_view definitions
 // The text read from a file: as the engine counts lines, and as an editor.
 struct FileText {
   Source Scanned;
-  std::vector<std::string> Lines;
+  EditorText Lines;
 };
 
 // "did you mean" for a selector field the engine could not read: its words
 // are "Parse Error in FIELD; value = 'VALUE'", and the engine's words stay
 // as they are, the suggestion after them.
-void SuggestField(const std::vector<std::string>& lines, Diagnostic& d) {
+void SuggestField(const EditorText& lines, Diagnostic& d) {
   constexpr std::string_view kLead = "Parse Error in ", kValue = "; value = '";
   const std::string_view words = d.Message;
   const std::size_t at = words.find(kValue);
@@ -134,9 +144,9 @@ void SuggestField(const std::vector<std::string>& lines, Diagnostic& d) {
   // A copy: the message that words views is added to below.
   const std::string value(words.substr(from, words.size() - 1 - from));
   d.Suggestion = FieldSuggestion(field, value);
-  if (d.Suggestion.empty() || d.Line <= 0 || d.Line > static_cast<int>(lines.size())) return;
+  if (d.Suggestion.empty() || lines.Line(d.Line).empty()) return;
   d.Message += "; did you mean '" + d.Suggestion + "'?";
-  d.Column = ColumnOf(lines[d.Line - 1], value);
+  d.Column = ColumnOf(lines.Line(d.Line), value);
   d.Length = static_cast<int>(Characters(value).size());
 }
 
@@ -222,8 +232,7 @@ std::vector<Answerer> FindAnswerers(const std::vector<int>& answers, const FileT
   for (int index : indices) {
     const obit::Selector& selector = selectors[index];
     const int line = file.Scanned.ToPhysical(selector.Line);
-    const bool known = line > 0 && line <= static_cast<int>(file.Lines.size());
-    answerers.push_back({line, known ? file.Lines[line - 1] : std::string(),
+    answerers.push_back({line, std::string(file.Lines.Line(line)),
                          std::string(selector.Messages.front())});
   }
   return answerers;

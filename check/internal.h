@@ -5,6 +5,7 @@
 #define GRINDLE_CHECK_INTERNAL_H_
 
 #include <climits>
+#include <deque>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -38,8 +39,27 @@ struct Source {
 };
 
 // The text of each editor line, put together from the engine reader's
-// pieces, for the columns of the engine's problems, hovers and --explain.
-std::vector<std::string> EditorLines(std::string_view contents);
+// pieces, for the columns of the engine's problems, hovers and --explain:
+// a view of the contents where the pieces follow each other there (every
+// line but one with a NUL byte in a long line), else of a joined copy.
+// Views into Joined stay valid as it grows and when the whole is moved.
+struct EditorText {
+  std::vector<std::string_view> Lines;
+  std::deque<std::string> Joined;
+
+  EditorText() = default;
+  EditorText(EditorText&&) = default;
+  EditorText& operator=(EditorText&&) = default;
+  EditorText(const EditorText&) = delete;
+  EditorText& operator=(const EditorText&) = delete;
+
+  // The text of an editor line, "" for a line that is not in the file.
+  std::string_view Line(int line) const {
+    return line > 0 && line <= static_cast<int>(Lines.size()) ? Lines[line - 1]
+                                                              : std::string_view();
+  }
+};
+EditorText EditorLines(std::string_view contents);
 
 // Loads the definitions in contents into the started engine, through its
 // in-memory entry, as LoadObitFile does with the file's bytes.
