@@ -276,11 +276,11 @@ using NameTable = std::unordered_map<std::string_view, NameUse, NameHash, SameNa
 NameTable MakeNameTable(const Source& source) {
   NameTable names;
   names.reserve(source.Definitions.size());
-  for (const NamedLine& definition : source.Definitions) {
+  for (const BracketLine& definition : source.Definitions) {
     NameUse& use = names[definition.Name];
     if (use.FirstDefinition == 0) use.FirstDefinition = definition.Line;
   }
-  for (const NamedLine& copy : source.Copies) {
+  for (const BracketLine& copy : source.Copies) {
     if (const auto found = names.find(copy.Name); found != names.end())
       found->second.LastCopy = std::max(found->second.LastCopy, copy.Line);
   }
@@ -446,10 +446,10 @@ void FindUnusedSubstitutions(const Source& source, const std::string& file,
   // first ones, those no [name] line copies wait for a reference.
   NameTable names = MakeNameTable(source);
   MarkReferenced(names);
-  for (const NamedLine& definition : source.Definitions) {
+  for (const BracketLine& definition : source.Definitions) {
     const NameUse& use = names.find(definition.Name)->second;
     const int line = source.ToPhysical(definition.Line);
-    const std::string& shown = definition.Name;
+    const std::string shown(definition.Name);
     if (use.FirstDefinition != definition.Line) {
       out.push_back({file, line, "warning", "unused-substitution",
                      "Substitution '" + shown +

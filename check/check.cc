@@ -199,8 +199,12 @@ int LastLineRead(const std::vector<EngineProblem>& found) {
 }
 
 // The '[' lines at editor lines.
-std::vector<NamedLine> ToEditorLines(std::vector<NamedLine> named, const Source& source) {
-  for (NamedLine& n : named) n.Line = source.ToPhysical(n.Line);
+std::vector<NamedLine> ToEditorLines(const std::vector<BracketLine>& bracketLines,
+                                     const Source& source) {
+  std::vector<NamedLine> named;
+  named.reserve(bracketLines.size());
+  for (const BracketLine& b : bracketLines)
+    named.push_back({std::string(b.Name), source.ToPhysical(b.Line)});
   return named;
 }
 

@@ -23,15 +23,21 @@ struct LongLine {
   std::vector<std::string> Pieces;  // what the engine makes of each piece
 };
 
+// A '[' line and the name in it, a view of the text scanned.
+struct BracketLine {
+  std::string_view Name;
+  int Line = 0;
+};
+
 // What the checker reads from a data file itself, with the engine's rules
 // (text::LineReader) and, for the definition file, the loader's line roles
 // and modes (obit/definitions.h).
 struct Source {
   std::vector<int> Physical;  // engine line n stands on editor line Physical[n - 1]
   int LineCount = 0;          // lines as an editor counts them
-  // As the engine counts lines:
-  std::vector<NamedLine> Definitions;  // '[' lines of Substitutions sections
-  std::vector<NamedLine> Copies;       // '[' lines under a selector
+  // As the engine counts lines, viewing the text scanned (which outlives them):
+  std::vector<BracketLine> Definitions;  // '[' lines of Substitutions sections
+  std::vector<BracketLine> Copies;       // '[' lines under a selector
   std::vector<LongLine> LongLines;
 
   // The editor's line for an engine line; 0 stays 0.

@@ -53,9 +53,9 @@ std::string DescribePiece(const char* role, std::size_t length) {
 // Notes a '[' line of the given role.
 void NoteBracketLine(obit::LineRole role, std::string_view line, int number, Source& source) {
   if (role == obit::kCopyRole)
-    source.Copies.push_back({std::string(obit::BracketName(line)), number});
+    source.Copies.push_back({obit::BracketName(line), number});
   if (role == obit::kSubstitutionNameRole)
-    source.Definitions.push_back({std::string(obit::BracketName(line)), number});
+    source.Definitions.push_back({obit::BracketName(line), number});
 }
 
 // A physical line read in more than one piece, from the role and length of
