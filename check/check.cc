@@ -46,26 +46,27 @@ bool IsSettingsProblem(int code) {
 
 }  // namespace
 
+void EditorText::Add(std::string_view piece, bool endsLine) {
+  if (starting_) {
+    open_ = piece;
+    joined_ = false;
+  } else if (!joined_ && piece.data() == open_.data() + open_.size()) {
+    open_ = std::string_view(open_.data(), open_.size() + piece.size());
+  } else {
+    if (!joined_) Joined.emplace_back(open_);
+    joined_ = true;
+    Joined.back() += piece;
+    open_ = Joined.back();
+  }
+  starting_ = endsLine;
+  if (endsLine) Lines.push_back(open_);
+}
+
 EditorText EditorLines(std::string_view contents) {
   EditorText text;
   text::LineReader reader(contents);
-  std::string_view piece, line;
-  bool starting = true, joined = false;  // joined: line is text.Joined.back()
-  while (reader.Next(piece)) {
-    if (starting) {
-      line = piece;
-      joined = false;
-    } else if (!joined && piece.data() == line.data() + line.size()) {
-      line = std::string_view(line.data(), line.size() + piece.size());
-    } else {
-      if (!joined) text.Joined.emplace_back(line);
-      joined = true;
-      text.Joined.back() += piece;
-      line = text.Joined.back();
-    }
-    starting = reader.EndedLine();
-    if (starting) text.Lines.push_back(line);
-  }
+  std::string_view piece;
+  while (reader.Next(piece)) text.Add(piece, reader.EndedLine());
   return text;
 }
 
@@ -125,12 +126,6 @@ std::vector<EngineProblem> Load(const Paths& paths, std::string_view definitions
   return found;
 }
 
-// The text read from a file: as the engine counts lines, and as an editor.
-struct FileText {
-  Source Scanned;
-  EditorText Lines;
-};
-
 // "did you mean" for a selector field the engine could not read: its words
 // are "Parse Error in FIELD; value = 'VALUE'", and the engine's words stay
 // as they are, the suggestion after them.
@@ -153,15 +148,15 @@ void SuggestField(const EditorText& lines, Diagnostic& d) {
 // The engine's problems at editor lines, each at the column of its
 // offending text: the settings file's, then the definition file's.
 void AddEngineProblems(const std::vector<EngineProblem>& found, const Paths& paths,
-                       const FileText& settings, const FileText& definitions,
+                       const Source& settings, const Source& definitions,
                        std::vector<Diagnostic>& out) {
   for (const EngineProblem& p : found) {
     const bool inSettings = IsSettingsProblem(p.Code);
-    const FileText& file = inSettings ? settings : definitions;
-    const int line = file.Scanned.ToPhysical(p.Line);
+    const Source& file = inSettings ? settings : definitions;
+    const int line = file.ToPhysical(p.Line);
     out.push_back({inSettings ? paths.Settings : paths.Definitions, line, LevelOf(p),
-                   obit::ProblemKindName(p.Code), p.Words, ColumnOn(file.Lines, line, p.Text)});
-    if (p.Code == obit::kSelectorField) SuggestField(file.Lines, out.back());
+                   obit::ProblemKindName(p.Code), p.Words, ColumnOn(file.Text, line, p.Text)});
+    if (p.Code == obit::kSelectorField) SuggestField(file.Text, out.back());
   }
 }
 
@@ -225,7 +220,7 @@ std::vector<int> AnswerLines(const std::vector<int>& answers, const Source& sour
 }
 
 // The selectors that answer deaths, each once, by line.
-std::vector<Answerer> FindAnswerers(const std::vector<int>& answers, const FileText& file) {
+std::vector<Answerer> FindAnswerers(const std::vector<int>& answers, const Source& file) {
   std::vector<int> indices;
   for (int index : answers)
     if (index >= 0) indices.push_back(index);
@@ -235,8 +230,8 @@ std::vector<Answerer> FindAnswerers(const std::vector<int>& answers, const FileT
   const std::vector<obit::Selector>& selectors = obit::State().Selectors;
   for (int index : indices) {
     const obit::Selector& selector = selectors[index];
-    const int line = file.Scanned.ToPhysical(selector.Line);
-    answerers.push_back({line, std::string(file.Lines.Line(line)),
+    const int line = file.ToPhysical(selector.Line);
+    answerers.push_back({line, std::string(file.Text.Line(line)),
                          std::string(selector.Messages.front())});
   }
   return answerers;
@@ -264,18 +259,16 @@ Result CheckText(const Paths& paths, std::string_view definitions,
     text::ReadWholeFile(paths.Settings.c_str(), onDisk);  // missing: the engine says so
     settingsText = &onDisk;
   }
-  const FileText settings{ScanSettings(*settingsText), EditorLines(*settingsText)};
+  const Source settings = ScanSettings(*settingsText);
   const std::vector<EngineProblem> found =
       Load(paths, definitions, settingsText == &onDisk ? nullptr : settingsText);
-  const FileText source{ScanDefinitions(definitions, LastLineRead(found)),
-                        EditorLines(definitions)};
+  const Source scanned = ScanDefinitions(definitions, LastLineRead(found));
 
   std::vector<Diagnostic>& out = result.Diagnostics;
-  AddEngineProblems(found, paths, settings, source, out);
-  FindIgnoredSettings(*settingsText, settings.Scanned, paths.Settings, out);
+  AddEngineProblems(found, paths, settings, scanned, out);
+  FindIgnoredSettings(*settingsText, settings, paths.Settings, out);
   const Coverage coverage = FindCoverage();
   const std::vector<int>& answers = coverage.Answers;
-  const Source& scanned = source.Scanned;
   FindUnreachable(coverage, scanned, paths.Definitions, out);
   FindUnreadFields(coverage, scanned, paths.Definitions, out);
   FindSilentSelectors(coverage, scanned, paths.Definitions, out);
@@ -286,9 +279,9 @@ Result CheckText(const Paths& paths, std::string_view definitions,
   AddUncovered(coverage, paths, scanned, out);
   ApplySilences(silences, paths.Definitions, out);
   result.Answers = AnswerLines(answers, scanned);
-  result.Answerers = FindAnswerers(answers, source);
+  result.Answerers = FindAnswerers(answers, scanned);
   result.SelectorCount = static_cast<int>(obit::State().Selectors.size());
-  AddEditorIndex(source.Scanned, result);
+  AddEditorIndex(scanned, result);
   return result;
 }
 

@@ -23,27 +23,6 @@ struct LongLine {
   std::vector<std::string> Pieces;  // what the engine makes of each piece
 };
 
-// A '[' line and the name in it, a view of the text scanned.
-struct BracketLine {
-  std::string_view Name;
-  int Line = 0;
-};
-
-// What the checker reads from a data file itself, with the engine's rules
-// (text::LineReader) and, for the definition file, the loader's line roles
-// and modes (obit/definitions.h).
-struct Source {
-  std::vector<int> Physical;  // engine line n stands on editor line Physical[n - 1]
-  int LineCount = 0;          // lines as an editor counts them
-  // As the engine counts lines, viewing the text scanned (which outlives them):
-  std::vector<BracketLine> Definitions;  // '[' lines of Substitutions sections
-  std::vector<BracketLine> Copies;       // '[' lines under a selector
-  std::vector<LongLine> LongLines;
-
-  // The editor's line for an engine line; 0 stays 0.
-  int ToPhysical(int engineLine) const;
-};
-
 // The text of each editor line, put together from the engine reader's
 // pieces, for the columns of the engine's problems, hovers and --explain:
 // a view of the contents where the pieces follow each other there (every
@@ -64,7 +43,38 @@ struct EditorText {
     return line > 0 && line <= static_cast<int>(Lines.size()) ? Lines[line - 1]
                                                               : std::string_view();
   }
+
+  // Adds the engine reader's next piece, which may end an editor line.
+  void Add(std::string_view piece, bool endsLine);
+
+ private:
+  std::string_view open_;  // the editor line being put together
+  bool joined_ = false;    // open_ views Joined.back()
+  bool starting_ = true;   // the next piece starts an editor line
 };
+
+// A '[' line and the name in it, a view of the text scanned.
+struct BracketLine {
+  std::string_view Name;
+  int Line = 0;
+};
+
+// What the checker reads from a data file itself, with the engine's rules
+// (text::LineReader) and, for the definition file, the loader's line roles
+// and modes (obit/definitions.h).
+struct Source {
+  std::vector<int> Physical;  // engine line n stands on editor line Physical[n - 1]
+  int LineCount = 0;          // lines as an editor counts them
+  // As the engine counts lines, viewing the text scanned (which outlives them):
+  std::vector<BracketLine> Definitions;  // '[' lines of Substitutions sections
+  std::vector<BracketLine> Copies;       // '[' lines under a selector
+  std::vector<LongLine> LongLines;
+  EditorText Text;  // every editor line
+
+  // The editor's line for an engine line; 0 stays 0.
+  int ToPhysical(int engineLine) const;
+};
+
 EditorText EditorLines(std::string_view contents);
 
 // Loads the definitions in contents into the started engine, through its

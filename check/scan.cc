@@ -82,6 +82,7 @@ Source Scan(std::string_view contents, bool definitions, int lastRead) {
   std::vector<std::pair<const char*, std::size_t>> pieces;  // of the current line
   while (reader.Next(piece)) {
     source.Physical.push_back(physical);
+    source.Text.Add(piece, reader.EndedLine());
     if (definitions && reader.LineNumber() <= lastRead) {
       const obit::LineRole role = obit::ClassifyLine(mode, piece);
       pieces.emplace_back(RoleWords(role), piece.size());
