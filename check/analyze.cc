@@ -475,4 +475,21 @@ void ReportLongLines(const Source& source, const std::string& file, std::vector<
   }
 }
 
+void ReportWelcomeJoins(const Source& source, const std::string& file,
+                        std::vector<Diagnostic>& out) {
+  int last = 0;  // one finding per editor line, for its first token
+  for (const WelcomeJoinLine& join : source.WelcomeJoins) {
+    const int line = source.ToPhysical(join.Line);
+    if (line == last) continue;
+    last = line;
+    const std::string token(join.Token);
+    out.push_back({file, line, "warning", "join-line-in-welcome",
+                   "the welcome text holds '" + token +
+                       "', which only a join or leave template fills: is the ':Connect' or "
+                       "':Disconnect' line above it lost?",
+                   ColumnOf(source.Text.Line(line), token),
+                   static_cast<int>(Characters(token).size())});
+  }
+}
+
 }  // namespace check

@@ -274,6 +274,7 @@ Result CheckText(const Paths& paths, std::string_view definitions,
   FindSilentSelectors(coverage, scanned, paths.Definitions, out);
   FindUnusedSubstitutions(scanned, paths.Definitions, out);
   ReportLongLines(scanned, paths.Definitions, out);
+  ReportWelcomeJoins(scanned, paths.Definitions, out);
   const std::vector<Silence> silences = FindSilences(definitions, paths.Definitions, out);
   SortByFile(out, paths);
   AddUncovered(coverage, paths, scanned, out);

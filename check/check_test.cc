@@ -171,6 +171,16 @@ const FixtureCase kFixtureCases[] = {
      "testdata/coverage.txt:12:1: note: no message for: death by another player by Suicide, killer "
      "female or neuter, any victim gender, any power, any body state (shown by "
      "'grindle weapon=suicide killertype=e') [narrowed-run-uncovered]\n"},
+    // Join templates read as welcome text, their ':Connect' line lost: each
+    // line holding the join name specifier, in any case, at its first one;
+    // a '$' of other text and the real leave template below pass.
+    {"welcome_join.txt",
+     "testdata/welcome_join.txt:5:1: warning: the welcome text holds '$N', which only a join or "
+     "leave template fills: is the ':Connect' or ':Disconnect' line above it lost? "
+     "[join-line-in-welcome]\n"
+     "testdata/welcome_join.txt:6:9: warning: the welcome text holds '$n', which only a join or "
+     "leave template fills: is the ':Connect' or ':Disconnect' line above it lost? "
+     "[join-line-in-welcome]\n"},
     // Settings warnings come first, at their line in Varnook.ini.
     // "# grindle-check: ignore" silences its kinds on the next line, or on the
     // next selector up to the next ':' line; other kinds, later lines and a

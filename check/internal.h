@@ -59,6 +59,14 @@ struct BracketLine {
   int Line = 0;
 };
 
+// A line of the welcome text that holds a join or leave template's name
+// specifier, as written ("$N", "$n"): a join or leave template whose
+// ':Connect' or ':Disconnect' line was lost, read as welcome text.
+struct WelcomeJoinLine {
+  std::string_view Token;
+  int Line = 0;
+};
+
 // What the checker reads from a data file itself, with the engine's rules
 // (text::LineReader) and, for the definition file, the loader's line roles
 // and modes (obit/definitions.h).
@@ -68,6 +76,7 @@ struct Source {
   // As the engine counts lines, viewing the text scanned (which outlives them):
   std::vector<BracketLine> Definitions;  // '[' lines of Substitutions sections
   std::vector<BracketLine> Copies;       // '[' lines under a selector
+  std::vector<WelcomeJoinLine> WelcomeJoins;
   std::vector<LongLine> LongLines;
   EditorText Text;  // every editor line
 
@@ -139,6 +148,8 @@ void FindSilentSelectors(const Coverage& coverage, const Source& source, const s
 void FindUnusedSubstitutions(const Source& source, const std::string& file,
                              std::vector<Diagnostic>& out);
 void ReportLongLines(const Source& source, const std::string& file, std::vector<Diagnostic>& out);
+void ReportWelcomeJoins(const Source& source, const std::string& file,
+                        std::vector<Diagnostic>& out);
 // Varnook.ini lines the engine ignores (no '=', a key it does not know,
 // blanks around '=') or reads as 0 (a value with no number), at editor
 // lines through source.

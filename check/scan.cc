@@ -8,6 +8,7 @@
 
 #include "check/internal.h"
 #include "obit/definitions.h"
+#include "obit/template.h"
 #include "text/lines.h"
 
 namespace check {
@@ -58,6 +59,24 @@ void NoteBracketLine(obit::LineRole role, std::string_view line, int number, Sou
     source.Definitions.push_back({obit::BracketName(line), number});
 }
 
+// The name specifier of a join template ("$N") in a welcome line, as the
+// engine's scanner of join templates reads it; "" when it holds none.
+std::string_view JoinNameToken(std::string_view line) {
+  obit::TemplateScanner scan(line, obit::kSpecifiersAsChecked, obit::kJoinTemplate);
+  obit::TemplatePiece piece;
+  while (scan.Next(piece))
+    if (piece.Kind == obit::kSpecifierPiece && piece.Known->Fill == obit::kNameFill)
+      return piece.Text;
+  return {};
+}
+
+// Notes a welcome line that reads like a join or leave template.
+void NoteWelcomeLine(obit::LineRole role, std::string_view line, int number, Source& source) {
+  if (role != obit::kWelcomeRole) return;
+  if (const std::string_view token = JoinNameToken(line); !token.empty())
+    source.WelcomeJoins.push_back({token, number});
+}
+
 // A physical line read in more than one piece, from the role and length of
 // each piece.
 LongLine MakeLongLine(int line, const std::vector<std::pair<const char*, std::size_t>>& pieces) {
@@ -87,6 +106,7 @@ Source Scan(std::string_view contents, bool definitions, int lastRead) {
       const obit::LineRole role = obit::ClassifyLine(mode, piece);
       pieces.emplace_back(RoleWords(role), piece.size());
       NoteBracketLine(role, piece, reader.LineNumber(), source);
+      NoteWelcomeLine(role, piece, reader.LineNumber(), source);
       mode = obit::ModeAfterLine(mode, piece);
     }
     if (!reader.EndedLine()) continue;
