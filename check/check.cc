@@ -145,11 +145,85 @@ void SuggestField(const EditorText& lines, Diagnostic& d) {
   d.Length = static_cast<int>(Characters(value).size());
 }
 
+// Adds suggestion to d, said after the engine's words, with Column and
+// Length on the text it replaces: replaced, offset characters into around
+// on line. Nothing when around is not on the line (a template copied by a
+// [name] line is reported at that line).
+void AddSuggestion(const std::string& suggestion, std::string_view line, std::string_view around,
+                   int offset, std::string_view replaced, Diagnostic& d) {
+  if (suggestion.empty() || around.empty() || line.find(around) == std::string_view::npos) return;
+  d.Suggestion = suggestion;
+  d.Message += "; did you mean '" + suggestion + "'?";
+  d.Column = ColumnOf(line, around) + offset;
+  d.Length = static_cast<int>(Characters(replaced).size());
+}
+
+// The text between the first and the last "'" of words: the engine quotes
+// there the name of a reference ("Substitution 'NAME' not defined!") or
+// the text from an unclosed '%' ("Started substitution '%REST' ...").
+std::string Quoted(std::string_view words) {
+  const std::size_t open = words.find('\''), close = words.rfind('\'');
+  if (open == std::string_view::npos || close <= open) return {};
+  return std::string(words.substr(open + 1, close - open - 1));
+}
+
+// The names of the Substitutions loaded, made once for the problems that
+// ask for them.
+class LoadedNames {
+ public:
+  const std::vector<std::string_view>& Get() {
+    if (!made_)
+      for (const obit::Substitution* s = obit::State().SubstitutionList; s; s = s->Next)
+        names_.push_back(s->Name);
+    made_ = true;
+    return names_;
+  }
+
+ private:
+  bool made_ = false;
+  std::vector<std::string_view> names_;
+};
+
+// "did you mean" for a reference or a [name] line that names no
+// Substitution: a Substitution's name near it, or, for a '%' before the
+// letters of a '$' specifier of the line's kind of template, that specifier.
+void SuggestReference(const EngineProblem& p, const Source& file, LoadedNames& names,
+                      Diagnostic& d) {
+  const std::string_view line = file.Text.Line(d.Line);
+  if (p.Code == obit::kUnknownSubstitution) {  // its text is the name
+    AddSuggestion(SubstitutionSuggestion(p.Text, names.Get()), line, "[" + p.Text, 1, p.Text, d);
+    return;
+  }
+  const std::vector<int>& joins = file.JoinTemplateLines;
+  const obit::TemplateKind kind = std::binary_search(joins.begin(), joins.end(), p.Line)
+                                      ? obit::kJoinTemplate
+                                      : obit::kObituaryTemplate;
+  const std::string quoted = Quoted(p.Words);
+  if (p.Code == obit::kUnclosedSubstitution && quoted.starts_with('%')) {
+    const std::string s = SpecifierSuggestion(quoted.substr(1), kind);
+    AddSuggestion(s, line, quoted, 0, std::string_view(quoted).substr(0, s.size()), d);
+  } else if (p.Code == obit::kUndefinedSubstitution) {
+    const std::string around = "%" + quoted + "%";
+    if (std::string s = SubstitutionSuggestion(quoted, names.Get()); !s.empty()) {
+      AddSuggestion(s, line, around, 1, quoted, d);
+    } else {
+      s = SpecifierSuggestion(quoted, kind);
+      AddSuggestion(s, line, around, 0, std::string_view(around).substr(0, s.size()), d);
+    }
+  }
+}
+
+bool IsReferenceProblem(int code) {
+  return code == obit::kUnknownSubstitution || code == obit::kUndefinedSubstitution ||
+         code == obit::kUnclosedSubstitution;
+}
+
 // The engine's problems at editor lines, each at the column of its
 // offending text: the settings file's, then the definition file's.
 void AddEngineProblems(const std::vector<EngineProblem>& found, const Paths& paths,
                        const Source& settings, const Source& definitions,
                        std::vector<Diagnostic>& out) {
+  LoadedNames names;
   for (const EngineProblem& p : found) {
     const bool inSettings = IsSettingsProblem(p.Code);
     const Source& file = inSettings ? settings : definitions;
@@ -157,6 +231,7 @@ void AddEngineProblems(const std::vector<EngineProblem>& found, const Paths& pat
     out.push_back({inSettings ? paths.Settings : paths.Definitions, line, LevelOf(p),
                    obit::ProblemKindName(p.Code), p.Words, ColumnOn(file.Text, line, p.Text)});
     if (p.Code == obit::kSelectorField) SuggestField(file.Text, out.back());
+    if (IsReferenceProblem(p.Code)) SuggestReference(p, file, names, out.back());
   }
 }
 

@@ -13,6 +13,7 @@
 #include "check/chars.h"
 #include "check/check.h"
 #include "obit/obit.h"
+#include "obit/template.h"
 
 namespace check {
 
@@ -77,6 +78,7 @@ struct Source {
   std::vector<BracketLine> Definitions;  // '[' lines of Substitutions sections
   std::vector<BracketLine> Copies;       // '[' lines under a selector
   std::vector<WelcomeJoinLine> WelcomeJoins;
+  std::vector<int> JoinTemplateLines;  // join and leave templates, in order
   std::vector<LongLine> LongLines;
   EditorText Text;  // every editor line
 
@@ -161,6 +163,16 @@ int EditDistance(std::string_view a, std::string_view b);
 // The one candidate within two edits of word and nearer than every other,
 // or "" (none, a tie, or word is itself a candidate): "did you mean".
 std::string Closest(std::string_view word, const std::vector<std::string_view>& candidates);
+
+// "did you mean" for a %name% reference or a [name] line that names no
+// Substitution: the one name of names near name, or "".
+std::string SubstitutionSuggestion(std::string_view name,
+                                   const std::vector<std::string_view>& names);
+// "did you mean" for the text after a '%' that begins with the letters of
+// a '$' specifier of kind ("%K fragged" meant as "$K fragged"): that
+// specifier as written, with '$'; "" when no specifier of kind that '%' does
+// not already stand for (%G, %Q) begins there, followed by no letter.
+std::string SpecifierSuggestion(std::string_view afterPercent, obit::TemplateKind kind);
 
 // The labels of the selector's fields the loader did not understand,
 // "WeaponType, BodyState", or "" when it understood them all.

@@ -107,6 +107,8 @@ Source Scan(std::string_view contents, bool definitions, int lastRead) {
       pieces.emplace_back(RoleWords(role), piece.size());
       NoteBracketLine(role, piece, reader.LineNumber(), source);
       NoteWelcomeLine(role, piece, reader.LineNumber(), source);
+      if (role == obit::kJoinRole || role == obit::kLeaveRole)
+        source.JoinTemplateLines.push_back(reader.LineNumber());
       mode = obit::ModeAfterLine(mode, piece);
     }
     if (!reader.EndedLine()) continue;
