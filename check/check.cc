@@ -350,7 +350,7 @@ Result CheckText(const Paths& paths, std::string_view definitions,
   FindUnusedSubstitutions(scanned, paths.Definitions, out);
   ReportLongLines(scanned, paths.Definitions, out);
   ReportWelcomeJoins(scanned, paths.Definitions, out);
-  const std::vector<Silence> silences = FindSilences(definitions, paths.Definitions, out);
+  const std::vector<Silence> silences = FindSilences(scanned.Text, paths.Definitions, out);
   SortByFile(out, paths);
   AddUncovered(coverage, paths, scanned, out);
   ApplySilences(silences, paths.Definitions, out);

@@ -88,6 +88,10 @@ struct Source {
 
 EditorText EditorLines(std::string_view contents);
 
+// FindSilences of check.h, over the editor lines of the definitions.
+std::vector<Silence> FindSilences(const EditorText& definitions, const std::string& file,
+                                  std::vector<Diagnostic>& out);
+
 // Loads the definitions in contents into the started engine, through its
 // in-memory entry, as LoadObitFile does with the file's bytes.
 void LoadDefinitions(std::string_view contents);

@@ -7,8 +7,8 @@
 
 #include "check/chars.h"
 #include "check/check.h"
+#include "check/internal.h"
 #include "obit/definitions.h"  // which ':' lines start a selector, as the loader tells them
-#include "text/lines.h"
 
 namespace check {
 namespace {
@@ -50,57 +50,38 @@ bool StartsSelector(std::string_view line) {
   return obit::ModeAfterLine(obit::kExpectCommand, line) == obit::kSelectorLines;
 }
 
-// Reads the definitions editor line by editor line, as the engine's reader
-// gives the first piece of each; a piece past 255 characters adds nothing
-// that decides.
-class SilenceReader {
- public:
-  SilenceReader(const std::string& file, std::vector<Diagnostic>& out) : file_(file), out_(out) {}
-
-  void Read(std::string_view line, int number) {
-    std::vector<std::string> unknown;
-    if (ReadIgnoreComment(line, pending_, unknown)) {
-      ReportUnknownKinds(unknown, line, number, file_, out_);
-      return;
-    }
-    if (line.empty() || line[0] == '#') return;
-    if (selector_ > 0 && line[0] == ':') {
-      silences_[selector_ - 1].LastLine = number - 1;
-      selector_ = 0;
-    }
-    if (pending_.empty()) return;
-    silences_.push_back({std::move(pending_), number, number});
-    pending_.clear();
-    if (StartsSelector(line)) selector_ = silences_.size();
-  }
-
-  std::vector<Silence> Finish(int lineCount) {
-    if (selector_ > 0) silences_[selector_ - 1].LastLine = lineCount;
-    return std::move(silences_);
-  }
-
- private:
-  const std::string& file_;
-  std::vector<Diagnostic>& out_;
-  std::vector<Silence> silences_;
-  std::vector<std::string> pending_;  // kinds of a comment still to cover a line
-  std::size_t selector_ = 0;          // silences_[selector_ - 1] runs to the next ':' line
-};
-
 }  // namespace
+
+std::vector<Silence> FindSilences(const EditorText& definitions, const std::string& file,
+                                  std::vector<Diagnostic>& out) {
+  std::vector<Silence> silences;
+  std::vector<std::string> pending;  // kinds of a comment still to cover a line
+  std::size_t selector = 0;          // silences[selector - 1] runs to the next ':' line
+  const int count = static_cast<int>(definitions.Lines.size());
+  for (int number = 1; number <= count; ++number) {
+    const std::string_view line = definitions.Lines[number - 1];
+    std::vector<std::string> unknown;
+    if (ReadIgnoreComment(line, pending, unknown)) {
+      ReportUnknownKinds(unknown, line, number, file, out);
+      continue;
+    }
+    if (line.empty() || line[0] == '#') continue;
+    if (selector > 0 && line[0] == ':') {
+      silences[selector - 1].LastLine = number - 1;
+      selector = 0;
+    }
+    if (pending.empty()) continue;
+    silences.push_back({std::move(pending), number, number});
+    pending.clear();
+    if (StartsSelector(line)) selector = silences.size();
+  }
+  if (selector > 0) silences[selector - 1].LastLine = count;
+  return silences;
+}
 
 std::vector<Silence> FindSilences(std::string_view definitions, const std::string& file,
                                   std::vector<Diagnostic>& out) {
-  SilenceReader silences(file, out);
-  text::LineReader reader(definitions);
-  std::string_view piece;
-  int number = 0;
-  bool first = true;
-  while (reader.Next(piece)) {
-    if (first) silences.Read(piece, ++number);
-    first = reader.EndedLine();
-  }
-  return silences.Finish(number);
+  return FindSilences(EditorLines(definitions), file, out);
 }
 
 void ApplySilences(const std::vector<Silence>& silences, const std::string& file,
