@@ -306,8 +306,8 @@ std::vector<Answerer> FindAnswerers(const std::vector<int>& answers, const Sourc
   for (int index : indices) {
     const obit::Selector& selector = selectors[index];
     const int line = file.ToPhysical(selector.Line);
-    answerers.push_back({line, std::string(file.Text.Line(line)),
-                         std::string(selector.Messages.front())});
+    answerers.push_back(
+        {line, std::string(file.Text.Line(line)), std::string(selector.Messages.front())});
   }
   return answerers;
 }

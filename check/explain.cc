@@ -69,8 +69,8 @@ std::string SelectorText(const Result& result, const EditorText& lines, int inde
 
 // The findings for one death: at the winner's line, the death, the
 // selector, its messages and the selectors passed over on the way.
-void ExplainDeath(const Death& d, const Paths& paths, const Result& result,
-                  const EditorText& lines, std::vector<Diagnostic>& out) {
+void ExplainDeath(const Death& d, const Paths& paths, const Result& result, const EditorText& lines,
+                  std::vector<Diagnostic>& out) {
   const std::vector<obit::Selector>& selectors = obit::State().Selectors;
   std::string passed;
   for (std::size_t i = 0; i < selectors.size(); ++i) {

@@ -53,8 +53,7 @@ std::string DescribePiece(const char* role, std::size_t length) {
 
 // Notes a '[' line of the given role.
 void NoteBracketLine(obit::LineRole role, std::string_view line, int number, Source& source) {
-  if (role == obit::kCopyRole)
-    source.Copies.push_back({obit::BracketName(line), number});
+  if (role == obit::kCopyRole) source.Copies.push_back({obit::BracketName(line), number});
   if (role == obit::kSubstitutionNameRole)
     source.Definitions.push_back({obit::BracketName(line), number});
 }
