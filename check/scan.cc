@@ -93,6 +93,7 @@ LongLine MakeLongLine(int line, const std::vector<std::pair<const char*, std::si
 Source Scan(std::string_view contents, bool definitions, int lastRead) {
   Source source;
   source.Physical.reserve(contents.size() / 32);  // most lines are longer
+  source.Text.Lines.reserve(contents.size() / 32);
   text::LineReader reader(contents);
   obit::LoadMode mode = obit::kExpectCommand;
   std::string_view piece;
