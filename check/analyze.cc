@@ -8,7 +8,6 @@
 #include <optional>
 #include <string>
 #include <unordered_map>
-#include <unordered_set>
 
 #include "check/internal.h"
 #include "obit/obit.h"
@@ -261,18 +260,38 @@ struct SameName {
   }
 };
 
-// Names of Substitutions, compared as the engine compares them.
-using Names = std::unordered_set<std::string_view, NameHash, SameName>;
+// What the check knows of one name of a Substitution, compared as the
+// engine compares names. The table of every name is made once, from the
+// '[' lines, so that a file of thousands of definitions and copies is
+// checked in linear time.
+struct NameUse {
+  int FirstDefinition = 0;  // the engine line of the first '[' line defining it
+  int LastCopy = 0;         // the engine line of the last [name] line copying it; 0: none
+  bool Referenced = false;  // a template refers to it
+  // Found by lookups, and neither copied below its definition nor referenced.
+  bool Pending() const { return LastCopy < FirstDefinition && !Referenced; }
+};
+using NameTable = std::unordered_map<std::string_view, NameUse, NameHash, SameName>;
 
-// The names of Substitutions still to be found used, each marked when a
-// template refers to it.
-using Pending = std::unordered_map<std::string_view, bool, NameHash, SameName>;
+NameTable MakeNameTable(const Source& source) {
+  NameTable names;
+  names.reserve(source.Definitions.size());
+  for (const BracketLine& definition : source.Definitions) {
+    NameUse& use = names[definition.Name];
+    if (use.FirstDefinition == 0) use.FirstDefinition = definition.Line;
+  }
+  for (const BracketLine& copy : source.Copies) {
+    if (const auto found = names.find(copy.Name); found != names.end())
+      found->second.LastCopy = std::max(found->second.LastCopy, copy.Line);
+  }
+  return names;
+}
 
 // Marks the names that the %name% references of text name, read as
 // rendering reads them: a reference that rendering cannot fill (no
 // Substitution of that name with entries) is text, and its closing '%' may
 // open the next one.
-void MarkReferences(std::string_view text, Pending& pending, std::size_t& left) {
+void MarkReferences(std::string_view text, NameTable& names, std::size_t& left) {
   const obit::ObitState& st = obit::State();
   obit::TemplateScanner scan(text, obit::kReferencesAsRendered);
   obit::TemplatePiece piece;
@@ -283,8 +302,8 @@ void MarkReferences(std::string_view text, Pending& pending, std::size_t& left) 
       scan.Decline();
       continue;
     }
-    if (const auto p = pending.find(piece.Name); p != pending.end() && !p->second) {
-      p->second = true;
+    if (const auto use = names.find(piece.Name); use != names.end() && use->second.Pending()) {
+      use->second.Referenced = true;
       --left;
     }
   }
@@ -292,38 +311,19 @@ void MarkReferences(std::string_view text, Pending& pending, std::size_t& left) 
 
 // Walks every template of the loaded state, until every pending name is
 // found used.
-void MarkReferenced(Pending& pending) {
+void MarkReferenced(NameTable& names) {
   const obit::ObitState& st = obit::State();
-  std::size_t left = pending.size();
+  std::size_t left = std::count_if(names.begin(), names.end(),
+                                   [](const auto& entry) { return entry.second.Pending(); });
   const auto mark = [&](const auto& templates) {
     for (std::string_view m : templates) {
       if (left == 0) return;
-      MarkReferences(m, pending, left);
+      MarkReferences(m, names, left);
     }
   };
   for (const obit::Selector& s : st.Selectors) mark(s.Messages);
   mark(st.ConnectMessages);
   mark(st.DisconnectMessages);
-}
-
-// Whether a [name] line below the definition copies it.
-// The last line of each name's [name] copies: a definition is copied when
-// a copy of its name stands below it. One pass over the copies, so that a
-// file of thousands of copies is checked in linear time.
-using LastCopies = std::unordered_map<std::string_view, int, NameHash, SameName>;
-
-LastCopies FindLastCopies(const Source& source) {
-  LastCopies last;
-  for (const NamedLine& copy : source.Copies) {
-    int& line = last[copy.Name];
-    line = std::max(line, copy.Line);
-  }
-  return last;
-}
-
-bool IsCopied(const NamedLine& definition, const LastCopies& copies) {
-  const auto found = copies.find(definition.Name);
-  return found != copies.end() && found->second > definition.Line;
 }
 
 // Who answers the deaths that only narrowed runs show.
@@ -444,24 +444,17 @@ void FindUnusedSubstitutions(const Source& source, const std::string& file,
                              std::vector<Diagnostic>& out) {
   // A later Substitution of a name already defined is never found; of the
   // first ones, those no [name] line copies wait for a reference.
-  Pending pending;
-  Names seen;
-  const LastCopies copies = FindLastCopies(source);
-  for (const NamedLine& definition : source.Definitions) {
-    if (seen.insert(definition.Name).second && !IsCopied(definition, copies))
-      pending.emplace(definition.Name, false);
-  }
-  MarkReferenced(pending);
-  seen.clear();
-  for (const NamedLine& definition : source.Definitions) {
-    const std::string_view name = definition.Name;
+  NameTable names = MakeNameTable(source);
+  MarkReferenced(names);
+  for (const BracketLine& definition : source.Definitions) {
+    const NameUse& use = names.find(definition.Name)->second;
     const int line = source.ToPhysical(definition.Line);
-    const std::string& shown = definition.Name;
-    if (!seen.insert(name).second) {
+    const std::string shown(definition.Name);
+    if (use.FirstDefinition != definition.Line) {
       out.push_back({file, line, "warning", "unused-substitution",
                      "Substitution '" + shown +
                          "' is never used: one of the same name above is always found first"});
-    } else if (const auto found = pending.find(name); found != pending.end() && !found->second) {
+    } else if (use.Pending()) {
       out.push_back({file, line, "warning", "unused-substitution",
                      "Substitution '" + shown + "' is never used: no template refers to %" + shown +
                          "% and no [" + shown + "] line copies it"});
@@ -479,6 +472,23 @@ void ReportLongLines(const Source& source, const std::string& file, std::vector<
       message += (k == 0 ? "" : k + 1 == line.Pieces.size() ? " and " : ", ") + line.Pieces[k];
     message += "; grindle's report numbers every later line " + std::to_string(extra) + " higher";
     out.push_back({file, line.Line, "warning", "long-line", message});
+  }
+}
+
+void ReportWelcomeJoins(const Source& source, const std::string& file,
+                        std::vector<Diagnostic>& out) {
+  int last = 0;  // one finding per editor line, for its first token
+  for (const WelcomeJoinLine& join : source.WelcomeJoins) {
+    const int line = source.ToPhysical(join.Line);
+    if (line == last) continue;
+    last = line;
+    const std::string token(join.Token);
+    out.push_back({file, line, "warning", "join-line-in-welcome",
+                   "the welcome text holds '" + token +
+                       "', which only a join or leave template fills: is the ':Connect' or "
+                       "':Disconnect' line above it lost?",
+                   ColumnOf(source.Text.Line(line), token),
+                   static_cast<int>(Characters(token).size())});
   }
 }
 

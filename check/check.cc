@@ -46,24 +46,35 @@ bool IsSettingsProblem(int code) {
 
 }  // namespace
 
-std::vector<std::string> EditorLines(std::string_view contents) {
-  std::vector<std::string> lines(1);
+void EditorText::Add(std::string_view piece, bool endsLine) {
+  if (starting_) {
+    open_ = piece;
+    joined_ = false;
+  } else if (!joined_ && piece.data() == open_.data() + open_.size()) {
+    open_ = std::string_view(open_.data(), open_.size() + piece.size());
+  } else {
+    if (!joined_) Joined.emplace_back(open_);
+    joined_ = true;
+    Joined.back() += piece;
+    open_ = Joined.back();
+  }
+  starting_ = endsLine;
+  if (endsLine) Lines.push_back(open_);
+}
+
+EditorText EditorLines(std::string_view contents) {
+  EditorText text;
   text::LineReader reader(contents);
   std::string_view piece;
-  while (reader.Next(piece)) {
-    lines.back() += piece;
-    if (reader.EndedLine()) lines.emplace_back();
-  }
-  lines.pop_back();
-  return lines;
+  while (reader.Next(piece)) text.Add(piece, reader.EndedLine());
+  return text;
 }
 
 namespace {
 
 // Where the offending text stands on its editor line.
-int ColumnOn(const std::vector<std::string>& lines, int line, std::string_view text) {
-  if (line <= 0 || line > static_cast<int>(lines.size())) return 1;
-  return ColumnOf(lines[line - 1], text);
+int ColumnOn(const EditorText& lines, int line, std::string_view text) {
+  return ColumnOf(lines.Line(line), text);
 }
 
 // A folder of this process's own under the temporary folder, removed at
@@ -115,16 +126,10 @@ std::vector<EngineProblem> Load(const Paths& paths, std::string_view definitions
   return found;
 }
 
-// The text read from a file: as the engine counts lines, and as an editor.
-struct FileText {
-  Source Scanned;
-  std::vector<std::string> Lines;
-};
-
 // "did you mean" for a selector field the engine could not read: its words
 // are "Parse Error in FIELD; value = 'VALUE'", and the engine's words stay
 // as they are, the suggestion after them.
-void SuggestField(const std::vector<std::string>& lines, Diagnostic& d) {
+void SuggestField(const EditorText& lines, Diagnostic& d) {
   constexpr std::string_view kLead = "Parse Error in ", kValue = "; value = '";
   const std::string_view words = d.Message;
   const std::size_t at = words.find(kValue);
@@ -134,24 +139,99 @@ void SuggestField(const std::vector<std::string>& lines, Diagnostic& d) {
   // A copy: the message that words views is added to below.
   const std::string value(words.substr(from, words.size() - 1 - from));
   d.Suggestion = FieldSuggestion(field, value);
-  if (d.Suggestion.empty() || d.Line <= 0 || d.Line > static_cast<int>(lines.size())) return;
+  if (d.Suggestion.empty() || lines.Line(d.Line).empty()) return;
   d.Message += "; did you mean '" + d.Suggestion + "'?";
-  d.Column = ColumnOf(lines[d.Line - 1], value);
+  d.Column = ColumnOf(lines.Line(d.Line), value);
   d.Length = static_cast<int>(Characters(value).size());
+}
+
+// Adds suggestion to d, said after the engine's words, with Column and
+// Length on the text it replaces: replaced, offset characters into around
+// on line. Nothing when around is not on the line (a template copied by a
+// [name] line is reported at that line).
+void AddSuggestion(const std::string& suggestion, std::string_view line, std::string_view around,
+                   int offset, std::string_view replaced, Diagnostic& d) {
+  if (suggestion.empty() || around.empty() || line.find(around) == std::string_view::npos) return;
+  d.Suggestion = suggestion;
+  d.Message += "; did you mean '" + suggestion + "'?";
+  d.Column = ColumnOf(line, around) + offset;
+  d.Length = static_cast<int>(Characters(replaced).size());
+}
+
+// The text between the first and the last "'" of words: the engine quotes
+// there the name of a reference ("Substitution 'NAME' not defined!") or
+// the text from an unclosed '%' ("Started substitution '%REST' ...").
+std::string Quoted(std::string_view words) {
+  const std::size_t open = words.find('\''), close = words.rfind('\'');
+  if (open == std::string_view::npos || close <= open) return {};
+  return std::string(words.substr(open + 1, close - open - 1));
+}
+
+// The names of the Substitutions loaded, made once for the problems that
+// ask for them.
+class LoadedNames {
+ public:
+  const std::vector<std::string_view>& Get() {
+    if (!made_)
+      for (const obit::Substitution* s = obit::State().SubstitutionList; s; s = s->Next)
+        names_.push_back(s->Name);
+    made_ = true;
+    return names_;
+  }
+
+ private:
+  bool made_ = false;
+  std::vector<std::string_view> names_;
+};
+
+// "did you mean" for a reference or a [name] line that names no
+// Substitution: a Substitution's name near it, or, for a '%' before the
+// letters of a '$' specifier of the line's kind of template, that specifier.
+void SuggestReference(const EngineProblem& p, const Source& file, LoadedNames& names,
+                      Diagnostic& d) {
+  const std::string_view line = file.Text.Line(d.Line);
+  if (p.Code == obit::kUnknownSubstitution) {  // its text is the name
+    AddSuggestion(SubstitutionSuggestion(p.Text, names.Get()), line, "[" + p.Text, 1, p.Text, d);
+    return;
+  }
+  const std::vector<int>& joins = file.JoinTemplateLines;
+  const obit::TemplateKind kind = std::binary_search(joins.begin(), joins.end(), p.Line)
+                                      ? obit::kJoinTemplate
+                                      : obit::kObituaryTemplate;
+  const std::string quoted = Quoted(p.Words);
+  if (p.Code == obit::kUnclosedSubstitution && quoted.starts_with('%')) {
+    const std::string s = SpecifierSuggestion(quoted.substr(1), kind);
+    AddSuggestion(s, line, quoted, 0, std::string_view(quoted).substr(0, s.size()), d);
+  } else if (p.Code == obit::kUndefinedSubstitution) {
+    const std::string around = "%" + quoted + "%";
+    if (std::string s = SubstitutionSuggestion(quoted, names.Get()); !s.empty()) {
+      AddSuggestion(s, line, around, 1, quoted, d);
+    } else {
+      s = SpecifierSuggestion(quoted, kind);
+      AddSuggestion(s, line, around, 0, std::string_view(around).substr(0, s.size()), d);
+    }
+  }
+}
+
+bool IsReferenceProblem(int code) {
+  return code == obit::kUnknownSubstitution || code == obit::kUndefinedSubstitution ||
+         code == obit::kUnclosedSubstitution;
 }
 
 // The engine's problems at editor lines, each at the column of its
 // offending text: the settings file's, then the definition file's.
 void AddEngineProblems(const std::vector<EngineProblem>& found, const Paths& paths,
-                       const FileText& settings, const FileText& definitions,
+                       const Source& settings, const Source& definitions,
                        std::vector<Diagnostic>& out) {
+  LoadedNames names;
   for (const EngineProblem& p : found) {
     const bool inSettings = IsSettingsProblem(p.Code);
-    const FileText& file = inSettings ? settings : definitions;
-    const int line = file.Scanned.ToPhysical(p.Line);
+    const Source& file = inSettings ? settings : definitions;
+    const int line = file.ToPhysical(p.Line);
     out.push_back({inSettings ? paths.Settings : paths.Definitions, line, LevelOf(p),
-                   obit::ProblemKindName(p.Code), p.Words, ColumnOn(file.Lines, line, p.Text)});
-    if (p.Code == obit::kSelectorField) SuggestField(file.Lines, out.back());
+                   obit::ProblemKindName(p.Code), p.Words, ColumnOn(file.Text, line, p.Text)});
+    if (p.Code == obit::kSelectorField) SuggestField(file.Text, out.back());
+    if (IsReferenceProblem(p.Code)) SuggestReference(p, file, names, out.back());
   }
 }
 
@@ -189,8 +269,12 @@ int LastLineRead(const std::vector<EngineProblem>& found) {
 }
 
 // The '[' lines at editor lines.
-std::vector<NamedLine> ToEditorLines(std::vector<NamedLine> named, const Source& source) {
-  for (NamedLine& n : named) n.Line = source.ToPhysical(n.Line);
+std::vector<NamedLine> ToEditorLines(const std::vector<BracketLine>& bracketLines,
+                                     const Source& source) {
+  std::vector<NamedLine> named;
+  named.reserve(bracketLines.size());
+  for (const BracketLine& b : bracketLines)
+    named.push_back({std::string(b.Name), source.ToPhysical(b.Line)});
   return named;
 }
 
@@ -211,7 +295,7 @@ std::vector<int> AnswerLines(const std::vector<int>& answers, const Source& sour
 }
 
 // The selectors that answer deaths, each once, by line.
-std::vector<Answerer> FindAnswerers(const std::vector<int>& answers, const FileText& file) {
+std::vector<Answerer> FindAnswerers(const std::vector<int>& answers, const Source& file) {
   std::vector<int> indices;
   for (int index : answers)
     if (index >= 0) indices.push_back(index);
@@ -221,10 +305,9 @@ std::vector<Answerer> FindAnswerers(const std::vector<int>& answers, const FileT
   const std::vector<obit::Selector>& selectors = obit::State().Selectors;
   for (int index : indices) {
     const obit::Selector& selector = selectors[index];
-    const int line = file.Scanned.ToPhysical(selector.Line);
-    const bool known = line > 0 && line <= static_cast<int>(file.Lines.size());
-    answerers.push_back({line, known ? file.Lines[line - 1] : std::string(),
-                         std::string(selector.Messages.front())});
+    const int line = file.ToPhysical(selector.Line);
+    answerers.push_back(
+        {line, std::string(file.Text.Line(line)), std::string(selector.Messages.front())});
   }
   return answerers;
 }
@@ -251,31 +334,30 @@ Result CheckText(const Paths& paths, std::string_view definitions,
     text::ReadWholeFile(paths.Settings.c_str(), onDisk);  // missing: the engine says so
     settingsText = &onDisk;
   }
-  const FileText settings{ScanSettings(*settingsText), EditorLines(*settingsText)};
+  const Source settings = ScanSettings(*settingsText);
   const std::vector<EngineProblem> found =
       Load(paths, definitions, settingsText == &onDisk ? nullptr : settingsText);
-  const FileText source{ScanDefinitions(definitions, LastLineRead(found)),
-                        EditorLines(definitions)};
+  const Source scanned = ScanDefinitions(definitions, LastLineRead(found));
 
   std::vector<Diagnostic>& out = result.Diagnostics;
-  AddEngineProblems(found, paths, settings, source, out);
-  FindIgnoredSettings(*settingsText, settings.Scanned, paths.Settings, out);
+  AddEngineProblems(found, paths, settings, scanned, out);
+  FindIgnoredSettings(*settingsText, settings, paths.Settings, out);
   const Coverage coverage = FindCoverage();
   const std::vector<int>& answers = coverage.Answers;
-  const Source& scanned = source.Scanned;
   FindUnreachable(coverage, scanned, paths.Definitions, out);
   FindUnreadFields(coverage, scanned, paths.Definitions, out);
   FindSilentSelectors(coverage, scanned, paths.Definitions, out);
   FindUnusedSubstitutions(scanned, paths.Definitions, out);
   ReportLongLines(scanned, paths.Definitions, out);
-  const std::vector<Silence> silences = FindSilences(definitions, paths.Definitions, out);
+  ReportWelcomeJoins(scanned, paths.Definitions, out);
+  const std::vector<Silence> silences = FindSilences(scanned.Text, paths.Definitions, out);
   SortByFile(out, paths);
   AddUncovered(coverage, paths, scanned, out);
   ApplySilences(silences, paths.Definitions, out);
   result.Answers = AnswerLines(answers, scanned);
-  result.Answerers = FindAnswerers(answers, source);
+  result.Answerers = FindAnswerers(answers, scanned);
   result.SelectorCount = static_cast<int>(obit::State().Selectors.size());
-  AddEditorIndex(source.Scanned, result);
+  AddEditorIndex(scanned, result);
   return result;
 }
 

@@ -130,6 +130,24 @@ const FixtureCase kFixtureCases[] = {
      "testdata/lookalike_fields.txt:3:1: warning: KillerGender not understood, so it accepts "
      "every value: the selector takes 0 deaths of the default run that a later selector naming "
      "such a value would answer [field-accepts-all]\n"},
+    // A misspelt Substitution name gets the one near name, at the name; a
+    // '%' before a '$' specifier's letters gets the specifier of the line's
+    // kind of template ($N only in a join template), not before a word.
+    {"suggestions.txt",
+     "testdata/suggestions.txt:8:9: error: Substitution 'fride' not defined!; did you mean "
+     "'fried'? [undefined-substitution]\n"
+     "testdata/suggestions.txt:9:1: error: Started substitution '%K fragged $V' with no closing "
+     "%; did you mean '$K'? [unclosed-substitution]\n"
+     "testdata/suggestions.txt:10:5: error: Substitution 'V was hit by ' not defined!; did you "
+     "mean '$V'? [undefined-substitution]\n"
+     "testdata/suggestions.txt:11:1: error: Started substitution '%N' with no closing % "
+     "[unclosed-substitution]\n"
+     "testdata/suggestions.txt:12:2: error: unknown obit substitution: weapn; did you mean "
+     "'weapon'? [unknown-substitution]\n"
+     "testdata/suggestions.txt:14:1: error: Started substitution '%N joined' with no closing %; "
+     "did you mean '$N'? [unclosed-substitution]\n"
+     "testdata/suggestions.txt:15:1: error: Substitution 'Killer' not defined! "
+     "[undefined-substitution]\n"},
     // Two selectors stacked over one set of messages: the first has none,
     // so its rocket kills go to the enemy catch-all.
     {"stacked.txt",
@@ -171,6 +189,16 @@ const FixtureCase kFixtureCases[] = {
      "testdata/coverage.txt:12:1: note: no message for: death by another player by Suicide, killer "
      "female or neuter, any victim gender, any power, any body state (shown by "
      "'grindle weapon=suicide killertype=e') [narrowed-run-uncovered]\n"},
+    // Join templates read as welcome text, their ':Connect' line lost: each
+    // line holding the join name specifier, in any case, at its first one;
+    // a '$' of other text and the real leave template below pass.
+    {"welcome_join.txt",
+     "testdata/welcome_join.txt:5:1: warning: the welcome text holds '$N', which only a join or "
+     "leave template fills: is the ':Connect' or ':Disconnect' line above it lost? "
+     "[join-line-in-welcome]\n"
+     "testdata/welcome_join.txt:6:9: warning: the welcome text holds '$n', which only a join or "
+     "leave template fills: is the ':Connect' or ':Disconnect' line above it lost? "
+     "[join-line-in-welcome]\n"},
     // Settings warnings come first, at their line in Varnook.ini.
     // "# grindle-check: ignore" silences its kinds on the next line, or on the
     // next selector up to the next ':' line; other kinds, later lines and a
@@ -301,6 +329,32 @@ TEST(SuggestTest, ClosestIsUniqueAndNear) {
     SCOPED_TRACE(c.word);
     EXPECT_EQ(c.expected, Closest(c.word, words));
   }
+}
+
+// A '%' meant as '$': the engine's own specifiers of the template's kind,
+// as written, unless '%' already stands for them or a word goes on.
+TEST(SuggestTest, SpecifierAfterPercent) {
+  const struct {
+    const char* afterPercent;
+    obit::TemplateKind kind;
+    const char* expected;
+  } cases[] = {
+      {"K fragged", obit::kObituaryTemplate, "$K"},
+      {"hisk's gun", obit::kObituaryTemplate, "$hisk"},  // case as written
+      {"Killer", obit::kObituaryTemplate, ""},           // a word, not $K
+      {"Q", obit::kObituaryTemplate, ""},                // %Q renders as $Q
+      {"N joined", obit::kObituaryTemplate, ""},         // no $N in an obituary
+      {"N joined", obit::kJoinTemplate, "$N"},
+      {"V", obit::kJoinTemplate, ""},
+      {"", obit::kObituaryTemplate, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.afterPercent);
+    EXPECT_EQ(c.expected, SpecifierSuggestion(c.afterPercent, c.kind));
+  }
+  // A name defined twice, in any case, is one candidate.
+  EXPECT_EQ("fried", SubstitutionSuggestion("fride", {"fried", "Fried", "weapon"}));
+  EXPECT_EQ("", SubstitutionSuggestion("", {"a"}));
 }
 
 // A suggestion covers the text it replaces, counted as an editor counts

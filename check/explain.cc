@@ -62,15 +62,15 @@ std::string UnreadFields(const obit::Selector& s) {
   return names.empty() ? "" : " (" + names + " not understood, so it accepts every value)";
 }
 
-std::string SelectorText(const Result& result, const std::vector<std::string>& lines, int index) {
+std::string SelectorText(const Result& result, const EditorText& lines, int index) {
   const int line = result.SelectorLines[index];
-  return line > 0 && line <= static_cast<int>(lines.size()) ? lines[line - 1] : std::string();
+  return std::string(lines.Line(line));
 }
 
 // The findings for one death: at the winner's line, the death, the
 // selector, its messages and the selectors passed over on the way.
-void ExplainDeath(const Death& d, const Paths& paths, const Result& result,
-                  const std::vector<std::string>& lines, std::vector<Diagnostic>& out) {
+void ExplainDeath(const Death& d, const Paths& paths, const Result& result, const EditorText& lines,
+                  std::vector<Diagnostic>& out) {
   const std::vector<obit::Selector>& selectors = obit::State().Selectors;
   std::string passed;
   for (std::size_t i = 0; i < selectors.size(); ++i) {
@@ -126,7 +126,7 @@ std::vector<Diagnostic> Explain(std::string_view selection, const Paths& paths,
   std::string error;
   std::vector<Diagnostic> out;
   if (!ReadSelection(selection, sel, error)) return out;
-  const std::vector<std::string> lines = EditorLines(definitions);
+  const EditorText lines = EditorLines(definitions);
   for (const Death& d : SelectedDeaths(sel)) ExplainDeath(d, paths, result, lines, out);
   return out;
 }

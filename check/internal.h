@@ -5,6 +5,7 @@
 #define GRINDLE_CHECK_INTERNAL_H_
 
 #include <climits>
+#include <deque>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "check/chars.h"
 #include "check/check.h"
 #include "obit/obit.h"
+#include "obit/template.h"
 
 namespace grindle::check {
 
@@ -22,24 +24,73 @@ struct LongLine {
   std::vector<std::string> Pieces;  // what the engine makes of each piece
 };
 
+// The text of each editor line, put together from the engine reader's
+// pieces, for the columns of the engine's problems, hovers and --explain:
+// a view of the contents where the pieces follow each other there (every
+// line but one with a NUL byte in a long line), else of a joined copy.
+// Views into Joined stay valid as it grows and when the whole is moved.
+struct EditorText {
+  std::vector<std::string_view> Lines;
+  std::deque<std::string> Joined;
+
+  EditorText() = default;
+  EditorText(EditorText&&) = default;
+  EditorText& operator=(EditorText&&) = default;
+  EditorText(const EditorText&) = delete;
+  EditorText& operator=(const EditorText&) = delete;
+
+  // The text of an editor line, "" for a line that is not in the file.
+  std::string_view Line(int line) const {
+    return line > 0 && line <= static_cast<int>(Lines.size()) ? Lines[line - 1]
+                                                              : std::string_view();
+  }
+
+  // Adds the engine reader's next piece, which may end an editor line.
+  void Add(std::string_view piece, bool endsLine);
+
+ private:
+  std::string_view open_;  // the editor line being put together
+  bool joined_ = false;    // open_ views Joined.back()
+  bool starting_ = true;   // the next piece starts an editor line
+};
+
+// A '[' line and the name in it, a view of the text scanned.
+struct BracketLine {
+  std::string_view Name;
+  int Line = 0;
+};
+
+// A line of the welcome text that holds a join or leave template's name
+// specifier, as written ("$N", "$n"): a join or leave template whose
+// ':Connect' or ':Disconnect' line was lost, read as welcome text.
+struct WelcomeJoinLine {
+  std::string_view Token;
+  int Line = 0;
+};
+
 // What the checker reads from a data file itself, with the engine's rules
 // (text::LineReader) and, for the definition file, the loader's line roles
 // and modes (obit/definitions.h).
 struct Source {
   std::vector<int> Physical;  // engine line n stands on editor line Physical[n - 1]
   int LineCount = 0;          // lines as an editor counts them
-  // As the engine counts lines:
-  std::vector<NamedLine> Definitions;  // '[' lines of Substitutions sections
-  std::vector<NamedLine> Copies;       // '[' lines under a selector
+  // As the engine counts lines, viewing the text scanned (which outlives them):
+  std::vector<BracketLine> Definitions;  // '[' lines of Substitutions sections
+  std::vector<BracketLine> Copies;       // '[' lines under a selector
+  std::vector<WelcomeJoinLine> WelcomeJoins;
+  std::vector<int> JoinTemplateLines;  // join and leave templates, in order
   std::vector<LongLine> LongLines;
+  EditorText Text;  // every editor line
 
   // The editor's line for an engine line; 0 stays 0.
   int ToPhysical(int engineLine) const;
 };
 
-// The text of each editor line, put together from the engine reader's
-// pieces, for the columns of the engine's problems, hovers and --explain.
-std::vector<std::string> EditorLines(std::string_view contents);
+EditorText EditorLines(std::string_view contents);
+
+// FindSilences of check.h, over the editor lines of the definitions.
+std::vector<Silence> FindSilences(const EditorText& definitions, const std::string& file,
+                                  std::vector<Diagnostic>& out);
 
 // Loads the definitions in contents into the started engine, through its
 // in-memory entry, as LoadObitFile does with the file's bytes.
@@ -103,6 +154,8 @@ void FindSilentSelectors(const Coverage& coverage, const Source& source, const s
 void FindUnusedSubstitutions(const Source& source, const std::string& file,
                              std::vector<Diagnostic>& out);
 void ReportLongLines(const Source& source, const std::string& file, std::vector<Diagnostic>& out);
+void ReportWelcomeJoins(const Source& source, const std::string& file,
+                        std::vector<Diagnostic>& out);
 // Varnook.ini lines the engine ignores (no '=', a key it does not know,
 // blanks around '=') or reads as 0 (a value with no number), at editor
 // lines through source.
@@ -114,6 +167,16 @@ int EditDistance(std::string_view a, std::string_view b);
 // The one candidate within two edits of word and nearer than every other,
 // or "" (none, a tie, or word is itself a candidate): "did you mean".
 std::string Closest(std::string_view word, const std::vector<std::string_view>& candidates);
+
+// "did you mean" for a %name% reference or a [name] line that names no
+// Substitution: the one name of names near name, or "".
+std::string SubstitutionSuggestion(std::string_view name,
+                                   const std::vector<std::string_view>& names);
+// "did you mean" for the text after a '%' that begins with the letters of
+// a '$' specifier of kind ("%K fragged" meant as "$K fragged"): that
+// specifier as written, with '$'; "" when no specifier of kind that '%' does
+// not already stand for (%G, %Q) begins there, followed by no letter.
+std::string SpecifierSuggestion(std::string_view afterPercent, obit::TemplateKind kind);
 
 // The labels of the selector's fields the loader did not understand,
 // "WeaponType, BodyState", or "" when it understood them all.

@@ -21,6 +21,9 @@ constexpr KindInfo kAnalysisKinds[] = {
      "Deaths that only a run narrowed to one weapon shows and no selector answers."},
     {"unused-substitution", "A Substitution that no template and no [name] line uses."},
     {"long-line", "A line the engine reads as two or more lines of 255 characters."},
+    {"join-line-in-welcome",
+     "A welcome line holding $N: join or leave templates whose :Connect or :Disconnect line "
+     "is lost."},
     {"unknown-ignore-kind", "A grindle-check: ignore comment names no kind of finding."},
     {"ignored-setting", "A Varnook.ini line the engine ignores: no '=', or no key it knows."},
     {"unreadable-setting-value", "A Varnook.ini value with no number, read as 0."},

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <fstream>
+#include <sstream>
 #include <string>
 
 #include "check/check.h"
@@ -144,6 +146,31 @@ TEST(KindsTest, NamesAreDistinct) {
   const std::vector<KindInfo>& kinds = Kinds();
   for (std::size_t i = 0; i < kinds.size(); ++i)
     for (std::size_t j = i + 1; j < kinds.size(); ++j) EXPECT_STRNE(kinds[i].Name, kinds[j].Name);
+}
+
+// The guide and the manual page name every kind an author may meet (the
+// tests run in check/): a kind added without its entry fails here.
+TEST(KindsTest, EveryKindIsDocumented) {
+  const auto read = [](const char* path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+  };
+  const std::string guide = read("../docs/checking.md");
+  const std::string manual = read("../docs/grindle-check.1.in");
+  ASSERT_FALSE(guide.empty());
+  ASSERT_FALSE(manual.empty());
+  for (const KindInfo& kind : Kinds()) {
+    SCOPED_TRACE(kind.Name);
+    const std::string name = kind.Name;
+    std::string roff;  // the manual writes each '-' of a name as "\-"
+    for (char c : name) roff += c == '-' ? std::string("\\-") : std::string(1, c);
+    // A row of the guide's table of the engine's kinds, or a section.
+    EXPECT_TRUE(guide.find("| `" + name + "` |") != std::string::npos ||
+                guide.find("### " + name + "\n") != std::string::npos);
+    EXPECT_NE(std::string::npos, manual.find(".B " + roff + "\n"));
+  }
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 
 #include "check/internal.h"
 #include "obit/definitions.h"
+#include "obit/template.h"
 #include "text/lines.h"
 
 namespace grindle::check {
@@ -52,10 +53,27 @@ std::string DescribePiece(const char* role, std::size_t length) {
 
 // Notes a '[' line of the given role.
 void NoteBracketLine(obit::LineRole role, std::string_view line, int number, Source& source) {
-  if (role == obit::kCopyRole)
-    source.Copies.push_back({std::string(obit::BracketName(line)), number});
+  if (role == obit::kCopyRole) source.Copies.push_back({obit::BracketName(line), number});
   if (role == obit::kSubstitutionNameRole)
-    source.Definitions.push_back({std::string(obit::BracketName(line)), number});
+    source.Definitions.push_back({obit::BracketName(line), number});
+}
+
+// The name specifier of a join template ("$N") in a welcome line, as the
+// engine's scanner of join templates reads it; "" when it holds none.
+std::string_view JoinNameToken(std::string_view line) {
+  obit::TemplateScanner scan(line, obit::kSpecifiersAsChecked, obit::kJoinTemplate);
+  obit::TemplatePiece piece;
+  while (scan.Next(piece))
+    if (piece.Kind == obit::kSpecifierPiece && piece.Known->Fill == obit::kNameFill)
+      return piece.Text;
+  return {};
+}
+
+// Notes a welcome line that reads like a join or leave template.
+void NoteWelcomeLine(obit::LineRole role, std::string_view line, int number, Source& source) {
+  if (role != obit::kWelcomeRole) return;
+  if (const std::string_view token = JoinNameToken(line); !token.empty())
+    source.WelcomeJoins.push_back({token, number});
 }
 
 // A physical line read in more than one piece, from the role and length of
@@ -75,6 +93,7 @@ LongLine MakeLongLine(int line, const std::vector<std::pair<const char*, std::si
 Source Scan(std::string_view contents, bool definitions, int lastRead) {
   Source source;
   source.Physical.reserve(contents.size() / 32);  // most lines are longer
+  source.Text.Lines.reserve(contents.size() / 32);
   text::LineReader reader(contents);
   obit::LoadMode mode = obit::kExpectCommand;
   std::string_view piece;
@@ -82,10 +101,14 @@ Source Scan(std::string_view contents, bool definitions, int lastRead) {
   std::vector<std::pair<const char*, std::size_t>> pieces;  // of the current line
   while (reader.Next(piece)) {
     source.Physical.push_back(physical);
+    source.Text.Add(piece, reader.EndedLine());
     if (definitions && reader.LineNumber() <= lastRead) {
       const obit::LineRole role = obit::ClassifyLine(mode, piece);
       pieces.emplace_back(RoleWords(role), piece.size());
       NoteBracketLine(role, piece, reader.LineNumber(), source);
+      NoteWelcomeLine(role, piece, reader.LineNumber(), source);
+      if (role == obit::kJoinRole || role == obit::kLeaveRole)
+        source.JoinTemplateLines.push_back(reader.LineNumber());
       mode = obit::ModeAfterLine(mode, piece);
     }
     if (!reader.EndedLine()) continue;

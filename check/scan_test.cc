@@ -40,8 +40,45 @@ TEST(ScanTest, EngineLinesToEditorLines) {
   }
 }
 
+// Editor lines are the engine reader's pieces put together: views of the
+// file where the pieces follow each other there, a joined copy where a NUL
+// byte cut a piece short.
+struct EditorLineCase {
+  const char* what;
+  std::string contents;
+  std::vector<std::string> lines;
+};
+
+const EditorLineCase kEditorLineCases[] = {
+    {"plain, no final line feed", "a\nb", {"a", "b"}},
+    {"CR LF and a byte order mark",
+     "\xEF\xBB\xBF"
+     "a\r\n\r\nb\r\n",
+     {"a", "", "b"}},
+    {"600 characters, CR LF", Repeat('x', 600) + "\r\nb\n", {Repeat('x', 600), "b"}},
+    {"255 characters: the line feed is a piece",
+     Repeat('x', 255) + "\nb\n",
+     {Repeat('x', 255), "b"}},
+    // The first piece (10 x, NUL, 244 y) ends at its NUL; the second is whole.
+    {"a NUL in a long line",
+     Repeat('x', 10) + std::string(1, '\0') + Repeat('y', 300) + "\nz\n",
+     {Repeat('x', 10) + Repeat('y', 56), "z"}},
+};
+
+TEST(ScanTest, EditorLines) {
+  for (const EditorLineCase& c : kEditorLineCases) {
+    SCOPED_TRACE(c.what);
+    const EditorText text = EditorLines(c.contents);
+    EXPECT_EQ(c.lines, std::vector<std::string>(text.Lines.begin(), text.Lines.end()));
+    const Source source = ScanDefinitions(c.contents);
+    const std::vector<std::string_view>& scanned = source.Text.Lines;
+    EXPECT_EQ(c.lines, std::vector<std::string>(scanned.begin(), scanned.end()));
+  }
+}
+
 TEST(ScanTest, ToPhysical) {
-  const Source source = ScanDefinitions("a\n" + Repeat('x', 300) + "\nb\n");
+  const std::string contents = "a\n" + Repeat('x', 300) + "\nb\n";  // the scan views it
+  const Source source = ScanDefinitions(contents);
   EXPECT_EQ(0, source.ToPhysical(0));  // no line
   EXPECT_EQ(1, source.ToPhysical(1));
   EXPECT_EQ(2, source.ToPhysical(2));
@@ -65,8 +102,9 @@ TEST(ScanTest, BracketLinesFollowTheLoadersState) {
 }
 
 TEST(ScanTest, LongLinePieces) {
-  const Source source = ScanDefinitions(": * * * * * *\n" + Repeat('x', 255) + "\n:Connect\n" +
-                                        Repeat('y', 255) + "#z\n");
+  const std::string contents =
+      ": * * * * * *\n" + Repeat('x', 255) + "\n:Connect\n" + Repeat('y', 255) + "#z\n";
+  const Source source = ScanDefinitions(contents);
   ASSERT_EQ(2u, source.LongLines.size());
   EXPECT_EQ(2, source.LongLines[0].Line);
   EXPECT_EQ(255, source.LongLines[0].Length);

@@ -7,6 +7,7 @@
 
 #include "check/internal.h"
 #include "obit/obit.h"
+#include "obit/template.h"
 #include "text/codes.h"
 #include "text/lines.h"
 #include "text/match.h"
@@ -89,14 +90,17 @@ std::string Closest(std::string_view word, const std::vector<std::string_view>& 
   std::string_view best;
   int bestDistance = kFarthest + 1, atBest = 0;
   for (std::string_view c : candidates) {
+    // Every edit changes the length by one at most.
+    const std::size_t shorter = std::min(word.size(), c.size());
+    if (std::max(word.size(), c.size()) - shorter > kFarthest) continue;
     const int distance = EditDistance(word, c);
     if (distance == 0) return {};  // the word is known
     if (distance < bestDistance) {
       best = c;
       bestDistance = distance;
       atBest = 1;
-    } else if (distance == bestDistance) {
-      ++atBest;
+    } else if (distance == bestDistance && text::TextEquals(c, best) != 0) {
+      ++atBest;  // the same word twice is one candidate
     }
   }
   return atBest == 1 ? std::string(best) : std::string();
@@ -127,6 +131,21 @@ std::string FieldSuggestion(std::string_view field, std::string_view value) {
     return Closest(value, std::vector<std::string_view>(names.begin(), names.end()));
   }
   return {};
+}
+
+std::string SubstitutionSuggestion(std::string_view name,
+                                   const std::vector<std::string_view>& names) {
+  return name.empty() ? std::string() : Closest(name, names);
+}
+
+std::string SpecifierSuggestion(std::string_view afterPercent, obit::TemplateKind kind) {
+  const std::string dollar = "$" + std::string(afterPercent);
+  const obit::Specifier* specifier = obit::MatchSpecifier(kind, dollar);
+  if (!specifier || specifier->AfterPercent) return {};
+  const std::size_t end = specifier->Token.size();
+  // "%killer" is a word that begins with K, not "$K" and "iller".
+  if (end < dollar.size() && Folded(dollar[end]) >= 'a' && Folded(dollar[end]) <= 'z') return {};
+  return dollar.substr(0, end);
 }
 
 void FindIgnoredSettings(std::string_view contents, const Source& source, const std::string& file,

@@ -7,8 +7,8 @@
 
 #include "check/chars.h"
 #include "check/check.h"
+#include "check/internal.h"
 #include "obit/definitions.h"  // which ':' lines start a selector, as the loader tells them
-#include "text/lines.h"
 
 namespace grindle::check {
 namespace {
@@ -50,31 +50,16 @@ bool StartsSelector(std::string_view line) {
   return obit::ModeAfterLine(obit::kExpectCommand, line) == obit::kSelectorLines;
 }
 
-// Each editor line's start, as the engine's reader gives its pieces; a
-// piece past 255 characters adds nothing that decides.
-std::vector<std::string_view> LineStarts(std::string_view contents) {
-  std::vector<std::string_view> starts;
-  text::LineReader reader(contents);
-  std::string_view piece;
-  bool first = true;
-  while (reader.Next(piece)) {
-    if (first) starts.push_back(piece);
-    first = reader.EndedLine();
-  }
-  return starts;
-}
-
 }  // namespace
 
-std::vector<Silence> FindSilences(std::string_view definitions, const std::string& file,
+std::vector<Silence> FindSilences(const EditorText& definitions, const std::string& file,
                                   std::vector<Diagnostic>& out) {
-  const std::vector<std::string_view> lines = LineStarts(definitions);
-  const int count = static_cast<int>(lines.size());
   std::vector<Silence> silences;
-  std::vector<std::string> pending;
-  std::size_t selector = 0;  // silences[selector - 1] runs to the next ':' line
+  std::vector<std::string> pending;  // kinds of a comment still to cover a line
+  std::size_t selector = 0;          // silences[selector - 1] runs to the next ':' line
+  const int count = static_cast<int>(definitions.Lines.size());
   for (int number = 1; number <= count; ++number) {
-    const std::string_view line = lines[number - 1];
+    const std::string_view line = definitions.Lines[number - 1];
     std::vector<std::string> unknown;
     if (ReadIgnoreComment(line, pending, unknown)) {
       ReportUnknownKinds(unknown, line, number, file, out);
@@ -92,6 +77,11 @@ std::vector<Silence> FindSilences(std::string_view definitions, const std::strin
   }
   if (selector > 0) silences[selector - 1].LastLine = count;
   return silences;
+}
+
+std::vector<Silence> FindSilences(std::string_view definitions, const std::string& file,
+                                  std::vector<Diagnostic>& out) {
+  return FindSilences(EditorLines(definitions), file, out);
 }
 
 void ApplySilences(const std::vector<Silence>& silences, const std::string& file,

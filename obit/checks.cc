@@ -14,7 +14,7 @@ namespace {
 void ScanSpecifiers(ObitState& st, TemplateKind kind, std::string_view text, int line) {
   TemplateScanner scan(text, kSpecifiersAsChecked, kind);
   TemplatePiece piece;
-  while (scan.Next(piece)) {
+  while (scan.NextSignPiece(piece)) {
     if (piece.Kind != kUnknownSpecifierPiece) continue;
     ReportProblem(st, kUnknownSpecifier, line,
                   Format("Can't understand $ specifier starting with '%.*s'", Width(piece.Rest),
@@ -38,7 +38,7 @@ void CheckObitMessage(ObitState& st, std::string_view text, int line) {
 void CheckSubstitutionRefs(ObitState& st, std::string_view text, int line) {
   TemplateScanner scan(text, kReferencesAsChecked);
   TemplatePiece piece;
-  while (scan.Next(piece)) {
+  while (scan.NextSignPiece(piece)) {
     if (piece.Kind == kUnclosedReferencePiece) {
       ReportProblem(st, kUnclosedSubstitution, line,
                     Format("Started substitution '%.*s' with no closing %%", Width(piece.Text),

@@ -79,6 +79,26 @@ void RenderJoinMessage(JoinBuffer& templateBuffer, JoinBuffer& output, std::stri
   RenderJoinMessage(State(), templateBuffer, output, name, gender);
 }
 
+namespace {
+
+// The end of the plain text that begins at in: the characters up to the next
+// one that can begin the token (first, folded), the input's end or room.
+// Such a run is copied as one, not tried character by character against the
+// token. A sign such as '$' folds to nothing else, so it is looked for as it is.
+std::size_t PlainRunEnd(std::string_view input, std::size_t in, std::size_t room, char first) {
+  const std::size_t stop = std::min(input.size(), room);
+  if (in + 1 >= stop) return stop;
+  if (first < 'A' || first > 'Z') {
+    const void* at = std::memchr(input.data() + in + 1, first, stop - in - 1);
+    return at ? static_cast<std::size_t>(static_cast<const char*>(at) - input.data()) : stop;
+  }
+  std::size_t end = in + 1;
+  while (end < stop && text::FoldLetter(input[end]) != first) ++end;
+  return end;
+}
+
+}  // namespace
+
 int ReplaceAll(std::span<char> output, std::string_view input, std::string_view token,
                std::string_view replacement, int limit) {
   // The output never holds more than its own size, whatever limit says.
@@ -93,9 +113,12 @@ int ReplaceAll(std::span<char> output, std::string_view input, std::string_view 
   // An empty token, or one that a zero byte ends at once, would match
   // everywhere; it is taken as no token at all.
   const bool hasToken = !token.empty() && token[0] != '\0';
+  const char first = hasToken ? text::FoldLetter(token[0]) : '\0';
   // The input ends at its first zero byte or at the end of the view.
-  while (in < input.size() && input[in] != '\0' && in < room) {
-    if (hasToken && text::PrefixMatch(token, input.substr(in))) {
+  input = input.substr(0, input.find('\0'));
+  while (in < input.size() && in < room) {
+    if (hasToken && text::FoldLetter(input[in]) == first &&
+        text::PrefixMatch(token, input.substr(in))) {
       if (out + replacement.size() >= room) {
         output[out] = '\0';
         return -1;
@@ -105,10 +128,15 @@ int ReplaceAll(std::span<char> output, std::string_view input, std::string_view 
       out += replacement.size();
       in += token.size();
       ++count;
-    } else {
-      if (out + 1 >= room) break;  // limit - 1 characters: plain text is cut here
-      output[out++] = input[in++];
+      continue;
     }
+    // limit - 1 characters: plain text is cut there.
+    const std::size_t fits = room - 1 - out;
+    if (fits == 0) break;
+    const std::size_t n = std::min(PlainRunEnd(input, in, room, first) - in, fits);
+    std::memmove(output.data() + out, input.data() + in, n);
+    out += n;
+    in += n;
   }
   output[out] = '\0';
   return count;

@@ -6,6 +6,7 @@
 
 #include <memory>
 #include <new>
+#include <span>
 #include <utility>
 
 #include "obit/log.h"
@@ -25,11 +26,49 @@ bool IsFull(std::size_t stored, long long capacity) {
   return static_cast<long long>(stored) >= capacity;
 }
 
+// A template kept for the life of st: ended in place in the file's text
+// when the load owns it, else copied.
+std::string_view KeepText(ObitState& st, const LoadContext& ctx, std::string_view line) {
+  if (!ctx.LineEnd) return StoreText(st, line);
+  *ctx.LineEnd = '\0';
+  return line;
+}
+
+// Where the line a reader of owned returned last may be ended in place: the
+// byte after it, when that byte was read with it (its line feed, the
+// carriage return before that, the zero byte that cut it short, or the end
+// of the text). The first 255 characters of a longer line are followed by
+// the next piece, and get nullptr; so does a text the load does not own.
+char* InPlaceEnd(std::span<char> owned, std::string_view line, bool endedLine) {
+  if (owned.empty()) return nullptr;
+  const std::size_t end = static_cast<std::size_t>(line.data() - owned.data()) + line.size();
+  if (!endedLine && owned[end] != '\0') return nullptr;
+  return owned.data() + end;
+}
+
 void PrintBanner(const ObitState& st) {
   PrintOutput(st, "*** %s ***\n  (obituary engine: loads Obits.txt, sized by Varnook.ini)\n",
               "Varnook 1.4 Tester 4/7/98");
   PrintOutput(st, "  Problems found while loading go to the engine's log,\n");
   PrintOutput(st, "  each with its line number.\n");
+}
+
+// Room for the templates of a new selector at once: one per line up to the
+// next command line, comments and empty lines left out, at most
+// MaxObitMessages. Grown a doubling at a time, each selector's table was
+// allocated three or four times over. Only a hint: without the room, the
+// table grows as it goes.
+void ReserveMessages(const ObitState& st, Selector& selector, std::string_view ahead) {
+  std::size_t lines = 0;
+  while (!ahead.empty() && ahead[0] != ':' && !IsFull(lines, st.MaxObitMessages)) {
+    if (ahead[0] != '#' && ahead[0] != '\n' && !ahead.starts_with("\r\n")) ++lines;
+    const std::size_t feed = ahead.find('\n');
+    ahead.remove_prefix(feed == std::string_view::npos ? ahead.size() : feed + 1);
+  }
+  try {
+    selector.Messages.reserve(lines);
+  } catch (const std::bad_alloc&) {
+  }
 }
 
 // The last slot of the table belongs to the end marker, so it takes one
@@ -42,6 +81,7 @@ void HandleSelectorLine(ObitState& st, LoadContext& ctx, std::string_view line) 
     return;
   }
   st.Selectors.push_back(ParseSelectorLine(st, line.substr(2), ctx.LineNumber));
+  ReserveMessages(st, st.Selectors.back(), ctx.Ahead);
 }
 
 void HandleWelcome(ObitState& st, LoadContext& ctx, std::string_view line) {
@@ -79,7 +119,7 @@ void AddJoinTemplate(ObitState& st, const LoadContext& ctx, bool leave, std::str
         Format("Exceeded maximum number of %s messages", leave ? "Disconnect" : "Connect"), line);
     return;
   }
-  const std::string_view stored = StoreText(st, line);
+  const std::string_view stored = KeepText(st, ctx, line);
   table.push_back(stored);
   CheckJoinMessage(st, stored, ctx.LineNumber);
 }
@@ -110,7 +150,7 @@ void AddSubstitutionEntry(ObitState& st, const LoadContext& ctx, std::string_vie
   }
   // Not checked here: the entries are checked where a [name] line copies
   // them under a selector.
-  current->Entries.push_back(StoreText(st, line));
+  current->Entries.push_back(KeepText(st, ctx, line));
 }
 
 void BeginSubstitution(ObitState& st, LoadContext& ctx, std::string_view line) {
@@ -193,19 +233,42 @@ void FinishLoad(ObitState& st, LoadContext& ctx) {
   PrintOutput(st, "Varnook loaded.\n");
 }
 
+// Room for the selectors of contents at once, counted by their lines' start
+// (": ") and at most what the table takes: grown a doubling at a time, the
+// table was copied again and again and held up to three times over. Only a
+// hint: without the room, the table grows as it goes.
+void ReserveSelectors(ObitState& st, std::string_view contents) {
+  // Found by their colons, which few other lines hold, not line by line.
+  std::size_t lines = 0;
+  for (std::size_t at = contents.find(':'); at != std::string_view::npos;
+       at = contents.find(':', at + 1)) {
+    if ((at == 0 || contents[at - 1] == '\n') && contents.substr(at + 1).starts_with(' ')) ++lines;
+  }
+  const long long most = st.MaxSelectors - 1LL;
+  if (IsFull(lines, most)) lines = most > 0 ? static_cast<std::size_t>(most) : 0;
+  try {
+    st.Selectors.reserve(st.Selectors.size() + lines);
+  } catch (const std::bad_alloc&) {
+  }
+}
+
 // Loads contents into st; false when memory ran out part-way, which leaves
-// what was stored before that line.
-bool LoadText(ObitState& st, std::string_view contents) {
+// what was stored before that line. owned, when given, is contents with its
+// terminator, kept by st's stores: its templates are kept in place.
+bool LoadText(ObitState& st, std::string_view contents, std::span<char> owned = {}) {
   LoadContext ctx;
   // The working state starts with no join or leave template stored.
   st.ConnectMessages.clear();
   st.DisconnectMessages.clear();
+  ReserveSelectors(st, contents);
   text::LineReader reader(contents);
   std::string_view line;
   bool whole = true;
   try {
     while (!ctx.Stopped && reader.Next(line)) {
       ctx.LineNumber = reader.LineNumber();
+      ctx.LineEnd = InPlaceEnd(owned, line, reader.EndedLine());
+      ctx.Ahead = reader.Rest();
       HandleLine(st, ctx, line);
     }
   } catch (const std::bad_alloc&) {
@@ -229,13 +292,27 @@ void ForgetDefinitions(ObitState& st) {
   if (FindStores(st)) StoresOf(st).FirstByName.clear();
 }
 
+// Reads "Obits.txt" into st's stores, where its templates will stay; kept
+// is set when it was read. No room to keep it is no room to read it.
+DataFileRead ReadAndKeep(ObitState& st, std::string& path, std::string*& kept) {
+  std::string contents;
+  const DataFileRead read = ReadDataFile(st, "Obits.txt", path, contents);
+  if (read != kDataFileRead) return read;
+  try {
+    kept = &KeepFile(st, contents);
+  } catch (const std::bad_alloc&) {
+    return kDataFileTooLarge;
+  }
+  return read;
+}
+
 // LoadObitFile: the number of problems, or a load:: code.
 int ReadObitFile(ObitState& st) {
   PrintBanner(st);
   ForgetDefinitions(st);
   std::string path;
-  std::string contents;
-  const DataFileRead read = ReadDataFile(st, "Obits.txt", path, contents);
+  std::string* kept = nullptr;
+  const DataFileRead read = ReadAndKeep(st, path, kept);
   if (read == kDataFileTooLarge) {
     // Nothing was loaded: the counts stay -1, as for a missing file.
     PrintOutput(st, "Varnook Error: Not enough memory to read Obits.txt; nothing was loaded.\n");
@@ -247,7 +324,8 @@ int ReadObitFile(ObitState& st) {
                          path);
     return read == kDataFileMissing ? load::kDefinitionsMissing : load::kDefinitionsUnreadable;
   }
-  if (!LoadText(st, contents)) return load::kOutOfMemory;
+  if (!LoadText(st, *kept, std::span<char>(kept->data(), kept->size() + 1)))
+    return load::kOutOfMemory;
   return st.ErrorCount;
 }
 
@@ -313,7 +391,7 @@ void AddSelectorMessage(ObitState& st, Selector& selector, std::string_view line
   if (IsFull(selector.Messages.size(), st.MaxObitMessages)) {
     return ReportSelectorFull(st, kUpperLine, lineNumber, line);
   }
-  const std::string_view stored = StoreText(st, line);
+  const std::string_view stored = KeepText(st, ctx, line);
   selector.Messages.push_back(stored);
   CheckObitMessage(st, stored, lineNumber);
 }

@@ -414,26 +414,53 @@ const LineCase kLineCases[] = {
     {"a NUL ends its piece", std::string("$N in\0junk\n$N", 13) + "\n", {"$N in", "$N"}, 5},
 };
 
+// Read from memory, every template is copied; read from the file, it is kept
+// where it lies in the file's text and ended there by a zero byte, which must
+// never overwrite the first character of the next piece.
 TEST_F(LoaderTest, LinesAreSplitAndNumberedAsRead) {
+  ScratchFolder folder;
   for (const LineCase& c : kLineCases) {
-    SCOPED_TRACE(c.name);
-    State() = ObitState{};
-    State().LogFile = log_;
-    const std::size_t logBefore = Log().size();
-    Load(":Connect\n" + c.contents + ":End\nstray\n");
-    const std::vector<std::string> stored(State().ConnectMessages.begin(),
-                                          State().ConnectMessages.end());
-    EXPECT_EQ(c.templates, stored);
-    // Every stored template is also a C text of just its characters.
-    for (std::string_view t : State().ConnectMessages) EXPECT_EQ(t.size(), std::strlen(t.data()));
-    EXPECT_EQ("ERROR: ignoring non-comment line " + std::to_string(c.strayLine) +
-                  "; expecting command\n--> stray\n",
-              Log().substr(logBefore));
+    for (const bool fromFile : {false, true}) {
+      SCOPED_TRACE(std::string(c.name) + (fromFile ? ", from the file" : ", from memory"));
+      State() = ObitState{};
+      State().LogFile = log_;
+      const std::size_t logBefore = Log().size();
+      const std::string contents = ":Connect\n" + c.contents + ":End\nstray\n";
+      if (fromFile) {
+        folder.Write("Obits.txt", contents);
+        State().DataDirPrefix = folder.Path();
+        testing::internal::CaptureStdout();
+        LoadObitFile();
+        testing::internal::GetCapturedStdout();
+      } else {
+        Load(contents);
+      }
+      const std::vector<std::string> stored(State().ConnectMessages.begin(),
+                                            State().ConnectMessages.end());
+      EXPECT_EQ(c.templates, stored);
+      // Every stored template is also a C text of just its characters.
+      for (std::string_view t : State().ConnectMessages) EXPECT_EQ(t.size(), std::strlen(t.data()));
+      EXPECT_EQ("ERROR: ignoring non-comment line " + std::to_string(c.strayLine) +
+                    "; expecting command\n--> stray\n",
+                Log().substr(logBefore));
+    }
   }
 }
 
 TEST_F(LoaderTest, ALastLineWithoutLineFeedKeepsItsLastCharacter) {
-  Load(":Connect\n$N in\n:Disconnect\n$N out");
+  const std::string contents = ":Connect\n$N in\n:Disconnect\n$N out";
+  Load(contents);
+  EXPECT_EQ("connect 1: [$N in]\ndisconnect 1: [$N out]\nwelcome 5: [Varnook 1.4]\n", Describe());
+  EXPECT_EQ(6u, std::strlen(State().DisconnectMessages.at(0).data()));
+  // From the file, the last template ends where the file's text ends.
+  ScratchFolder folder;
+  folder.Write("Obits.txt", contents);
+  State() = ObitState{};
+  State().LogFile = log_;
+  State().DataDirPrefix = folder.Path();
+  testing::internal::CaptureStdout();
+  LoadObitFile();
+  testing::internal::GetCapturedStdout();
   EXPECT_EQ("connect 1: [$N in]\ndisconnect 1: [$N out]\nwelcome 5: [Varnook 1.4]\n", Describe());
   EXPECT_EQ(6u, std::strlen(State().DisconnectMessages.at(0).data()));
 }

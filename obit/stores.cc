@@ -59,6 +59,13 @@ Stores& StoresOf(ObitState& st) {
 
 const Stores* FindStores(const ObitState& st) { return st.Storage.get(); }
 
+std::string& KeepFile(ObitState& st, std::string& contents) {
+  std::deque<std::string>& files = StoresOf(st).Files;
+  files.emplace_back();  // a failure here leaves contents untouched
+  files.back().swap(contents);
+  return files.back();
+}
+
 std::string_view StoreText(ObitState& st, std::string_view text) {
   char* room = ArenaRoom(StoresOf(st).Texts, text.size() + 1);
   if (!text.empty()) std::memcpy(room, text.data(), text.size());  // data() may be null

@@ -27,10 +27,12 @@ struct SameName {
   }
 };
 
-// Keeps texts in large blocks, each text followed by its zero byte. A
-// block is never moved or grown, so every view handed out stays valid for
-// the life of the arena; a template then costs its characters and one byte,
-// not a heap string of its own and its free.
+// Keeps texts in large blocks, each text followed by its zero byte: the
+// Substitution names, and the templates of a text that a host passes in
+// (a file's own templates stay in Files). A block is never moved or grown,
+// so every view handed out stays valid for the life of the arena; a text
+// then costs its characters and one byte, not a heap string of its own and
+// its free.
 struct TextArena {
   std::vector<std::unique_ptr<char[]>> Blocks;
   std::size_t Used = 0;      // bytes taken in the last block
@@ -48,6 +50,11 @@ struct Stores {
   // behind the last one made, so the first made of a name is also the first
   // of that name in the list.
   std::unordered_map<std::string_view, const Substitution*, NameHash, SameName> FirstByName;
+  // Definition files as they were read. Their templates are kept where they
+  // lie in them, each ended by a zero byte written over its line end, so a
+  // file's templates are neither copied nor held twice while it loads.
+  // Elements of a deque stay where they are.
+  std::deque<std::string> Files;
   // The path of the data file being read, as the problems found in it name it.
   std::string ProblemFile;
 };
@@ -57,6 +64,11 @@ Stores& StoresOf(ObitState& st);
 
 // The stores of st, or nullptr while it has stored nothing.
 const Stores* FindStores(const ObitState& st);
+
+// Keeps the contents of a file read for st for the life of its stores and
+// returns where they now are; contents is left empty. Throws std::bad_alloc,
+// leaving contents as they were.
+std::string& KeepFile(ObitState& st, std::string& contents);
 
 // A copy of text kept for the life of st's stores; the view's data() is also
 // a C text. Throws std::bad_alloc, leaving the store as it was.

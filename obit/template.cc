@@ -28,8 +28,17 @@ constexpr Specifier kObituarySpecifiers[] = {
     {"$Q", kPowerFill, false, true},          {"$G", kBodyFill, false, true},
 };
 
-// The letter a to z as upper case, as PrefixMatch folds it.
-char Folded(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+// Whether text, from its third character on, holds the letters of token
+// after its sign and first letter, folded as PrefixMatch folds them; the
+// tokens are upper case. Compared here, not by PrefixMatch: a '$' of every
+// template is tried against up to six tokens, and the call and the general
+// test's bounds were most of the load-time check's cost.
+bool EndsLikeToken(std::string_view token, std::string_view text) {
+  if (text.size() < token.size()) return false;
+  for (std::size_t i = 2; i < token.size(); ++i)
+    if (text::FoldLetter(text[i]) != token[i]) return false;
+  return true;
+}
 
 // The most tokens of one kind that share the letter after their sign
 // ("$HISK" ... "$HERSELFK": six).
@@ -64,13 +73,13 @@ const Specifier* FirstMatch(TemplateKind kind, std::string_view text, bool after
   // Every token is a '$' and at least one upper-case letter: the sign and the
   // letter pick the candidates, and only their further letters are compared.
   if (text.size() < 2 || (!afterPercent && text[0] != '$')) return nullptr;
-  const char letter = Folded(text[1]);
+  const char letter = text::FoldLetter(text[1]);
   if (letter < 'A' || letter > 'Z') return nullptr;
   const LetterIndex& index = kind == kJoinTemplate ? kJoinIndex : kObituaryIndex;
   for (const Specifier* s : index.ByLetter[static_cast<std::size_t>(letter - 'A')]) {
     if (s == nullptr) break;
     if (afterPercent && !s->AfterPercent) continue;
-    if (s->Token.size() == 2 || text::PrefixMatch(s->Token.substr(2), text.substr(2))) return s;
+    if (EndsLikeToken(s->Token, text)) return s;
   }
   return nullptr;
 }
@@ -128,13 +137,13 @@ void TemplateScanner::ReadSpecifier(TemplatePiece& piece) {
   const Specifier* known = FirstMatch(kind_, rest, rest[0] != '$');
   if (!known) {
     piece.Kind = kUnknownSpecifierPiece;
-    piece.Text = rest.substr(0, 1);
+    piece.Text = {rest.data(), 1};  // a piece is never empty
     pos_ += 1;
     return;
   }
   piece.Kind = kSpecifierPiece;
   piece.Known = known;
-  piece.Text = rest.substr(0, known->Token.size());
+  piece.Text = {rest.data(), known->Token.size()};  // FirstMatch saw them all
   pos_ += known->Token.size();
 }
 

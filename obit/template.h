@@ -6,6 +6,7 @@
 #define GRINDLE_OBIT_TEMPLATE_H_
 
 #include <cstddef>
+#include <cstring>
 #include <span>
 #include <string_view>
 
@@ -88,19 +89,28 @@ class TemplateScanner {
   // check and rendering call it for every piece of every template.
   bool Next(TemplatePiece& piece) {
     if (pos_ >= text_.size()) return false;
-    pieceStart_ = pos_;
-    piece.Kind = kTextPiece;
-    piece.Rest = text_.substr(pos_);
-    piece.Name = {};
-    piece.Known = nullptr;
     // A declined reference's '%' is text: the search starts after it.
     const std::size_t sign = NextSign(declined_ ? pos_ + 1 : pos_);
     declined_ = false;
+    BeginPiece(piece);
     if (sign > pos_) {
-      piece.Text = text_.substr(pos_, sign - pos_);
+      piece.Text = {text_.data() + pos_, sign - pos_};
       pos_ = sign;
       return true;
     }
+    ReadSign(piece);
+    return true;
+  }
+
+  // The next piece that begins with a sign, passing over the text before
+  // it; false when no sign is left. For the load-time check, which reads
+  // only those: the text between them costs no piece of its own.
+  bool NextSignPiece(TemplatePiece& piece) {
+    if (pos_ >= text_.size()) return false;
+    pos_ = NextSign(declined_ ? pos_ + 1 : pos_);
+    declined_ = false;
+    if (pos_ >= text_.size()) return false;
+    BeginPiece(piece);
     ReadSign(piece);
     return true;
   }
@@ -124,8 +134,18 @@ class TemplateScanner {
   }
   // Where sign is next, from from on; the end of the text when nowhere.
   std::size_t Find(char sign, std::size_t from) const {
-    const std::size_t at = text_.find(sign, from);
-    return at == std::string_view::npos ? text_.size() : at;
+    if (from >= text_.size()) return text_.size();
+    const void* at = std::memchr(text_.data() + from, sign, text_.size() - from);
+    return at ? static_cast<std::size_t>(static_cast<const char*>(at) - text_.data())
+              : text_.size();
+  }
+  // A piece that begins at pos_ and, until it is read, holds text.
+  void BeginPiece(TemplatePiece& piece) {
+    pieceStart_ = pos_;
+    piece.Kind = kTextPiece;
+    piece.Rest = {text_.data() + pos_, text_.size() - pos_};
+    piece.Name = {};
+    piece.Known = nullptr;
   }
   static constexpr std::size_t kUnknown = static_cast<std::size_t>(-1);
   // The piece that begins with the sign at pos_.

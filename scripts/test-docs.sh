@@ -9,6 +9,8 @@
 # - docs/checking.md's CI recipes: the exit status fails the job on
 #   findings, and the SARIF step writes a full log, or fails the job when
 #   grindle-check cannot run;
+# - docs/checking.md's vim and Emacs recipes visit every finding that has a
+#   line, where vim and Emacs are installed;
 # - docs/robustness.md's valgrind recipe, where valgrind is installed.
 # The prefix is the one scripts/test-hosts.sh installs (run first when it is
 # missing). Everything goes under build-docs/.
@@ -109,6 +111,66 @@ checking_recipes() {
   echo "test-docs: the CI recipes of docs/checking.md behave as it says"
 }
 
+# The editor recipes of docs/checking.md, on a file whose findings share a
+# line and column, a note among them: vim's :cnext and Emacs' M-g n (after
+# the recipe's settings) stop at each finding with a line.
+editor_recipes() {
+  ed="$work/editors"
+  mkdir -p "$ed"
+  printf ': Enemy rocket * * * *\n$V was rocketed\n: Self * * * * *\n' >"$ed/Obits.txt"
+  findings=$(cd "$ed" && PATH="$ci/bin:$PATH" grindle-check 2>/dev/null |
+    grep -c '^Obits.txt:[0-9]*:[0-9]*: ') || true
+  [ "$findings" -ge 3 ] || fail "the editor recipes' file has $findings findings"
+  if command -v vim >/dev/null; then
+    makeprg=$(sed -n 's/^    :set makeprg=\(grindle-check\)$/\1/p' "$top/docs/checking.md")
+    [ -n "$makeprg" ] || fail "docs/checking.md has no vim recipe"
+    cat >"$ed/walk.vim" <<'EOF'
+" How many findings :cnext stops at, from the first to the last.
+let visited = []
+let list = getqflist()
+cfirst
+while 1
+  let here = getqflist({'idx': 0}).idx
+  if index(visited, here) >= 0
+    break
+  endif
+  if list[here - 1].valid
+    call add(visited, here)
+  endif
+  try
+    cnext
+  catch
+    break
+  endtry
+endwhile
+call writefile([len(visited)], 'vim.stops')
+qa!
+EOF
+    (cd "$ed" && PATH="$ci/bin:$PATH" timeout 60 vim -Nu NONE -i NONE -n -es \
+      -c "set makeprg=$makeprg" -c 'silent make' -S walk.vim </dev/null >/dev/null 2>&1) || true
+    [ "$(cat "$ed/vim.stops" 2>/dev/null)" = "$findings" ] ||
+      fail "vim's :cnext does not stop at each of the $findings findings"
+  fi
+  if command -v emacs >/dev/null; then
+    sed -n '/^    (setq compilation-skip/,/^$/s/^    //p' "$top/docs/checking.md" >"$ed/recipe.el"
+    [ -s "$ed/recipe.el" ] || fail "docs/checking.md has no Emacs recipe"
+    cat >"$ed/walk.el" <<'EOF'
+;; M-x compile grindle-check, then M-g n until the last finding.
+(let ((buffer (compile "grindle-check")) (stops 0))
+  (while (process-live-p (get-buffer-process buffer)) (accept-process-output nil 0.1))
+  (condition-case nil
+      (while t (next-error) (setq stops (1+ stops)))
+    (error nil))
+  (princ (format "%d\n" stops)))
+EOF
+    stops=$(cd "$ed" && PATH="$ci/bin:$PATH" timeout 60 emacs --batch -Q -l recipe.el \
+      -l walk.el 2>/dev/null) || true
+    [ "$stops" = "$findings" ] ||
+      fail "Emacs' M-g n stops $stops times, not at each of the $findings findings"
+  fi
+  echo "test-docs: the editor recipes of docs/checking.md visit every finding"
+}
+
 # The valgrind recipe of docs/robustness.md, as written, in a subshell.
 valgrind_recipe() {
   if ! command -v valgrind >/dev/null; then
@@ -125,4 +187,5 @@ valgrind_recipe() {
 
 embedding_snippets
 checking_recipes
+editor_recipes
 valgrind_recipe

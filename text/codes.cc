@@ -77,11 +77,20 @@ constexpr Letter kBodyStates[] = {
     {'*', body::kAny, "Any Body State"},
 };
 
+// Whether a word can begin text: its first letter, folded, is text's. A
+// selector line's fields are tried against many words; only the few that
+// pass go on to the whole test.
+bool SameFirstLetter(std::string_view word, std::string_view text) {
+  return !text.empty() && FoldLetter(word[0]) == FoldLetter(text[0]);
+}
+
 // The readers look at the first character alone, case-blind.
 template <std::size_t N>
 int ParseLetter(const Letter (&table)[N], std::string_view text) {
-  for (const Letter& l : table)
-    if (PrefixMatch(std::string_view(&l.upper, 1), text.substr(0, 1))) return l.code;
+  for (const Letter& l : table) {
+    const std::string_view word(&l.upper, 1);
+    if (SameFirstLetter(word, text) && PrefixMatch(word, text.substr(0, 1))) return l.code;
+  }
   return 0;
 }
 
@@ -138,7 +147,7 @@ int ParseBodyState(std::string_view t) { return ParseLetter(kBodyStates, t); }
 
 int ParseWeaponType(std::string_view text) {
   for (const WeaponWord& w : kWeapons)
-    if (PrefixMatch(w.prefix, text)) return w.code;
+    if (SameFirstLetter(w.prefix, text) && PrefixMatch(w.prefix, text)) return w.code;
   if (!text.empty() && text[0] == '*') return weapon::kAny;
   return 0;
 }

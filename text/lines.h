@@ -32,6 +32,9 @@ class LineReader {
   // Stores the next line in line and returns true; false at the end.
   bool Next(std::string_view& line);
 
+  // The contents that Next has not read yet.
+  std::string_view Rest() const { return rest_; }
+
   // The number of the line that Next returned last, counted from 1.
   int LineNumber() const { return lineNumber_; }
 

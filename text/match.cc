@@ -14,7 +14,7 @@ constexpr std::size_t kEqualsBudget = 99999;
 // Folds a to z only: the top half of the byte range holds highlighted
 // characters and must compare only with itself.
 unsigned char Fold(unsigned char c) {
-  return (c >= 'a' && c <= 'z') ? static_cast<unsigned char>(c - 32) : c;
+  return static_cast<unsigned char>(FoldLetter(static_cast<char>(c)));
 }
 
 // The character at i, or the terminator past the end of the view.
