@@ -302,7 +302,9 @@ CleanSet Snapshot(obit_engine* e) {
 // Memory running out anywhere in a reload (the first allocation, the second,
 // ... until the reload needs no more than it is given), for good or for one
 // allocation only, keeps the live set whole and says so in the result; a
-// reload given enough memory replaces it.
+// reload given enough memory replaces it. A table refused its room up front
+// grows as it goes, so a reload refused one allocation may still finish
+// whole.
 TEST_F(ObitCTest, ReloadOutOfMemoryKeepsTheLiveSet) {
   ASSERT_EQ(0, obit_load(e_, kClean, log_));
   const CleanSet live = Snapshot(e_);
@@ -320,7 +322,9 @@ TEST_F(ObitCTest, ReloadOutOfMemoryKeepsTheLiveSet) {
         EXPECT_EQ(0, status);
         break;
       }
-      EXPECT_EQ(OBIT_OUT_OF_MEMORY, status);
+      if (!once || status != 0) {
+        EXPECT_EQ(OBIT_OUT_OF_MEMORY, status);
+      }
       EXPECT_EQ(live, Snapshot(e_));
     }
   }
@@ -328,10 +332,13 @@ TEST_F(ObitCTest, ReloadOutOfMemoryKeepsTheLiveSet) {
 }
 
 // A load that runs out of memory keeps nothing it read: the engine is as
-// after a missing file, never holding part of the file.
+// after a missing file, never holding part of the file (nor the set it held
+// before). One that finishes in spite of a refused allocation holds it all.
 TEST_F(ObitCTest, LoadOutOfMemoryLeavesNoPartialSet) {
   const CleanSet empty = {"*** ERROR: Diagnosed enemy kill, but no obit match found.\n",
                           "Ann entered the game\n", "Varnook 1.4"};
+  ASSERT_EQ(0, obit_load(e_, kClean, log_));
+  const CleanSet whole = Snapshot(e_);
   for (const bool once : {false, true}) {
     for (long allowed = 0;; ++allowed) {
       SCOPED_TRACE(testing::Message() << allowed << " allocations allowed, once " << once);
@@ -343,6 +350,10 @@ TEST_F(ObitCTest, LoadOutOfMemoryLeavesNoPartialSet) {
       Allocations().allowed = -1;
       Allocations().failOnce = false;
       if (Allocations().failures == 0) break;
+      if (once && status == 0) {
+        EXPECT_EQ(whole, Snapshot(e_));
+        continue;
+      }
       EXPECT_EQ(OBIT_OUT_OF_MEMORY, status);
       EXPECT_EQ(empty, Snapshot(e_));
     }
