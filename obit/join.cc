@@ -97,6 +97,20 @@ std::size_t PlainRunEnd(std::string_view input, std::size_t in, std::size_t room
   return end;
 }
 
+// Puts text at output[out] and moves out past it; false, with the output
+// ended at out, when it would reach room.
+bool PutReplacement(std::span<char> output, std::size_t& out, std::string_view text,
+                    std::size_t room) {
+  if (out + text.size() >= room) {
+    output[out] = '\0';
+    return false;
+  }
+  if (!text.empty())  // an empty view may carry a null pointer
+    std::memmove(output.data() + out, text.data(), text.size());
+  out += text.size();
+  return true;
+}
+
 }  // namespace
 
 int ReplaceAll(std::span<char> output, std::string_view input, std::string_view token,
@@ -119,13 +133,7 @@ int ReplaceAll(std::span<char> output, std::string_view input, std::string_view 
   while (in < input.size() && in < room) {
     if (hasToken && text::FoldLetter(input[in]) == first &&
         text::PrefixMatch(token, input.substr(in))) {
-      if (out + replacement.size() >= room) {
-        output[out] = '\0';
-        return -1;
-      }
-      if (!replacement.empty())  // an empty view may carry a null pointer
-        std::memmove(output.data() + out, replacement.data(), replacement.size());
-      out += replacement.size();
+      if (!PutReplacement(output, out, replacement, room)) return -1;
       in += token.size();
       ++count;
       continue;
