@@ -139,7 +139,8 @@ std::string SubstitutionSuggestion(std::string_view name,
 }
 
 std::string SpecifierSuggestion(std::string_view afterPercent, obit::TemplateKind kind) {
-  const std::string dollar = "$" + std::string(afterPercent);
+  std::string dollar = "$";
+  dollar += afterPercent;
   const obit::Specifier* specifier = obit::MatchSpecifier(kind, dollar);
   if (!specifier || specifier->AfterPercent) return {};
   const std::size_t end = specifier->Token.size();
