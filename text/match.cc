@@ -83,10 +83,11 @@ int ApplyHighlight(char* text) {
   bool on = false;
   while (read < length) {
     const std::string_view rest(text + read, length - read);
-    if (PrefixMatch("<b>", rest)) {
+    const bool atMarker = rest[0] == '<';  // most runs begin after a marker, not with one
+    if (atMarker && PrefixMatch("<b>", rest)) {
       on = true;
       read += 3;
-    } else if (PrefixMatch("</b>", rest)) {
+    } else if (atMarker && PrefixMatch("</b>", rest)) {
       on = false;
       read += 4;
     } else {
