@@ -31,6 +31,60 @@ void CopyTemplate(JoinBuffer& buffer, std::string_view text) {
   buffer[n] = '\0';
 }
 
+// Puts text into output at out, cut to the room left before the terminator.
+void PutText(JoinBuffer& output, std::size_t& out, std::string_view text) {
+  const std::size_t n = std::min(text.size(), output.size() - 1 - out);
+  if (n > 0) std::memcpy(output.data() + out, text.data(), n);
+  out += n;
+}
+
+// Renders the specifiers of text into output in one pass, each token replaced
+// by its word where it begins, when that gives what the five passes give:
+// every '$' of the text begins a token, no token is a prefix of another and
+// the pronoun words hold no '$', so no pass can make a token that the text
+// did not hold; the name brings in no '$' or zero byte; and the text with the
+// names in fits the buffer, so no pass cuts it (the pronoun passes only
+// shorten it). False, with output left unfinished, when one does not hold.
+bool RenderInOnePass(std::string_view text, JoinBuffer& output, std::string_view name,
+                     int gender) {
+  if (name.find('$') != std::string_view::npos || name.find('\0') != std::string_view::npos)
+    return false;
+  std::size_t named = text.size();  // the length after the name pass
+  std::size_t out = 0;
+  std::size_t at = 0;
+  while (at < text.size()) {
+    const std::size_t sign = std::min(text.find('$', at), text.size());
+    PutText(output, out, text.substr(at, sign - at));
+    if (sign == text.size()) break;
+    const Specifier* s = MatchSpecifier(kJoinTemplate, text.substr(sign));
+    if (!s) return false;
+    if (s->Fill == kNameFill) named = named - s->Token.size() + name.size();
+    PutText(output, out, s->Fill == kNameFill ? name : PronounWord(s->Fill, gender));
+    at = sign + s->Token.size();
+  }
+  output[out] = '\0';
+  return named < output.size();
+}
+
+// The five passes, one per specifier in their order.
+void RenderPassByPass(JoinBuffer& templateBuffer, JoinBuffer& output, std::string_view name,
+                      int gender) {
+  // Each pass reads the text the one before it left in output. A pass whose
+  // replacement does not fit leaves the text cut right before that token;
+  // the later passes go on with the shortened text.
+  bool first = true;
+  for (const Specifier& s : Specifiers(kJoinTemplate)) {
+    if (!first) {
+      const std::string_view done = BufferText(output);
+      std::memcpy(templateBuffer.data(), done.data(), done.size() + 1);
+    }
+    first = false;
+    ReplaceAll(output, BufferText(templateBuffer), s.Token,
+               s.Fill == kNameFill ? name : std::string_view(PronounWord(s.Fill, gender)),
+               kJoinBufferSize);
+  }
+}
+
 }  // namespace
 
 void RenderRandomJoin(const ObitState& st, std::span<const std::string_view> templates, int count,
@@ -46,21 +100,8 @@ void RenderJoinMessage(const ObitState& st, JoinBuffer& templateBuffer, JoinBuff
                        std::string_view name, int gender) {
   templateBuffer.back() = '\0';  // a template of 1023 characters at most
   ExpandSubstitutions(st, templateBuffer);
-
-  // Each pass reads the text the one before it left in output. A pass whose
-  // replacement does not fit leaves the text cut right before that token;
-  // the later passes go on with the shortened text.
-  bool first = true;
-  for (const Specifier& s : Specifiers(kJoinTemplate)) {
-    if (!first) {
-      const std::string_view done = BufferText(output);
-      std::memcpy(templateBuffer.data(), done.data(), done.size() + 1);
-    }
-    first = false;
-    ReplaceAll(output, BufferText(templateBuffer), s.Token,
-               s.Fill == kNameFill ? name : std::string_view(PronounWord(s.Fill, gender)),
-               kJoinBufferSize);
-  }
+  if (!RenderInOnePass(BufferText(templateBuffer), output, name, gender))
+    RenderPassByPass(templateBuffer, output, name, gender);
   text::ApplyHighlight(output.data());
 
   // Every line ends in a newline at the latest after 1022 characters; a

@@ -79,6 +79,25 @@ TEST_F(JoinTest, SubstitutionsExpandFirstWithOneDrawEach) {
 // The line is drawn from the templates that are counted, with one draw; with
 // none, the fallback line comes without a draw, so the draws after it are
 // the same as with no line at all.
+// A pass searches what the passes before it left: text that a name or a
+// pronoun word put beside a '$' or the start of a token can make a token of
+// a later pass, which a single reading of the template would not see.
+TEST_F(JoinTest, LaterPassesSeeTokensTheEarlierOnesMade) {
+  const JoinCase cases[] = {
+      {"$HI$N", "M", 1, "him"},
+      {"$HI$N and $N", "S", 2, "her and S"},
+      {"$$HISSELF", "P", 2, "herself"},
+      {"$$SHErself", "P", 1, "himself"},
+      {"$S$N", "HE", 3, "it"},
+      {"$$N", "HERSELF", 2, "herself"},
+      {"$N$HIS", "$", 1, "$his"},  // the '$' stays: "$his" begins no later token
+  };
+  for (const JoinCase& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.templateText << " / " << c.name << " / " << c.gender);
+    EXPECT_EQ(c.expected, Render(c.templateText, c.name, c.gender));
+  }
+}
+
 TEST_F(JoinTest, RandomJoinDrawsOnceOrNotAtAll) {
   const std::vector<std::string_view> templates = {"$N came", "$N arrived", "$N is here"};
   struct RandomCase {
@@ -140,6 +159,8 @@ TEST_F(JoinTest, Limits) {
       {"ab$N cd", std::string(1022, 'n'), 1, "ab"},
       {"ab $HIS $N $HIS", std::string(5000, 'n'), 2, "ab her "},
       {"$N$N", std::string(600, 'n'), 1, std::string(600, 'n')},
+      // The name pass cuts the line although the pronoun would shorten it.
+      {"$N $HIS", std::string(1019, 'n'), 1, std::string(1019, 'n') + " $H\n"},
       {"<b>" + a1021.substr(3), "P", 1, Hi(a1021.substr(3))},
   };
   for (const JoinCase& c : cases) {

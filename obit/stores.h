@@ -5,6 +5,7 @@
 #ifndef GRINDLE_OBIT_STORES_H_
 #define GRINDLE_OBIT_STORES_H_
 
+#include <cstring>
 #include <deque>
 #include <memory>
 #include <string>
@@ -22,7 +23,12 @@ struct NameHash {
   std::size_t operator()(std::string_view name) const { return text::FoldedHash(name); }
 };
 struct SameName {
+  // A reference mostly spells its name as the Substitution's line does, and
+  // texts equal byte for byte are equal under any folding: that test is a
+  // third of the general one's cost for a short name.
   bool operator()(std::string_view a, std::string_view b) const {
+    if (a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), a.size()) == 0))
+      return true;
     return text::TextEquals(a, b) == 0;
   }
 };

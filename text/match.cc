@@ -53,18 +53,24 @@ int PrefixMatch(std::string_view prefix, std::string_view text) {
 }
 
 int TextEquals(std::string_view a, std::string_view b) {
-  for (std::size_t i = 0;; ++i) {
-    if (i >= kEqualsBudget) return 0;
-    const unsigned char x = At(a, i);
-    if (Fold(x) != Fold(At(b, i))) return -1;
+  // Within both views no bounds need testing: a lookup of every Substitution
+  // reference of every rendering compares names here.
+  const std::size_t common = std::min({a.size(), b.size(), kEqualsBudget});
+  for (std::size_t i = 0; i < common; ++i) {
+    const unsigned char x = static_cast<unsigned char>(a[i]);
+    if (Fold(x) != Fold(static_cast<unsigned char>(b[i]))) return -1;
     if (x == 0) return 0;
   }
+  if (common == kEqualsBudget) return 0;
+  // One view ended: equal when the other ends there too, at its end or a zero.
+  return At(a, common) == 0 && At(b, common) == 0 ? 0 : -1;
 }
 
 std::size_t FoldedHash(std::string_view text) {
-  text = text.substr(0, std::min(text.find('\0'), kEqualsBudget));
+  const std::size_t length = std::min(text.size(), kEqualsBudget);
   std::size_t hash = 14695981039346656037u;  // FNV-1a
-  for (const char c : text) hash = (hash ^ Fold(static_cast<unsigned char>(c))) * 1099511628211u;
+  for (std::size_t i = 0; i < length && text[i] != '\0'; ++i)
+    hash = (hash ^ Fold(static_cast<unsigned char>(text[i]))) * 1099511628211u;
   return hash;
 }
 
@@ -77,10 +83,11 @@ int ApplyHighlight(char* text) {
   bool on = false;
   while (read < length) {
     const std::string_view rest(text + read, length - read);
-    if (PrefixMatch("<b>", rest)) {
+    const bool atMarker = rest[0] == '<';  // most runs begin after a marker, not with one
+    if (atMarker && PrefixMatch("<b>", rest)) {
       on = true;
       read += 3;
-    } else if (PrefixMatch("</b>", rest)) {
+    } else if (atMarker && PrefixMatch("</b>", rest)) {
       on = false;
       read += 4;
     } else {
