@@ -76,6 +76,13 @@ inline bool Accepts(const obit::Selector& s, const Death& d) {
                                d.BodyState) != 0;
 }
 
+// The first selector after i with messages that accepts d; -1 when none does.
+inline int NextAnswering(const std::vector<obit::Selector>& selectors, int i, const Death& d) {
+  for (std::size_t j = i + 1; j < selectors.size(); ++j)
+    if (selectors[j].MessageCount() > 0 && Accepts(selectors[j], d)) return static_cast<int>(j);
+  return -1;
+}
+
 // What a plain walk says of selector i, given every death's answer: the
 // deaths it wins, and, when it wins none, the deaths it accepts and who
 // takes them; when it wins some, how many a later selector would answer.
@@ -86,14 +93,10 @@ inline std::string CompareSelector(const Coverage& coverage, const std::vector<i
   int won = 0, accepted = 0, fromLater = 0, unanswered = 0;
   std::vector<int> takers;
   for (std::size_t d = 0; d < run.size(); ++d) {
-    won += answers[d] == i;
     if (answers[d] == i) {
-      for (std::size_t j = i + 1; j < selectors.size(); ++j) {
-        if (selectors[j].MessageCount() > 0 && Accepts(selectors[j], run[d])) {
-          fromLater += DecidesUnreadField(selectors[i], selectors[j]);
-          break;
-        }
-      }
+      ++won;
+      const int j = NextAnswering(selectors, i, run[d]);
+      if (j >= 0) fromLater += DecidesUnreadField(selectors[i], selectors[j]);
     }
     if (!Accepts(selectors[i], run[d])) continue;
     ++accepted;
