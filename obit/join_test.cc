@@ -3,6 +3,7 @@
 #include <array>
 #include <cstring>
 #include <initializer_list>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -13,8 +14,25 @@
 namespace grindle::obit {
 namespace {
 
+struct JoinCase {
+  std::string templateText, name;
+  int gender;
+  std::string expected;
+};
+
 class JoinTest : public ObitTest {
  protected:
+  // Renders each case, named in a failure by the start of its template and
+  // name (some are a thousand characters long) and their lengths.
+  void ExpectRendered(std::span<const JoinCase> cases) {
+    for (const JoinCase& c : cases) {
+      SCOPED_TRACE(testing::Message()
+                   << c.templateText.substr(0, 40) << " (" << c.templateText.size() << ") / "
+                   << c.name.substr(0, 20) << " (" << c.name.size() << ") / " << c.gender);
+      EXPECT_EQ(c.expected, Render(c.templateText, c.name, c.gender));
+    }
+  }
+
   // Renders a copy of the template, as a host does with a stored one.
   std::string Render(std::string_view templateText, std::string_view name, int gender) {
     JoinBuffer templateBuffer{};
@@ -26,12 +44,6 @@ class JoinTest : public ObitTest {
     EXPECT_EQ('\0', output.back());
     return output.data();
   }
-};
-
-struct JoinCase {
-  std::string templateText, name;
-  int gender;
-  std::string expected;
 };
 
 TEST_F(JoinTest, SpecifierPasses) {
@@ -59,10 +71,7 @@ TEST_F(JoinTest, SpecifierPasses) {
       {"$N <b>joined\nthe</b> game", "P", 1, "P " + Hi("joined") + "\n" + Hi("the") + " game"},
   };
   AddSubstitution("w", {"rocket"});
-  for (const JoinCase& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.templateText << " / " << c.name << " / " << c.gender);
-    EXPECT_EQ(c.expected, Render(c.templateText, c.name, c.gender));
-  }
+  ExpectRendered(cases);
 }
 
 TEST_F(JoinTest, SubstitutionsExpandFirstWithOneDrawEach) {
@@ -76,9 +85,6 @@ TEST_F(JoinTest, SubstitutionsExpandFirstWithOneDrawEach) {
   EXPECT_EQ(d[2], text::NextRandom());
 }
 
-// The line is drawn from the templates that are counted, with one draw; with
-// none, the fallback line comes without a draw, so the draws after it are
-// the same as with no line at all.
 // A pass searches what the passes before it left: text that a name or a
 // pronoun word put beside a '$' or the start of a token can make a token of
 // a later pass, which a single reading of the template would not see.
@@ -92,12 +98,12 @@ TEST_F(JoinTest, LaterPassesSeeTokensTheEarlierOnesMade) {
       {"$$N", "HERSELF", 2, "herself"},
       {"$N$HIS", "$", 1, "$his"},  // the '$' stays: "$his" begins no later token
   };
-  for (const JoinCase& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.templateText << " / " << c.name << " / " << c.gender);
-    EXPECT_EQ(c.expected, Render(c.templateText, c.name, c.gender));
-  }
+  ExpectRendered(cases);
 }
 
+// The line is drawn from the templates that are counted, with one draw; with
+// none, the fallback line comes without a draw, so the draws after it are
+// the same as with no line at all.
 TEST_F(JoinTest, RandomJoinDrawsOnceOrNotAtAll) {
   const std::vector<std::string_view> templates = {"$N came", "$N arrived", "$N is here"};
   struct RandomCase {
@@ -135,10 +141,7 @@ TEST_F(JoinTest, ZeroByteInTheNameEndsTheLine) {
       {"<b>$N</b> joined", "Pl\0ayer"s, 1, Hi("Pl")},
       {"%w% for $N", "\0"s, 1, "rocket for "},
   };
-  for (const JoinCase& c : cases) {
-    SCOPED_TRACE(c.templateText);
-    EXPECT_EQ(c.expected, Render(c.templateText, c.name, c.gender));
-  }
+  ExpectRendered(cases);
 }
 
 TEST_F(JoinTest, LeavesObitTextAlone) {
@@ -163,11 +166,7 @@ TEST_F(JoinTest, Limits) {
       {"$N $HIS", std::string(1019, 'n'), 1, std::string(1019, 'n') + " $H\n"},
       {"<b>" + a1021.substr(3), "P", 1, Hi(a1021.substr(3))},
   };
-  for (const JoinCase& c : cases) {
-    SCOPED_TRACE(testing::Message()
-                 << c.templateText.size() << " chars, name of " << c.name.size());
-    EXPECT_EQ(c.expected, Render(c.templateText, c.name, c.gender));
-  }
+  ExpectRendered(cases);
 }
 
 // A template buffer without an end mark is read as its first 1023 characters.

@@ -299,35 +299,45 @@ CleanSet Snapshot(obit_engine* e) {
           line, obit_welcome_text(e)};
 }
 
-// Memory running out anywhere in a reload (the first allocation, the second,
-// ... until the reload needs no more than it is given), for good or for one
-// allocation only, keeps the live set whole and says so in the result; a
-// reload given enough memory replaces it. A table refused its room up front
-// grows as it goes, so a reload refused one allocation may still finish
-// whole.
-TEST_F(ObitCTest, ReloadOutOfMemoryKeepsTheLiveSet) {
-  ASSERT_EQ(0, obit_load(e_, kClean, log_));
-  const CleanSet live = Snapshot(e_);
+// Runs act with 0, 1, 2, ... allocations allowed, refused for good and then
+// refused just once (memory comes back), until act needs no more than it is
+// given; then act must succeed. check(once, status) judges each run that met
+// a refusal.
+template <class Act, class Check>
+void UnderEveryAllocationLimit(Act act, Check check) {
   for (const bool once : {false, true}) {
     for (long allowed = 0;; ++allowed) {
       SCOPED_TRACE(testing::Message() << allowed << " allocations allowed, once " << once);
-      ASSERT_LT(allowed, 1000) << "the reload never finished";
+      ASSERT_LT(allowed, 1000) << "it never finished";
       Allocations().failures = 0;
       Allocations().failOnce = once;
       Allocations().allowed = allowed;
-      const int status = obit_reload(e_);
+      const int status = act();
       Allocations().allowed = -1;
       Allocations().failOnce = false;
       if (Allocations().failures == 0) {
         EXPECT_EQ(0, status);
         break;
       }
-      if (!once || status != 0) {
-        EXPECT_EQ(OBIT_OUT_OF_MEMORY, status);
-      }
-      EXPECT_EQ(live, Snapshot(e_));
+      check(once, status);
     }
   }
+}
+
+// Memory running out anywhere in a reload keeps the live set whole and says
+// so in the result; a reload given enough memory replaces it. A table
+// refused its room up front grows as it goes, so a reload refused one
+// allocation may still finish whole.
+TEST_F(ObitCTest, ReloadOutOfMemoryKeepsTheLiveSet) {
+  ASSERT_EQ(0, obit_load(e_, kClean, log_));
+  const CleanSet live = Snapshot(e_);
+  UnderEveryAllocationLimit([this] { return obit_reload(e_); },
+                            [this, &live](bool once, int status) {
+                              if (!once || status != 0) {
+                                EXPECT_EQ(OBIT_OUT_OF_MEMORY, status);
+                              }
+                              EXPECT_EQ(live, Snapshot(e_));
+                            });
   EXPECT_EQ(live, Snapshot(e_));
 }
 
@@ -339,25 +349,15 @@ TEST_F(ObitCTest, LoadOutOfMemoryLeavesNoPartialSet) {
                           "Ann entered the game\n", "Varnook 1.4"};
   ASSERT_EQ(0, obit_load(e_, kClean, log_));
   const CleanSet whole = Snapshot(e_);
-  for (const bool once : {false, true}) {
-    for (long allowed = 0;; ++allowed) {
-      SCOPED_TRACE(testing::Message() << allowed << " allocations allowed, once " << once);
-      ASSERT_LT(allowed, 1000) << "the load never finished";
-      Allocations().failures = 0;
-      Allocations().failOnce = once;
-      Allocations().allowed = allowed;
-      const int status = obit_load(e_, kClean, log_);
-      Allocations().allowed = -1;
-      Allocations().failOnce = false;
-      if (Allocations().failures == 0) break;
-      if (once && status == 0) {
-        EXPECT_EQ(whole, Snapshot(e_));
-        continue;
-      }
-      EXPECT_EQ(OBIT_OUT_OF_MEMORY, status);
-      EXPECT_EQ(empty, Snapshot(e_));
-    }
-  }
+  UnderEveryAllocationLimit([this] { return obit_load(e_, kClean, log_); },
+                            [this, &empty, &whole](bool once, int status) {
+                              if (once && status == 0) {
+                                EXPECT_EQ(whole, Snapshot(e_));
+                                return;
+                              }
+                              EXPECT_EQ(OBIT_OUT_OF_MEMORY, status);
+                              EXPECT_EQ(empty, Snapshot(e_));
+                            });
 }
 
 // Staging: load new files into an engine of their own, look at what the

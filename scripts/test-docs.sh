@@ -37,6 +37,18 @@ extract() {
   ' "$1"
 }
 
+# compile_blocks KIND NAME COMPILER...: every extracted KIND block of
+# docs/embedding.md compiles on its own with COMPILER and its flags.
+compile_blocks() {
+  kind=$1 name=$2
+  shift 2
+  for snippet in "$work/$kind"-*; do
+    "$@" -c "$snippet" -o "$snippet.o" ||
+      fail "docs/embedding.md: $name block $(basename "$snippet") does not compile"
+    count=$((count + 1))
+  done
+}
+
 embedding_snippets() {
   extract "$top/docs/embedding.md" c
   extract "$top/docs/embedding.md" cpp
@@ -44,16 +56,8 @@ embedding_snippets() {
   extract "$top/docs/embedding.md" sh
   include="-I$prefix/include/grindle"
   count=0
-  for snippet in "$work"/c-*; do
-    gcc -std=c99 -Wall -Wextra -Werror $include -x c -c "$snippet" -o "$snippet.o" ||
-      fail "docs/embedding.md: C block $(basename "$snippet") does not compile"
-    count=$((count + 1))
-  done
-  for snippet in "$work"/cpp-*; do
-    g++ -std=c++20 -Wall -Wextra -Werror $include -x c++ -c "$snippet" -o "$snippet.o" ||
-      fail "docs/embedding.md: C++ block $(basename "$snippet") does not compile"
-    count=$((count + 1))
-  done
+  compile_blocks c C gcc -std=c99 -Wall -Wextra -Werror "$include" -x c
+  compile_blocks cpp C++ g++ -std=c++20 -Wall -Wextra -Werror "$include" -x c++
   for snippet in "$work"/cmake-*; do
     project="$snippet.project"
     mkdir -p "$project"
