@@ -250,14 +250,15 @@ void AddUncovered(const Coverage& coverage, const Paths& paths, const Source& so
 }
 
 // Settings file first, then the definition file by line; the engine's
-// problems of one line before the analyses of it, as they were added.
+// problems of one line before the analyses of it, as they were added. The
+// file names are compared once per finding, not in every comparison of the
+// sort: a file with thousands of findings spent a tenth of its check there.
 void SortByFile(std::vector<Diagnostic>& diagnostics, const Paths& paths) {
-  const auto place = [&paths](const Diagnostic& d) {
-    return std::pair(d.File != paths.Settings, d.Line);
-  };
-  std::stable_sort(
-      diagnostics.begin(), diagnostics.end(),
-      [&place](const Diagnostic& a, const Diagnostic& b) { return place(a) < place(b); });
+  const auto inSettings = [&paths](const Diagnostic& d) { return d.File == paths.Settings; };
+  const auto byLine = [](const Diagnostic& a, const Diagnostic& b) { return a.Line < b.Line; };
+  const auto rest = std::stable_partition(diagnostics.begin(), diagnostics.end(), inSettings);
+  std::stable_sort(diagnostics.begin(), rest, byLine);
+  std::stable_sort(rest, diagnostics.end(), byLine);
 }
 
 // The last line the loader read: a full selector table ends its reading at
