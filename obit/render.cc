@@ -105,6 +105,29 @@ std::size_t RenderUnknown(std::string_view rest, const Death& d, BoundedWriter& 
   return 0;
 }
 
+// Writes textIn with its references filled into out, cut to fit and
+// terminated, and returns the result's length as std::strlen would find it.
+// The scan still runs to the end of the text and every reference it
+// replaces draws its random value, so the draws of a text do not depend on
+// the room it is expanded into.
+std::size_t ExpandInto(const ObitState& st, std::string_view textIn, std::span<char> out) {
+  BoundedWriter writer(out);
+  TemplateScanner scan(textIn, kReferencesAsRendered);
+  TemplatePiece piece;
+  while (scan.Next(piece)) {
+    if (piece.Kind != kReferencePiece) {
+      writer.Append(piece.Text);  // text, or a '%' never closed and the rest
+      continue;
+    }
+    // The name is a view of the text itself, so no name buffer is needed.
+    if (std::optional<std::string_view> entry = PickSubstitution(st, piece.Name))
+      writer.Append(*entry);  // not searched again: one level deep
+    else
+      scan.Decline();  // no entry for the name: its closing '%' may open the next reference
+  }
+  return writer.Finish();
+}
+
 }  // namespace
 
 void ExpandSubstitutions(const ObitState& st, std::span<char> buffer) {
@@ -113,44 +136,27 @@ void ExpandSubstitutions(const ObitState& st, std::span<char> buffer) {
   // A text without a '%' that fits the room would be written back as it is.
   const std::size_t room = std::min(kExpandBufferSize, buffer.size());
   if (textIn.find('%') == std::string_view::npos && textIn.size() < room) return;
-
-  // The result is cut at 1023 characters, or earlier when the caller's buffer
-  // is smaller. The scan still runs to the end of the text and every
-  // reference it replaces draws its random value, so the draws of a text do
-  // not depend on the room it is expanded into.
+  // The result is cut at 1023 characters, or earlier when the caller's
+  // buffer is smaller.
   std::array<char, kExpandBufferSize> result;
-  BoundedWriter out(std::span<char>(result).first(room));
-  TemplateScanner scan(textIn, kReferencesAsRendered);
-  TemplatePiece piece;
-  while (scan.Next(piece)) {
-    if (piece.Kind != kReferencePiece) {
-      out.Append(piece.Text);  // text, or a '%' never closed and the rest
-      continue;
-    }
-    // The name is a view of the text itself, so no name buffer is needed.
-    if (std::optional<std::string_view> entry = PickSubstitution(st, piece.Name))
-      out.Append(*entry);  // not searched again: one level deep
-    else
-      scan.Decline();  // no entry for the name: its closing '%' may open the next reference
-  }
-  const std::size_t length = out.Finish();
+  const std::size_t length = ExpandInto(st, textIn, std::span<char>(result).first(room));
   std::memcpy(buffer.data(), result.data(), length + 1);
 }
 
 const char* RenderObituary(ObitState& st, std::string_view victim, std::string_view killer,
                            std::string_view templateText, int killerGender, int victimGender,
                            int power, int bodyState) {
-  // A stored template has at most 255 characters; a longer one from a host is
-  // cut at the work buffer's 511.
-  // ObitWork: the template with its references filled, for this rendering only.
+  // ObitWork: the template with its references filled, for this rendering
+  // only. A stored template has at most 255 characters; a longer one from a
+  // host is cut at the work buffer's 511, and a zero byte ends it, before
+  // its references are filled. Filled straight from the template: the
+  // result is what copying it into the buffer and expanding it there gives.
   std::array<char, kObitBufferSize> obitWork;
-  BoundedWriter work(obitWork);
-  work.Append(templateText);
-  work.Finish();
-  ExpandSubstitutions(st, obitWork);
+  templateText = templateText.substr(0, std::min(templateText.find('\0'), obitWork.size() - 1));
+  const std::size_t length = ExpandInto(st, templateText, obitWork);
 
   const Death death{victim, killer, killerGender, victimGender, power, bodyState};
-  const std::string_view source(obitWork.data(), TextLength(obitWork));
+  const std::string_view source(obitWork.data(), length);
   // Names can be of any length: the obituary is cut at 511 characters, and
   // the scan stops there since nothing more could be written.
   BoundedWriter out(st.ObitText);
