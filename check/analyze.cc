@@ -81,8 +81,13 @@ std::vector<std::pair<int, int>> NarrowedPairs() {
 std::uint64_t AcceptMask(const obit::Selector& s) {
   static_assert(text::kCellsPerBlock < 64,
                 "a block fits one mask, below AcceptMasks' unknown mark");
-  obit::Selector probe = s;
-  probe.KillerType = probe.WeaponType = 0;
+  // The fields a death is tested against, without the messages: copying a
+  // selector's messages for each test cost more than the tests.
+  obit::Selector probe;  // killer type and weapon: wildcards
+  probe.PowerType = s.PowerType;
+  probe.KillerGender = s.KillerGender;
+  probe.VictimGender = s.VictimGender;
+  probe.BodyState = s.BodyState;
   std::uint64_t mask = 0;
   for (int index = 0; index < text::kCellsPerBlock; ++index) {
     const text::BlockCell c = text::CellAt(text::kFullBlock, index);
@@ -249,17 +254,6 @@ void AppendLineList(std::string& list, const std::vector<int>& indices, const So
     list += " and " + std::to_string(indices.size() - kListed) + " more";
 }
 
-// How names of Substitutions are hashed and compared: as the engine
-// compares them (text::TextEquals).
-struct NameHash {
-  std::size_t operator()(std::string_view name) const { return text::FoldedHash(name); }
-};
-struct SameName {
-  bool operator()(std::string_view a, std::string_view b) const {
-    return text::TextEquals(a, b) == 0;
-  }
-};
-
 // What the check knows of one name of a Substitution, compared as the
 // engine compares names. The table of every name is made once, from the
 // '[' lines, so that a file of thousands of definitions and copies is
@@ -271,7 +265,8 @@ struct NameUse {
   // Found by lookups, and neither copied below its definition nor referenced.
   bool Pending() const { return LastCopy < FirstDefinition && !Referenced; }
 };
-using NameTable = std::unordered_map<std::string_view, NameUse, NameHash, SameName>;
+using NameTable =
+    std::unordered_map<std::string_view, NameUse, text::FoldedNameHash, text::SameFoldedName>;
 
 NameTable MakeNameTable(const Source& source) {
   NameTable names;

@@ -5,7 +5,6 @@
 #ifndef GRINDLE_OBIT_STORES_H_
 #define GRINDLE_OBIT_STORES_H_
 
-#include <cstring>
 #include <deque>
 #include <memory>
 #include <string>
@@ -17,21 +16,6 @@
 #include "text/match.h"
 
 namespace grindle::obit {
-
-// How FirstByName hashes and compares the names it holds.
-struct NameHash {
-  std::size_t operator()(std::string_view name) const { return text::FoldedHash(name); }
-};
-struct SameName {
-  // A reference mostly spells its name as the Substitution's line does, and
-  // texts equal byte for byte are equal under any folding: that test is a
-  // third of the general one's cost for a short name.
-  bool operator()(std::string_view a, std::string_view b) const {
-    if (a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), a.size()) == 0))
-      return true;
-    return text::TextEquals(a, b) == 0;
-  }
-};
 
 // Keeps texts in large blocks, each text followed by its zero byte: the
 // Substitution names, and the templates of a text that a host passes in
@@ -55,7 +39,9 @@ struct Stores {
   // loader grows SubstitutionList only through NewSubstitution, always
   // behind the last one made, so the first made of a name is also the first
   // of that name in the list.
-  std::unordered_map<std::string_view, const Substitution*, NameHash, SameName> FirstByName;
+  std::unordered_map<std::string_view, const Substitution*, text::FoldedNameHash,
+                     text::SameFoldedName>
+      FirstByName;
   // Definition files as they were read. Their templates are kept where they
   // lie in them, each ended by a zero byte written over its line end, so a
   // file's templates are neither copied nor held twice while it loads.

@@ -4,6 +4,7 @@
 #ifndef GRINDLE_TEXT_MATCH_H_
 #define GRINDLE_TEXT_MATCH_H_
 
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -31,6 +32,22 @@ int TextEquals(std::string_view a, std::string_view b);
 // TextEquals calls equal hash alike, so a map hashed by it and compared by
 // TextEquals finds what a walk comparing with TextEquals would find.
 std::size_t FoldedHash(std::string_view text);
+
+// A table keyed by views of names, as the engine finds a Substitution by
+// name: hashed by FoldedHash, compared as TextEquals compares. A name mostly
+// comes spelt as its table key was, and texts equal byte for byte are equal
+// under any folding: that test is a third of the general one's cost for a
+// short name.
+struct FoldedNameHash {
+  std::size_t operator()(std::string_view name) const { return FoldedHash(name); }
+};
+struct SameFoldedName {
+  bool operator()(std::string_view a, std::string_view b) const {
+    if (a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), a.size()) == 0))
+      return true;
+    return TextEquals(a, b) == 0;
+  }
+};
 
 // Removes every "<b>" and "</b>" marker (either case) from the zero-terminated
 // text in place and flips the top bit of every character between an opening
