@@ -9,6 +9,7 @@
 #include <climits>
 #include <filesystem>
 #include <fstream>
+#include <tuple>
 
 #include "check/chars.h"
 #include "check/internal.h"
@@ -251,14 +252,19 @@ void AddUncovered(const Coverage& coverage, const Paths& paths, const Source& so
 
 // Settings file first, then the definition file by line; the engine's
 // problems of one line before the analyses of it, as they were added. The
-// file names are compared once per finding, not in every comparison of the
-// sort: a file with thousands of findings spent a tenth of its check there.
+// places are sorted, then each finding is moved once: a finding holds three
+// strings, and moving them at every step of a sort cost more than the
+// comparisons, as did comparing file names in each of them.
 void SortByFile(std::vector<Diagnostic>& diagnostics, const Paths& paths) {
-  const auto inSettings = [&paths](const Diagnostic& d) { return d.File == paths.Settings; };
-  const auto byLine = [](const Diagnostic& a, const Diagnostic& b) { return a.Line < b.Line; };
-  const auto rest = std::stable_partition(diagnostics.begin(), diagnostics.end(), inSettings);
-  std::stable_sort(diagnostics.begin(), rest, byLine);
-  std::stable_sort(rest, diagnostics.end(), byLine);
+  std::vector<std::tuple<bool, int, std::size_t>> places;  // the index keeps equal places in order
+  places.reserve(diagnostics.size());
+  for (std::size_t i = 0; i < diagnostics.size(); ++i)
+    places.emplace_back(diagnostics[i].File != paths.Settings, diagnostics[i].Line, i);
+  std::sort(places.begin(), places.end());
+  std::vector<Diagnostic> sorted;
+  sorted.reserve(diagnostics.size());
+  for (const auto& [notSettings, line, i] : places) sorted.push_back(std::move(diagnostics[i]));
+  diagnostics = std::move(sorted);
 }
 
 // The last line the loader read: a full selector table ends its reading at
