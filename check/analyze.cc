@@ -81,8 +81,8 @@ std::vector<std::pair<int, int>> NarrowedPairs() {
 std::uint64_t AcceptMask(const obit::Selector& s) {
   static_assert(text::kCellsPerBlock < 64,
                 "a block fits one mask, below AcceptMasks' unknown mark");
-  // The fields a death is tested against, without the messages: copying a
-  // selector's messages for each test cost more than the tests.
+  // The fields a death is tested against; a copy of the whole selector would
+  // also copy, and allocate for, its table of messages.
   obit::Selector probe;  // killer type and weapon: wildcards
   probe.PowerType = s.PowerType;
   probe.KillerGender = s.KillerGender;
