@@ -49,6 +49,12 @@ int Engine::Load(std::string_view folder, std::FILE* log) {
   return LoadObitStatus(st_);
 }
 
+int Engine::LoadTexts(std::optional<std::string_view> settings, std::string_view definitions,
+                      std::FILE* log) {
+  st_.LogFile = log;
+  return LoadTextsStatus(st_, settings, definitions);
+}
+
 int Engine::Reload() { return ReloadObitStatus(st_); }
 
 void Engine::SetProblemHandler(ProblemHandler handler, void* context) {

@@ -6,6 +6,7 @@
 
 #include <memory>
 #include <new>
+#include <optional>
 #include <span>
 #include <utility>
 
@@ -329,6 +330,21 @@ int ReadObitFile(ObitState& st) {
   return st.ErrorCount;
 }
 
+// Runs load, which reads settings and definitions into st (a number of
+// problems or a load:: code), so that memory running out anywhere in it is
+// a failed load: st is then left as after a missing definition file.
+template <typename Load>
+int LoadWhole(ObitState& st, Load run) {
+  try {
+    const int status = run();
+    if (status == load::kOutOfMemory) ForgetLoad(st);
+    return status;
+  } catch (const std::bad_alloc&) {
+    ForgetLoad(st);
+    return load::kOutOfMemory;
+  }
+}
+
 }  // namespace
 
 void ForgetLoad(ObitState& st) {
@@ -439,15 +455,28 @@ int ReloadObitStatus(ObitState& live) {
 bool ReloadObitFiles(ObitState& live) { return ReloadObitStatus(live) >= 0; }
 
 int LoadObitStatus(ObitState& st) {
-  try {
+  return LoadWhole(st, [&st] {
     InitObitState(st);
-    const int status = st.SettingsOutOfMemory ? load::kOutOfMemory : ReadObitFile(st);
-    if (status == load::kOutOfMemory) ForgetLoad(st);
-    return status;
-  } catch (const std::bad_alloc&) {
-    ForgetLoad(st);
-    return load::kOutOfMemory;
-  }
+    return st.SettingsOutOfMemory ? load::kOutOfMemory : ReadObitFile(st);
+  });
+}
+
+// As LoadObitStatus, with LoadObitSettingsText and LoadText in place of
+// the files' reading: the same steps, in the same order.
+int LoadTextsStatus(ObitState& st, std::optional<std::string_view> settings,
+                    std::string_view definitions) {
+  return LoadWhole(st, [&] {
+    ResetObitState(st);
+    SetProblemFile(st, "Varnook.ini");
+    if (settings)
+      LoadObitSettingsText(st, *settings);
+    else
+      ReportSettingsMissing(st, "Varnook.ini");
+    PrintBanner(st);
+    ForgetDefinitions(st);
+    SetProblemFile(st, "Obits.txt");
+    return LoadText(st, definitions) ? st.ErrorCount : load::kOutOfMemory;
+  });
 }
 
 bool ReloadObitFiles() { return ReloadObitFiles(State()); }

@@ -5,6 +5,7 @@
 #ifndef GRINDLE_OBIT_LOADER_H_
 #define GRINDLE_OBIT_LOADER_H_
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -56,12 +57,26 @@ void ForgetLoad(ObitState& st);
 // number of problems, or a load:: code.
 int LoadObitStatus(ObitState& st);
 
+// The same for texts in memory, which stand for "Varnook.ini" (none: a
+// missing one) and "Obits.txt", the file names their problems carry: what
+// Engine::LoadTexts does.
+int LoadTextsStatus(ObitState& st, std::optional<std::string_view> settings,
+                    std::string_view definitions);
+
 // Reads the settings and the definition file into a fresh state that keeps
 // st's host choices, and makes it st's only when the whole of it loaded: a
 // missing or unreadable file, or memory running out anywhere in the load,
 // leaves st as it was (its could-not-open lines and handler calls still
 // happen). The number of problems the new files hold, or a load:: code.
 int ReloadObitStatus(ObitState& st);
+
+// Gives every setting its default and empties every table, keeping the
+// host's choices: InitObitState before it applies "Varnook.ini".
+void ResetObitState(ObitState& st);
+
+// A settings file that could not be opened, at path: a warning on st.Output
+// and to the handler, the defaults standing.
+void ReportSettingsMissing(ObitState& st, std::string_view path);
 
 // Copies what the host chose for from (LogFile, DataDirPrefix, Output, the
 // handler, the random sequence) into to: the part of a state that a new

@@ -244,6 +244,11 @@ void InitObitState();
 void LoadObitSettings(ObitState& st);
 void LoadObitSettings();
 
+// Applies the text of a settings file, as LoadObitSettings applies the file
+// once read (it reads it, then calls this). Its warnings name the file last
+// opened for st.
+void LoadObitSettingsText(ObitState& st, std::string_view contents);
+
 // The keys of Varnook.ini that the engine reads (compared without regard to
 // case, up to the '=' and blanks included), in its table's order.
 std::vector<std::string_view> SettingKeys();
@@ -371,6 +376,15 @@ class Engine {
   // directory), writing problems to log (nullptr: none). The number of
   // problems, or a load:: code.
   int Load(std::string_view folder, std::FILE* log);
+
+  // As Load, from texts in memory instead of a folder's files: settings is
+  // the text of "Varnook.ini" (std::nullopt: there is none, which gives the
+  // defaults and its warning as a missing file does) and definitions that
+  // of "Obits.txt". Problems carry those two names as their File; the texts
+  // are copied, and may go once this returns. The folder that Reload reads
+  // stays that of the last Load (the working directory when none).
+  int LoadTexts(std::optional<std::string_view> settings, std::string_view definitions,
+                std::FILE* log);
 
   // Loads the same folder again, for the same log; the new files replace
   // the live ones only when the load succeeded. As Load, the result.

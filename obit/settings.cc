@@ -80,12 +80,21 @@ void KeepHostChoices(const ObitState& from, ObitState& to) {
   to.Random = from.Random;
 }
 
-void InitObitState(ObitState& st) {
+void ResetObitState(ObitState& st) {
   // A fresh record gives every default; only the host's choices stay.
   ObitState fresh;
   KeepHostChoices(st, fresh);
   st = std::move(fresh);
+}
+
+void InitObitState(ObitState& st) {
+  ResetObitState(st);
   LoadObitSettings(st);
+}
+
+void ReportSettingsMissing(ObitState& st, std::string_view path) {
+  ReportWarning(st, kSettingsFileMissing, 0,
+                Format("Couldn't open %.*s.", Width(path), path.data()), path);
 }
 
 void LoadObitSettings(ObitState& st) {
@@ -103,9 +112,13 @@ void LoadObitSettings(ObitState& st) {
     return;
   }
   if (read != kDataFileRead) {  // an unreadable file is taken for a missing one
-    ReportWarning(st, kSettingsFileMissing, 0, Format("Couldn't open %s.", path.c_str()), path);
+    ReportSettingsMissing(st, path);
     return;
   }
+  LoadObitSettingsText(st, contents);
+}
+
+void LoadObitSettingsText(ObitState& st, std::string_view contents) {
   text::LineReader reader(contents);
   std::string_view line;
   while (reader.Next(line)) {
