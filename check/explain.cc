@@ -71,7 +71,7 @@ std::string SelectorText(const Result& result, const EditorText& lines, int inde
 // selector, its messages and the selectors passed over on the way.
 void ExplainDeath(const Death& d, const Paths& paths, const Result& result, const EditorText& lines,
                   std::vector<Diagnostic>& out) {
-  const std::vector<obit::Selector>& selectors = obit::State().Selectors;
+  const std::vector<obit::Selector>& selectors = result.Engine->Record().Selectors;
   std::string passed;
   for (std::size_t i = 0; i < selectors.size(); ++i) {
     const obit::Selector& s = selectors[i];
@@ -125,7 +125,7 @@ std::vector<Diagnostic> Explain(std::string_view selection, const Paths& paths,
   driver::TestSelection sel;
   std::string error;
   std::vector<Diagnostic> out;
-  if (!ReadSelection(selection, sel, error)) return out;
+  if (!result.Engine || !ReadSelection(selection, sel, error)) return out;
   const EditorText lines = EditorLines(definitions);
   for (const Death& d : SelectedDeaths(sel)) ExplainDeath(d, paths, result, lines, out);
   return out;
