@@ -530,6 +530,40 @@ TEST(CheckTextTest, UnsavedDefinitionsAndSettings) {
   EXPECT_EQ(7, result.CopyLines[0].Line);
 }
 
+// Every check loads into an engine of its own, which its result keeps: a
+// later check changes nothing that an earlier result explains, the
+// process-wide state is never touched, and unsaved settings are read from
+// memory, with no file written for them.
+TEST(CheckTextTest, EachCheckKeepsItsOwnEngine) {
+  const std::filesystem::path scratch = TempPath("own_engine");
+  std::filesystem::create_directories(scratch);
+  const char* saved = std::getenv("TMPDIR");
+  const std::string savedTmp = saved ? saved : "";
+  setenv("TMPDIR", scratch.c_str(), 1);
+  const Paths paths{"unsaved/Obits.txt", "unsaved/Varnook.ini"};
+  const std::string settings = "MaxObitMessages=12\n";
+  const std::string railed = ": e railgun * * * *\n$V was railed\n";
+  const Result first = CheckText(paths, railed, &settings);
+  const Result second = CheckText(paths, ": * * * * * *\n$V died\n", &settings);
+  if (saved)
+    setenv("TMPDIR", savedTmp.c_str(), 1);
+  else
+    unsetenv("TMPDIR");
+  EXPECT_TRUE(std::filesystem::is_empty(scratch));
+  std::filesystem::remove_all(scratch);
+
+  ASSERT_TRUE(first.Engine && second.Engine);
+  EXPECT_NE(first.Engine, second.Engine);
+  EXPECT_EQ(12, first.Engine->Record().MaxObitMessages);
+  EXPECT_TRUE(obit::State().Selectors.empty());
+  EXPECT_EQ(
+      "unsaved/Obits.txt:1:1: note: death by another player by Railgun, killer male, victim "
+      "male, power normal, body normal: answered by ': e railgun * * * *' [explain]\n"
+      "unsaved/Obits.txt:1:1: note: message: $V was railed [explain]\n",
+      Written(WriteGnu, Explain("weapon=railgun kgen=m vgen=m power=n bstate=n", paths, first,
+                                railed)));
+}
+
 TEST(PathsForTest, Operands) {
   EXPECT_EQ("Obits.txt", PathsFor("").Definitions);
   EXPECT_EQ("Varnook.ini", PathsFor("").Settings);
