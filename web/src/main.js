@@ -67,6 +67,10 @@ function showGrid() {
   const root = $("grid").shadowRoot || $("grid").attachShadow({ mode: "open" });
   const style = parsed.querySelector("style");
   parsed.querySelector("h1")?.remove();
+  // Its list of problems is the page's own list, beside the editor.
+  const problems = parsed.getElementById("problems");
+  while (problems?.nextSibling) problems.nextSibling.remove();
+  problems?.remove();
   root.replaceChildren(style, ...parsed.body.childNodes);
   if (!root.gridClicks) {
     root.gridClicks = true;
@@ -114,21 +118,22 @@ function refresh(since) {
   else showPreview(current);
   const done = performance.now();
   page.timings.push({ check: checked - start, render: done - checked, sinceEdit: done - since,
+                      sinceKey: done - page.lastKey,
                       lines: page.editors["Obits.txt"].state.doc.lines, view: page.view });
   page.runs = (page.runs || 0) + 1;
   save(current);
 }
 
-// Edits come faster than a check in a big file: one refresh per frame,
-// for the first edit not yet shown.
+// Keys can come faster than a check of a big file: the edits that arrive
+// before the refresh runs share it.
 function edited() {
   if (!page.scheduled) page.pendingSince = performance.now();
   if (page.scheduled) return;
   page.scheduled = true;
-  requestAnimationFrame(() => {
+  setTimeout(() => {
     page.scheduled = false;
     refresh(page.pendingSince);
-  });
+  }, 0);
 }
 
 function save(current) {
@@ -200,7 +205,7 @@ function selectTab(file) {
   if (!page.editors[file]) return;
   page.tab = file;
   for (const f of kFiles) {
-    page.editors[f].dom.hidden = f !== file;
+    page.editors[f].dom.parentElement.hidden = f !== file;
     $("tab-" + f).setAttribute("aria-selected", String(f === file));
   }
 }
@@ -221,8 +226,13 @@ async function start() {
   page.engine = engine;
   const first = shared || stored() || { obits: exampleObits, varnook: exampleVarnook };
   $("words").value = first.words ?? kDefaultWords;
-  page.editors["Obits.txt"] = makeEditor($("editors"), first.obits ?? "", edited);
-  page.editors["Varnook.ini"] = makeEditor($("editors"), first.varnook ?? "", edited);
+  // Each editor in a box of its own, which hides it: the editor's own style
+  // shows it whatever its hidden attribute says.
+  for (const [file, text] of [["Obits.txt", first.obits], ["Varnook.ini", first.varnook]]) {
+    const box = document.createElement("div");
+    $("editors").append(box);
+    page.editors[file] = makeEditor(box, text ?? "", edited);
+  }
   for (const f of kFiles) {
     $("tab-" + f).addEventListener("click", () => selectTab(f));
     $("download-" + f).addEventListener("click", () => download(f));
@@ -230,6 +240,8 @@ async function start() {
   $("view-preview").addEventListener("click", () => selectView("preview"));
   $("view-coverage").addEventListener("click", () => selectView("coverage"));
   $("words").addEventListener("input", edited);
+  // When the last key went down, for the page's figures of speed.
+  document.addEventListener("keydown", (event) => { page.lastKey = event.timeStamp; }, true);
   $("open").addEventListener("change", (e) => openFiles(e.target.files));
   $("share").addEventListener("click", share);
   $("example").addEventListener("click", () => {
