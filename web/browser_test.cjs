@@ -193,7 +193,8 @@ function bigFile(lines) {
 }
 
 // Types keys at the end of the first message line and reads the page's own
-// figures: from the key's event to the end of the check and the re-render.
+// figures: from the typed text's input event to the end of the check and the
+// re-render.
 async function timeKeystrokes(page, label, keys) {
   await page.evaluate(() => {
     const view = globalThis.playground.editors["Obits.txt"];
@@ -214,7 +215,7 @@ async function timeKeystrokes(page, label, keys) {
   const median = (a) => a[Math.floor(a.length / 2)];
   const line = label + ": " + t[0].lines + " lines, " + t.length + " keystrokes; check median " +
     median(sorted("check")).toFixed(1) + " ms, re-render median " + median(sorted("render")).toFixed(1) +
-    " ms; key to done median " + median(sorted("sinceKey")).toFixed(1) + " ms, max " +
+    " ms; input to done median " + median(sorted("sinceKey")).toFixed(1) + " ms, max " +
     sorted("sinceKey").at(-1).toFixed(1) + " ms";
   console.log(line);
   if (sorted("sinceKey").at(-1) > 100) console.log("NOTE: above 100 ms: " + label);

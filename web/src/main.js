@@ -121,24 +121,30 @@ function refresh(since) {
                       sinceKey: done - page.lastKey,
                       lines: page.editors["Obits.txt"].state.doc.lines, view: page.view });
   page.runs = (page.runs || 0) + 1;
-  save(current);
+  saveSoon();
 }
 
-// Keys can come faster than a check of a big file: the edits that arrive
-// before the refresh runs share it.
+// The refresh runs as soon as the editor has taken the edit, before the
+// browser draws it: several edits of one event (a paste, an undo) share it.
 function edited() {
-  if (!page.scheduled) page.pendingSince = performance.now();
   if (page.scheduled) return;
   page.scheduled = true;
-  setTimeout(() => {
+  page.pendingSince = performance.now();
+  queueMicrotask(() => {
     page.scheduled = false;
     refresh(page.pendingSince);
-  }, 0);
+  });
 }
 
-function save(current) {
+// Storing a big file takes a while: once the author pauses, not per key.
+function saveSoon() {
+  clearTimeout(page.saveTimer);
+  page.saveTimer = setTimeout(save, 1000);
+}
+
+function save() {
   try {
-    localStorage.setItem(kStorageKey, JSON.stringify(current));
+    localStorage.setItem(kStorageKey, JSON.stringify(texts()));
   } catch (e) {
     // Storage may be off (a private window): the page still works.
   }
@@ -240,8 +246,9 @@ async function start() {
   $("view-preview").addEventListener("click", () => selectView("preview"));
   $("view-coverage").addEventListener("click", () => selectView("coverage"));
   $("words").addEventListener("input", edited);
-  // When the last key went down, for the page's figures of speed.
-  document.addEventListener("keydown", (event) => { page.lastKey = event.timeStamp; }, true);
+  // When the last typed text was about to go in, for the page's figures of
+  // speed (a key's down event may come earlier when a test sends it apart).
+  document.addEventListener("beforeinput", (event) => { page.lastKey = event.timeStamp; }, true);
   $("open").addEventListener("change", (e) => openFiles(e.target.files));
   $("share").addEventListener("click", share);
   $("example").addEventListener("click", () => {
