@@ -115,6 +115,26 @@ async function authorSession(page) {
   }, png.toString("base64"));
   if (marked < 50) fail("the screenshot shows no highlighted text (" + marked + " pixels)");
 
+  // Download both files, open one back.
+  const downloads = fs.mkdtempSync(path.join(os.tmpdir(), "playground-downloads-"));
+  const cdp = await page.createCDPSession();
+  await cdp.send("Browser.setDownloadBehavior", { behavior: "allow", downloadPath: downloads });
+  for (const file of ["Obits.txt", "Varnook.ini"]) {
+    await page.click("#download-" + file.replace(".", "\\."));
+    const saved = path.join(downloads, file);
+    for (let i = 0; i < 50 && !fs.existsSync(saved); ++i) await new Promise((r) => setTimeout(r, 100));
+    if (!fs.existsSync(saved)) fail("no download of " + file);
+  }
+  const downloaded = fs.readFileSync(path.join(downloads, "Obits.txt"), "utf8");
+  if (!downloaded.includes("# was Bogus")) fail("downloaded Obits.txt: " + downloaded);
+  const opened = path.join(downloads, "Varnook.ini");
+  fs.writeFileSync(opened, "MaxObitMessages=3\n");
+  const input = await page.$("#open");
+  await input.uploadFile(opened);
+  await page.waitForSelector('li[data-file="Varnook.ini"]', { timeout: 5000 })
+    .catch(() => fail("no finding for the opened Varnook.ini"));
+  fs.rmSync(downloads, { recursive: true });
+
   // The share link reproduces the page.
   await page.click("#share");
   await page.waitForFunction(() => !document.querySelector("#link").hidden);

@@ -11,6 +11,7 @@ import { encodeFiles, decodeFiles } from "./share.js";
 
 const kFiles = ["Obits.txt", "Varnook.ini"];
 const kStorageKey = "grindle-playground";
+const kShownNotes = 100;
 const kDefaultWords = "weapon=ro kgen=m vgen=f power=n bstate=n";
 
 const $ = (id) => document.getElementById(id);
@@ -94,12 +95,20 @@ function goToLine(file, number) {
 function showPreview({ obits, varnook, words }) {
   const explained = page.engine.explain(words);
   const answers = $("answers");
-  answers.replaceChildren(...explained.notes.map((n) => {
+  // A selection of every death explains thousands: the first are enough to
+  // read, and the grid shows the rest.
+  const shownNotes = explained.notes.slice(0, kShownNotes);
+  answers.replaceChildren(...shownNotes.map((n) => {
     const item = document.createElement("li");
     item.textContent = (n.line > 0 ? "line " + n.line + ": " : "") + n.message;
     if (n.line > 0) item.addEventListener("click", () => goToLine("Obits.txt", n.line));
     return item;
   }));
+  if (explained.notes.length > kShownNotes) {
+    const more = document.createElement("li");
+    more.textContent = "... and " + (explained.notes.length - kShownNotes) + " more";
+    answers.append(more);
+  }
   const run = page.engine.run(obits, varnook, words);
   $("printed").textContent = run.printed;
   $("report").innerHTML = reportHtml(run.report);
