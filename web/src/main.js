@@ -12,7 +12,7 @@ import { encodeFiles, decodeFiles } from "./share.js";
 const kFiles = ["Obits.txt", "Varnook.ini"];
 const kStorageKey = "grindle-playground";
 const kShownNotes = 100;
-const kDefaultWords = "weapon=ro kgen=m vgen=f power=n bstate=n";
+const kDefaultWords = "weapon=rocket kgen=m vgen=f power=n bstate=n";
 
 const $ = (id) => document.getElementById(id);
 const page = { engine: null, editors: {}, tab: "Obits.txt", view: "preview", timings: [],
@@ -258,7 +258,10 @@ async function start() {
   // When the last typed text was about to go in, for the page's figures of
   // speed (a key's down event may come earlier when a test sends it apart).
   document.addEventListener("beforeinput", (event) => { page.lastKey = event.timeStamp; }, true);
-  $("open").addEventListener("change", (e) => openFiles(e.target.files));
+  $("open").addEventListener("change", async (e) => {
+    await openFiles(e.target.files);
+    e.target.value = "";  // the same file chosen again is read again
+  });
   $("share").addEventListener("click", share);
   $("example").addEventListener("click", () => {
     setText("Obits.txt", exampleObits);
