@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -59,6 +60,24 @@ std::string DiagnosticsJson(const std::vector<Diagnostic>& diagnostics) {
   return json + "]";
 }
 
+// Whether two checks' grids show the same: the same selector answers each
+// death, with the same text and first template (a cell's title).
+bool SameGrids(const grindle::check::Result& a, const grindle::check::Result& b) {
+  if (a.Answers != b.Answers || a.Answerers.size() != b.Answerers.size()) return false;
+  for (std::size_t i = 0; i < a.Answerers.size(); ++i) {
+    const grindle::check::Answerer& x = a.Answerers[i];
+    const grindle::check::Answerer& y = b.Answerers[i];
+    if (x.Line != y.Line || x.Text != y.Text || x.Message != y.Message) return false;
+  }
+  return true;
+}
+
+// The check whose grids the page last got.
+std::optional<grindle::check::Result>& GridShown() {
+  static std::optional<grindle::check::Result> shown;
+  return shown;
+}
+
 }  // namespace
 
 extern "C" {
@@ -74,8 +93,13 @@ EMSCRIPTEN_KEEPALIVE const char* grindle_check(const char* definitions, const ch
               ",\"diagnostics\":" + DiagnosticsJson(last.Result.Diagnostics) + "}");
 }
 
-// grindle-check's --html page of the last check.
+// grindle-check's --html page of the last check, or "" when its grids
+// would show what the page last got: most edits change no selector's answer,
+// and writing the page costs more than checking a big file.
 EMSCRIPTEN_KEEPALIVE const char* grindle_grid() {
+  const grindle::check::Result& result = Last().Result;
+  if (GridShown().has_value() && SameGrids(*GridShown(), result)) return Hand("");
+  GridShown() = result;
   char* page = nullptr;
   std::size_t size = 0;
   std::FILE* out = open_memstream(&page, &size);

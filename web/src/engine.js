@@ -19,7 +19,8 @@ export async function startEngine() {
   return {
     // grindle-check's findings for both texts, as its summary and a list.
     check: (obits, varnook) => JSON.parse(check(obits, varnook)),
-    // grindle-check's --html page of the last check.
+    // grindle-check's --html page of the last check; "" when its grids show
+    // what the last one handed showed.
     grid: () => grid(),
     // --explain's notes for selection words on the last check.
     explain: (words) => JSON.parse(explain(words)),

@@ -16,7 +16,7 @@ const kDefaultWords = "weapon=rocket kgen=m vgen=f power=n bstate=n";
 
 const $ = (id) => document.getElementById(id);
 const page = { engine: null, editors: {}, tab: "Obits.txt", view: "preview", timings: [],
-               lastGrid: "", pendingSince: 0, scheduled: false };
+               pendingSince: 0, scheduled: false };
 // For the page's test and the curious: what the page did and how fast.
 globalThis.playground = page;
 
@@ -59,11 +59,11 @@ function showCheck(result) {
 // ---- Coverage --------------------------------------------------------------
 
 // grindle-check's --html page itself, in a shadow root so that its style
-// stays its own; a cell's line number leads to its selector.
+// stays its own; a cell's line number leads to its selector. The engine
+// hands "" when the grids stay as they are.
 function showGrid() {
   const html = page.engine.grid();
-  if (html === page.lastGrid) return;
-  page.lastGrid = html;
+  if (html === "") return;
   const parsed = new DOMParser().parseFromString(html, "text/html");
   const root = $("grid").shadowRoot || $("grid").attachShadow({ mode: "open" });
   const style = parsed.querySelector("style");
