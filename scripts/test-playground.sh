@@ -12,11 +12,15 @@ browser=$(command -v chromium || command -v chromium-browser) || {
   echo "chromium not installed: playground test skipped"
   exit 77
 }
-status=0
-"$top/scripts/build-playground.sh" >/dev/null || status=$?
-[ $status -eq 77 ] && { echo "playground test skipped"; exit 77; }
-[ $status -eq 0 ] || exit $status
 out="$top/build-wasm/test"
 mkdir -p "$out"
+# The build's lines go to a log, shown when it fails or says why it skipped.
+status=0
+"$top/scripts/build-playground.sh" >"$out/build.log" 2>&1 || status=$?
+if [ $status -eq 77 ]; then
+  echo "$(tail -n 1 "$out/build.log"): playground test skipped"
+  exit 77
+fi
+[ $status -eq 0 ] || { cat "$out/build.log"; exit $status; }
 NODE_PATH="$top/build-wasm/npm/node_modules" node "$top/web/browser_test.cjs" \
   "$top/build-wasm/playground" "$check" "$top/check/testdata" "$out" "$browser"
