@@ -28,6 +28,8 @@ endforeach()
 # obit/obit.h; everything that links obit (grindle-check, the hosts, any
 # later front end) includes it as "obit/version.h".
 set(GRINDLE_GENERATED_INCLUDEDIR ${PROJECT_BINARY_DIR}/include)
+math(EXPR GRINDLE_VERSION_NUMBER
+     "${PROJECT_VERSION_MAJOR} * 10000 + ${PROJECT_VERSION_MINOR} * 100 + ${PROJECT_VERSION_PATCH}")
 configure_file(${PROJECT_SOURCE_DIR}/cmake/version.h.in
                ${GRINDLE_GENERATED_INCLUDEDIR}/obit/version.h @ONLY)
 target_include_directories(obit PUBLIC $<BUILD_INTERFACE:${GRINDLE_GENERATED_INCLUDEDIR}>)
