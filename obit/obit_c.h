@@ -287,10 +287,10 @@ const char* obit_version(void) OBIT_C_NOTHROW;
  * of obit/version.h, the headers' at build time. */
 int obit_version_number(void) OBIT_C_NOTHROW;
 
-/* A short text for a result of obit_load, obit_reload, obit_report or
- * obit_load_models: one for each negative code above ("out of memory"),
- * "loaded" for 0 or more (a number of problems, or a count of lines), and
- * "no result of grindle" for any other number. Never NULL. */
+/* A short text for a result of obit_load or obit_reload, or for a negative
+ * code that another function returned: one for each code above ("out of
+ * memory"), "loaded" for 0 or more (a number of problems), and "no result
+ * of grindle" for any other negative number. Never NULL. */
 const char* obit_result_text(int result) OBIT_C_NOTHROW;
 
 /* The line, in the definition file, of the selector that answered the
