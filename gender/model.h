@@ -38,8 +38,9 @@ struct ModelEntry {
 };
 
 // The module-wide model table, in file order. An empty table is the absent
-// one: before the first load, after a load without a path or of a file that
-// could not be read, and after a load that found no model line.
+// one: before the first load, after a LoadModelTable without a path or of a
+// file that could not be read (ReplaceModelTable keeps the table then), and
+// after a load that found no model line.
 std::vector<ModelEntry>& ModelTable();
 
 // Start-up: prints the banner, loads kModelDataPath and prints
