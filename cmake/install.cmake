@@ -19,14 +19,21 @@ else()
 endif()
 
 # A shared build's programs find their libraries from where they lie
-# ($ORIGIN), so that an installed tree can be moved; installed into a folder
-# the system searches anyway (/usr/lib), they carry no search path at all.
+# ($ORIGIN), so that an installed tree can be moved, and each library finds
+# the others beside it, so that a host that records only the folder of the
+# one it calls (-Wl,-rpath with pkg-config) starts too; installed into a
+# folder the system searches anyway (/usr/lib), they carry no search path
+# at all.
 if(BUILD_SHARED_LIBS AND NOT WIN32 AND NOT APPLE)
   set(system_dirs ${CMAKE_PLATFORM_IMPLICIT_LINK_DIRECTORIES} ${CMAKE_CXX_IMPLICIT_LINK_DIRECTORIES})
   list(FIND system_dirs ${CMAKE_INSTALL_FULL_LIBDIR} system_dir)
   if(system_dir EQUAL -1)
     file(RELATIVE_PATH bin_to_lib ${CMAKE_INSTALL_FULL_BINDIR} ${CMAKE_INSTALL_FULL_LIBDIR})
     set_target_properties(grindle grindle-check PROPERTIES INSTALL_RPATH "$ORIGIN/${bin_to_lib}")
+    if(TARGET grindle-lsp)
+      set_target_properties(grindle-lsp PROPERTIES INSTALL_RPATH "$ORIGIN/${bin_to_lib}")
+    endif()
+    set_target_properties(${GRINDLE_PUBLIC_LIBRARIES} PROPERTIES INSTALL_RPATH "$ORIGIN")
   endif()
 endif()
 

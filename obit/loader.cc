@@ -321,8 +321,10 @@ int ReadObitFile(ObitState& st) {
   }
   if (read != kDataFileRead) {
     PrintOutput(st, "Varnook Error: COULD NOT OPEN VARNOOK FILE %s!\n", path.c_str());
-    ReportUncountedError(st, kDefinitionFileMissing, Format("Could not open %s!", path.c_str()),
-                         path);
+    ReportUncountedError(st,
+                         read == kDataFileMissing ? kDefinitionFileMissing
+                                                  : kDefinitionFileUnreadable,
+                         Format("Could not open %s!", path.c_str()), path);
     return read == kDataFileMissing ? load::kDefinitionsMissing : load::kDefinitionsUnreadable;
   }
   if (!LoadText(st, *kept, std::span<char>(kept->data(), kept->size() + 1)))

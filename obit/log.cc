@@ -52,6 +52,7 @@ constexpr ProblemShape kShapes[] = {
     {kUnknownSpecifier, "ERROR: ", kLineFirst, "line %d: ", "", "--> "},
     {kUndefinedSubstitution, "ERROR: ", kLineFirst, "line %d: ", "", "--> "},
     {kUnclosedSubstitution, "ERROR: ", kLineFirst, "line %d: ", "", "--> "},
+    {kDefinitionFileUnreadable, "ERROR: ", kNoLine, "", "", nullptr},
 };
 
 constexpr bool ShapesInCodeOrder() {

@@ -153,7 +153,7 @@ ObitState& State();
 // or a checker can tell the kinds apart without reading the log.
 
 enum ProblemCode : int {
-  kDefinitionFileMissing,     // "Obits.txt" could not be opened (an error, not counted)
+  kDefinitionFileMissing,     // there is no "Obits.txt" (an error, not counted)
   kSettingsFileMissing,       // "Varnook.ini" could not be opened: defaults (warning)
   kSettingBelowMinimum,       // a Varnook.ini value raised to its minimum (warning)
   kWelcomeWithoutSeconds,     // "Welcome" with nothing after it (warning)
@@ -170,9 +170,10 @@ enum ProblemCode : int {
   kUnknownSpecifier,          // a '$' specifier the template's kind does not know
   kUndefinedSubstitution,     // a %name% naming no Substitution defined above
   kUnclosedSubstitution,      // a '%' with no closing '%'
+  kDefinitionFileUnreadable,  // "Obits.txt" is there but could not be read (an error, not counted)
 };
 
-inline constexpr int kProblemCodeCount = kUnclosedSubstitution + 1;
+inline constexpr int kProblemCodeCount = kDefinitionFileUnreadable + 1;
 
 // What each code is called where a tool names it (grindle-check's
 // "[too-many-messages]", the C interface) and what it means, in a line.

@@ -32,6 +32,7 @@ constexpr KindCase kKindCases[] = {
     {kUnknownSpecifier, "unknown-specifier"},
     {kUndefinedSubstitution, "undefined-substitution"},
     {kUnclosedSubstitution, "unclosed-substitution"},
+    {kDefinitionFileUnreadable, "definition-file-unreadable"},
 };
 
 TEST(ProblemKindsTest, EveryCodeHasItsName) {

@@ -4,8 +4,9 @@
 # - every ```c and ```cpp block of docs/embedding.md compiles on its own
 #   (C99 and C++20, warnings as errors) against an installed prefix, every
 #   ```cmake block configures and builds as a project's CMakeLists.txt, and
-#   the ```sh pkg-config recipe builds the example hosts, /opt/grindle read
-#   as that prefix (and its lib/pkgconfig as the prefix's pkg-config folder);
+#   the ```sh pkg-config recipes build the example hosts and game module,
+#   /opt/grindle read as that prefix (and its lib/pkgconfig as the prefix's
+#   pkg-config folder);
 # - docs/checking.md's CI recipes: the exit status fails the job on
 #   findings, and the SARIF step writes a full log, or fails the job when
 #   grindle-check cannot run;
@@ -78,6 +79,7 @@ embedding_snippets() {
     mkdir -p "$recipe"
     cp "$top/examples/host/host.c" "$recipe/server.c"
     cp "$top/examples/host/host.cc" "$recipe/server.cc"
+    cp "$top/examples/host/module/game_module.c" "$recipe/game.c"
     # The prefix's library folder may be Debian's multiarch one.
     pcdir=$(dirname "$(find "$prefix" -name grindle.pc)")
     sed -e "s|/opt/grindle/lib/pkgconfig|$pcdir|g" -e "s|/opt/grindle|$prefix|g" \

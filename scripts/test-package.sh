@@ -126,6 +126,19 @@ check_shared() {
     fail "grindle needs an internal library"
   fi
   ! ls "$work"/moved/lib*/lib*driver* >/dev/null 2>&1 || fail "libdriver is installed"
+  if [ -x "$work/moved/bin/grindle-lsp" ]; then
+    same "the shared grindle-lsp's serverInfo" "$(lsp_version "$work/moved/bin/grindle-lsp")"
+  fi
+  # A host linked as docs/embedding.md says, with pkg-config and -rpath,
+  # starts without LD_LIBRARY_PATH: it records the folder of
+  # libgrindle_obit_c.so alone, which finds the other libraries beside it.
+  pcdir=$(dirname "$(find "$work/moved" -name grindle.pc)")
+  libdir=$(PKG_CONFIG_LIBDIR="$pcdir" pkg-config --variable=libdir grindle)
+  # shellcheck disable=SC2046  # the flags are words
+  gcc -std=c99 "$top/examples/host/host.c" $(PKG_CONFIG_LIBDIR="$pcdir" pkg-config --cflags --libs grindle) \
+    -Wl,-rpath,"$libdir" -o "$work/host_rpath"
+  (cd "$work/run/shared" && "$work/host_rpath" . 1 >host.out 2>&1) ||
+    fail "a pkg-config host with -rpath does not start: $(cat "$work/run/shared/host.out")"
   echo "test-package: shared build runs from a moved prefix; SONAMEs libgrindle_*.so.${version%.*}"
 }
 
