@@ -399,6 +399,27 @@ TEST_F(EditorTest, DiagnosticsCarryTheVersionOrArePulled) {
       pushed = m["params"]["diagnostics"];
   EXPECT_EQ(pushed, report["items"]);
   EXPECT_TRUE(report["relatedDocuments"].is_object());
+
+  // Varnook.ini opened: the pulling client is asked to pull again.
+  std::swap(st_, pulling);
+  Server refreshing;
+  std::swap(st_, refreshing);
+  Request("initialize", {{"capabilities",
+                          {{"textDocument", {{"diagnostic", json::object()}}},
+                           {"workspace", {{"diagnostics", {{"refreshSupport", true}}}}}}}});
+  Open(kLines);
+  const std::string settings = std::filesystem::path(kLines).replace_filename("Varnook.ini").string();
+  bool refreshed = false;
+  for (const json& m : Send({{"jsonrpc", "2.0"},
+                             {"method", "textDocument/didOpen"},
+                             {"params",
+                              {{"textDocument",
+                                {{"uri", PathToUri(settings)}, {"version", 1}, {"text", "MaxObitMessages=3\n"}}}}}}))
+    refreshed = refreshed || m.value("method", "") == "workspace/diagnostic/refresh";
+  EXPECT_TRUE(refreshed);
+  const json settingsReport =
+      Request("textDocument/diagnostic", {{"textDocument", Doc(settings)}})["result"];
+  EXPECT_EQ(1u, settingsReport["items"].size()) << settingsReport;
 }
 
 }  // namespace

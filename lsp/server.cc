@@ -114,12 +114,9 @@ void Publish(Server& st, const std::string& uri, std::string_view diagnostics,
 //
 // A change within a line mostly leaves every finding as it was: then the
 // editor already shows them, and nothing is sent. A client that pulls
-// diagnostics (Pulls) is asked to pull again instead.
+// diagnostics asks for them after each change it sends.
 void PublishFindings(Server& st, Document& doc) {
-  if (st.PullDiagnostics) {
-    if (st.RefreshDiagnostics) Notify(st, "workspace/diagnostic/refresh", nullptr);
-    return;
-  }
+  if (st.PullDiagnostics) return;
   const std::vector<std::string_view> lines = SplitLines(doc.Text);
   std::vector<int> lengths;
   for (const Finding& f : doc.Result.Findings) {
@@ -147,9 +144,13 @@ void Recheck(Server& st, Document& doc) {
   PublishFindings(st, doc);
 }
 
+// After a change of Varnook.ini: a client that pulls diagnostics is asked
+// to pull those of the definition files again.
 void RecheckDefinitions(Server& st) {
   for (auto& [uri, doc] : st.Documents)
     if (!doc.IsSettings) Recheck(st, doc);
+  if (st.PullDiagnostics && st.RefreshDiagnostics)
+    Notify(st, "workspace/diagnostic/refresh", nullptr);
 }
 
 void Recheck(Server& st, const std::string& uri) {

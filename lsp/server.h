@@ -42,7 +42,7 @@ struct Server {
   bool Exited = false;
   long long NextRequestId = 1;  // of requests to the client
   // The client pulls diagnostics (textDocument/diagnostic) and, where
-  // RefreshDiagnostics, is asked to pull again after every check.
+  // RefreshDiagnostics, is asked to pull again when Varnook.ini changes.
   bool PullDiagnostics = false;
   bool RefreshDiagnostics = false;
 };
