@@ -1,13 +1,14 @@
 // SPDX-License-Identifier: MIT
 // The editor server's reading of a file's structure, at the protocol level:
 // semantic tokens, the outline and folds, highlights, rename and pulled
-// diagnostics, on testdata/Lines.txt (a line of every kind, comments in it
-// say which) and on the shipped examples.
+// diagnostics, on editors/testdata/Obits.txt (a line of every kind) and on
+// the shipped example.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
@@ -16,13 +17,15 @@
 #include "lsp/protocol.h"
 #include "lsp/server.h"
 #include "obit/obit.h"
+#include "obit/template.h"
 
 namespace grindle::lsp {
 namespace {
 
 using json = nlohmann::json;
 
-const std::string kLines = std::filesystem::absolute("testdata/Lines.txt").string();
+const std::string kLines = std::filesystem::absolute("../editors/testdata/Obits.txt").string();
+const std::string kPieces = std::filesystem::absolute("../editors/testdata/pieces.txt").string();
 const std::string kExample = std::filesystem::absolute("../examples/Obits.txt").string();
 
 std::string ReadFile(const std::string& path) {
@@ -119,58 +122,24 @@ std::string TokenAt(const std::vector<Token>& tokens, int line, int character) {
   return "none";
 }
 
-// Positions of testdata/Lines.txt and what each is. The vim syntax and the
-// TextMate grammar tests read the same file at the same places.
-struct TokenCase {
-  int Line, Character;
-  const char* Expected;
-};
-const TokenCase kTokenCases[] = {
-    {0, 0, "comment"},
-    {2, 0, "keyword"},                    // :Substitutions
-    {3, 1, "variable.declaration"},       // [Weapon]
-    {4, 0, "none"},                       // an entry's plain text
-    {5, 0, "decorator"},                  // <b>
-    {5, 3, "string"},                     // big, highlighted
-    {5, 6, "decorator"},                  // </b>
-    {5, 11, "none"},                      // gun
-    {6, 7, "comment"},                    // after the name's ']'
-    {8, 1, "keyword"},                    // :Welcome
-    {8, 9, "number"},                     // its seconds
-    {9, 0, "string.documentation"},       // the welcome text
-    {11, 1, "macro"},                     // $N
-    {11, 11, "macro"},                    // $HIS
-    {11, 3, "none"},
-    {13, 9, "variable"},                  // %weapon%
-    {15, 0, "keyword"},                   // the selector's ':'
-    {15, 2, "enumMember"},                // e
-    {15, 5, "enumMember"},                // rocket
-    {15, 20, "comment"},                  // after the sixth field
-    {16, 8, "variable"},                  // %WEAPON%
-    {17, 2, "variable"},                  // [weapon], a copy
-    {18, 7, "macro"},                     // $G
-    {18, 13, "decorator"},                // <b>
-    {18, 16, "macro"},                    // $K, highlighted
-    {19, 4, "enumMember.deprecated"},     // bogus: any weapon
-    {19, 10, "enumMember"},               // q
-    {20, 0, "macro.deprecated"},          // $Z
-    {20, 1, "none"},
-    {21, 1, "keyword"},                   // :Include
-    {21, 10, "comment"},                  // what Include reads past
-    {22, 0, "none"},                      // a stray line
-    {23, 1, "keyword.deprecated"},        // :Bogus
-    {25, 0, "macro"},                     // $V
-    {25, 100, "none"},
-    {25, 255, "macro.modification"},      // $K, read as a line of its own
-    {25, 258, "string.modification"},     // its plain text
-    {26, 1, "keyword"},                   // :End
-};
-
 TEST_F(EditorTest, SemanticTokensSayWhatEachPieceIs) {
+  // The places and pieces that the Vim syntax and the TextMate grammar are
+  // held to as well.
   const std::vector<Token> tokens = Tokens(kLines);
-  for (const TokenCase& c : kTokenCases)
-    EXPECT_EQ(c.Expected, TokenAt(tokens, c.Line, c.Character))
-        << "line " << c.Line << ", character " << c.Character;
+  std::ifstream pieces(kPieces);
+  int rows = 0;
+  for (std::string row; std::getline(pieces, row);) {
+    if (row.empty() || row[0] == '#') continue;
+    std::istringstream fields(row);
+    int line = 0, character = 0;
+    std::string expected;
+    fields >> line >> character >> expected;
+    EXPECT_EQ(expected, TokenAt(tokens, line, character)) << row;
+    ++rows;
+  }
+  EXPECT_GE(rows, 30);
+  // The start of a long line's second piece, read as a template of its own.
+  EXPECT_EQ("macro.modification", TokenAt(tokens, 25, 255));
   // The range asks for lines 15 to 16 and gets exactly their tokens.
   const json range = {{"start", {{"line", 15}, {"character", 0}}},
                       {"end", {{"line", 16}, {"character", 3}}}};
@@ -182,6 +151,59 @@ TEST_F(EditorTest, SemanticTokensSayWhatEachPieceIs) {
     if (t.Line == 15 || t.Line == 16) wanted.push_back(std::to_string(t.Line) + ":" + std::to_string(t.Start));
   for (const Token& t : part) got.push_back(std::to_string(t.Line) + ":" + std::to_string(t.Start));
   EXPECT_EQ(wanted, got);
+}
+
+// The engine's specifiers of each kind, lower case and without their '$'.
+std::vector<std::string> EngineSpecifiers(obit::TemplateKind kind) {
+  std::vector<std::string> out;
+  for (const obit::Specifier& s : obit::Specifiers(kind)) {
+    std::string word(s.Token.substr(1));
+    for (char& c : word) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    out.push_back(word);
+  }
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+// The words of an alternation between open and close, split at bar.
+std::vector<std::string> Alternatives(const std::string& text, const std::string& open,
+                                      const std::string& close, const std::string& bar) {
+  const std::size_t begin = text.find(open);
+  const std::size_t end = text.find(close, begin);
+  std::vector<std::string> out;
+  if (begin == std::string::npos || end == std::string::npos) return out;
+  const std::string list = text.substr(begin + open.size(), end - begin - open.size());
+  for (std::size_t at = 0; at <= list.size();) {
+    const std::size_t next = std::min(list.find(bar, at), list.size());
+    out.push_back(list.substr(at, next - at));
+    at = next + bar.size();
+  }
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+// The Vim syntax and the grammar list the specifiers themselves: they must
+// be the engine's, kind by kind.
+TEST(EditorFilesTest, SpecifiersAreTheEngines) {
+  const std::string vim = ReadFile("../editors/vim/syntax/grindle.vim");
+  const auto vimLine = [&vim](const std::string& group) {
+    const std::size_t at = vim.find("syn match " + group + " ");
+    return at == std::string::npos ? "" : vim.substr(at, vim.find('\n', at) - at);
+  };
+  EXPECT_EQ(EngineSpecifiers(obit::kObituaryTemplate),
+            Alternatives(vimLine("grindleSpecifier"), "\\%(", "\\)", "\\|"));
+  EXPECT_EQ(EngineSpecifiers(obit::kJoinTemplate),
+            Alternatives(vimLine("grindleJoinSpecifier"), "\\%(", "\\)", "\\|"));
+  const json grammar = json::parse(ReadFile("../editors/vscode/syntaxes/grindle.tmLanguage.json"));
+  const auto grammarMatch = [&grammar](const char* kind) {
+    for (const json& p : grammar["repository"][kind]["patterns"])
+      if (p.value("name", "") == "support.variable.specifier.grindle") return p["match"].get<std::string>();
+    return std::string();
+  };
+  EXPECT_EQ(EngineSpecifiers(obit::kObituaryTemplate),
+            Alternatives(grammarMatch("obituary"), "(?i:", ")", "|"));
+  EXPECT_EQ(EngineSpecifiers(obit::kJoinTemplate),
+            Alternatives(grammarMatch("join"), "(?i:", ")", "|"));
 }
 
 // On every shipped example, tokens stay within their lines, in order,
