@@ -232,7 +232,9 @@ std::string SelectorWords(std::string_view fields) {
     const int code = kFieldReaders[field](value);
     switch (code == 0 ? -1 : field) {
       case -1:
-        words += "'" + std::string(value) + "'";
+        words += '\'';
+        words += value;
+        words += '\'';
         break;
       case 0:
         words += text::KillerTypeName(code);

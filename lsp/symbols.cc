@@ -32,6 +32,15 @@ Symbol& Begin(std::vector<Symbol>& list, std::string name, std::string detail, i
   return list.back();
 }
 
+// "[name]", built by appending: GCC 12 warns wrongly of overlapping copies
+// in "[" + std::string(name) + "]".
+std::string Bracketed(std::string_view name) {
+  std::string text = "[";
+  text += name;
+  text += ']';
+  return text;
+}
+
 // The sections of the file: each command line begins one, a run of
 // selectors makes one ("Selectors"); under them each selector with its
 // messages and copies, each Substitution with its entries, the join and
@@ -54,8 +63,8 @@ std::vector<Symbol> Outline(const std::vector<ReadLine>& lines) {
         owner = section;
         break;
       case obit::kSubstitutionNameRole:
-        owner = &Begin(section->Children, "[" + std::string(obit::BracketName(line.Text)) + "]",
-                       "Substitution", kVariableSymbol, line);
+        owner = &Begin(section->Children, Bracketed(obit::BracketName(line.Text)), "Substitution",
+                       kVariableSymbol, line);
         break;
       case obit::kCopyRole:
         Begin(owner->Children, text, "copies a Substitution", kVariableSymbol, line);
