@@ -394,6 +394,45 @@ TEST_F(EditorTest, RenamingTheExamplesSubstitutionsLoadsTheSame) {
   EXPECT_EQ(3, renamed);
 }
 
+// Texts at the edges of the loader's reading: every new request answers.
+TEST_F(EditorTest, EveryRequestAnswersOnAnyText) {
+  const std::string kTexts[] = {
+      "",
+      "\n\n",
+      ":",
+      "[",
+      "\xEF\xBB\xBF:Substitutions\r\n[a\r\n%a%\r\n",
+      ":Substitutions\n[]\n: \n[]\n%%\n",
+      ": e r\xC3\xA9 * * * * \n$\n%\n<b\n</b><B>$V%\n",
+      std::string(600, '%') + "\n" + std::string(600, '$') + "\n" + std::string(254, 'x') + "\n",
+      ": * * * * * *\n" + std::string(255, 'y') + "\n:End",
+      std::string("\0:Connect\n$N\0$N\n", 17),
+  };
+  const std::string path = std::filesystem::path(kLines).replace_filename("Edge.txt").string();
+  for (const std::string& text : kTexts) {
+    SCOPED_TRACE(json(text).dump(-1, ' ', false, json::error_handler_t::replace));
+    Send({{"jsonrpc", "2.0"},
+          {"method", "textDocument/didOpen"},
+          {"params", {{"textDocument", {{"uri", PathToUri(path)}, {"version", 1}, {"text", text}}}}}});
+    const json doc = {{"textDocument", Doc(path)}};
+    const json everywhere = {{"start", {{"line", 0}, {"character", 0}}},
+                             {"end", {{"line", 9}, {"character", 0}}}};
+    for (const char* method : {"textDocument/semanticTokens/full", "textDocument/documentSymbol",
+                               "textDocument/foldingRange", "textDocument/diagnostic"})
+      EXPECT_TRUE(Request(method, doc).contains("result")) << method;
+    json ranged = doc;
+    ranged["range"] = everywhere;
+    EXPECT_TRUE(Request("textDocument/semanticTokens/range", ranged).contains("result"));
+    EXPECT_TRUE(Request("workspace/symbol", {{"query", ""}}).contains("result"));
+    for (int line = 0; line < 4; ++line)
+      for (int character : {0, 1, 2, 300}) {
+        EXPECT_TRUE(At("textDocument/documentHighlight", path, line, character).contains("result"));
+        const json renamed = At("textDocument/rename", path, line, character, {{"newName", "n"}});
+        EXPECT_TRUE(renamed.contains("result") || renamed["error"]["code"] == -32803) << renamed;
+      }
+  }
+}
+
 TEST_F(EditorTest, DiagnosticsCarryTheVersionOrArePulled) {
   const std::string text = ReadFile(kLines);
   bool published = false;
