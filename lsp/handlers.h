@@ -39,7 +39,7 @@ Document& DocumentOf(Server& st, const json& params);
 const Analysis& Loaded(Server& st, Document& doc);
 
 // The open Varnook.ini beside a definition file, or nullptr.
-const Document* OpenSettings(const Server& st, const Document& doc);
+const Document* SettingsDocument(const Server& st, const Document& doc);
 
 // A finding at its line, as JSON text: a file of thousands of findings is
 // published after every keystroke, and a tree of JSON values for them would

@@ -28,16 +28,16 @@ void RespondError(Server& st, const json& id, int code, const std::string& messa
   Send(st, {{"jsonrpc", "2.0"}, {"id", id}, {"error", {{"code", code}, {"message", message}}}});
 }
 
-// The text of the open Varnook.ini for a definition file, or nullptr: the
-// engine then reads the file on disk.
-const std::string* SettingsText(const Server& st, const Document& doc) {
-  const Document* settings = OpenSettings(st, doc);
-  return settings ? &settings->Text : nullptr;
-}
-
 bool IsSettingsPath(std::string_view path) {
   const std::size_t slash = path.find_last_of("/\\");
   return path.substr(slash == std::string_view::npos ? 0 : slash + 1) == kSettingsName;
+}
+
+// The text of the open Varnook.ini for a definition file, or nullptr: the
+// engine then reads the file on disk.
+const std::string* OpenSettings(const Server& st, const Document& doc) {
+  const Document* settings = SettingsDocument(st, doc);
+  return settings ? &settings->Text : nullptr;
 }
 
 // A text as a JSON string, quotes included.
@@ -52,7 +52,7 @@ std::string PositionText(int line, int character) {
 
 }  // namespace
 
-const Document* OpenSettings(const Server& st, const Document& doc) {
+const Document* SettingsDocument(const Server& st, const Document& doc) {
   const std::string settingsPath = SettingsPathFor(doc.Path);
   for (const auto& [uri, other] : st.Documents)
     if (other.IsSettings && other.Path == settingsPath) return &other;
@@ -81,7 +81,7 @@ std::string DiagnosticOf(const Finding& f, const std::vector<std::string_view>& 
 void SplitFindings(const Server& st, const Document& doc, std::string& own,
                    std::string& settings) {
   const std::vector<std::string_view> lines = SplitLines(doc.Text);
-  const Document* settingsDoc = OpenSettings(st, doc);
+  const Document* settingsDoc = SettingsDocument(st, doc);
   const std::vector<std::string_view> settingsLines =
       settingsDoc ? SplitLines(settingsDoc->Text) : std::vector<std::string_view>();
   const auto append = [](std::string& list, const std::string& item) {
@@ -132,14 +132,14 @@ void PublishFindings(Server& st, Document& doc) {
   std::string own, settings;
   SplitFindings(st, doc, own, settings);
   Publish(st, doc.Uri, own, doc.Version);
-  const Document* settingsDoc = OpenSettings(st, doc);
+  const Document* settingsDoc = SettingsDocument(st, doc);
   if (!doc.Path.empty())
     Publish(st, PathToUri(SettingsPathFor(doc.Path)), settings,
             settingsDoc ? settingsDoc->Version : -1);
 }
 
 void Recheck(Server& st, Document& doc) {
-  doc.Result = Analyze(doc.Path, doc.Text, SettingsText(st, doc));
+  doc.Result = Analyze(doc.Path, doc.Text, OpenSettings(st, doc));
   st.EngineHolds = doc.Uri;
   PublishFindings(st, doc);
 }
@@ -377,7 +377,7 @@ Document& DocumentOf(Server& st, const json& params) {
 
 const Analysis& Loaded(Server& st, Document& doc) {
   if (st.EngineHolds != doc.Uri) {
-    doc.Result = Analyze(doc.Path, doc.Text, SettingsText(st, doc));
+    doc.Result = Analyze(doc.Path, doc.Text, OpenSettings(st, doc));
     st.EngineHolds = doc.Uri;
   }
   return doc.Result;
