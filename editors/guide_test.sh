@@ -3,8 +3,10 @@
 # docs/editors.md's Neovim block, as pasted into init.lua: the first ```lua
 # block on a Neovim without vim.lsp.start (0.7), the second on a later one.
 # Neovim opens a definition file with findings and a Varnook.ini beside it,
-# both get grindle-lsp, and its diagnostics show. Exit 77 (skipped) without
-# Neovim.
+# both get grindle-lsp, and its diagnostics show. Where Emacs has eglot
+# (Debian: elpa-eglot), its ```elisp block as an init file: the findings
+# show through Flymake, and eglot-rename renames a Substitution. Exit 77
+# (skipped) without Neovim.
 # Usage: guide_test.sh GRINDLE_LSP SOURCE_DIR WORK_DIR
 if ! command -v nvim >/dev/null; then
   echo "skipped: nvim is not installed (Debian package neovim)"
@@ -43,3 +45,39 @@ vim.cmd((ok and attached) and 'qall!' or 'cquit 1')
 EOF2
 PATH="$work/bin:$PATH" GUIDE="$work" timeout 60 nvim --headless --clean -n \
   -c "luafile $work/check.lua"
+
+# Emacs in batch, the block as the init file, HOME without the user's files.
+if ! command -v emacs >/dev/null || ! HOME="$work" emacs --batch \
+  --eval "(progn (package-activate-all) (require 'eglot))" >/dev/null 2>&1; then
+  echo "Emacs with eglot is not installed: its block is not run"
+  exit 0
+fi
+mkdir -p "$work/emacs"
+sed -n '/^```elisp$/,/^```$/p' "$top/docs/editors.md" | sed '1d;$d' >"$work/emacs/init.el"
+printf ':Substitutions\n[pal]\nfriend\n: e rialgun * * * *\n$V met %%pal%%\n' \
+  >"$work/emacs/Obits.txt"
+cat >"$work/emacs/walk.el" <<'EOF2'
+;; Visit the file as a command would, wait for the findings, rename %pal%.
+;; An interactive Emacs activates the installed packages (eglot's
+;; autoloads) before reading the init file; one in batch does not.
+(package-activate-all)
+(find-file "Obits.txt")
+(run-hooks 'post-command-hook)
+(let ((tries 0))
+  (while (and (< tries 100) (null (flymake-diagnostics)))
+    (when (bound-and-true-p flymake-mode) (flymake-start))
+    (accept-process-output nil 0.1)
+    (setq tries (1+ tries))))
+(goto-char (point-min))
+(search-forward "%pa")
+(eglot-rename "mate")
+(princ (format "%d findings\n%s" (length (flymake-diagnostics)) (buffer-string)))
+EOF2
+(cd "$work/emacs" && PATH="$work/bin:$PATH" HOME="$work/emacs" timeout 60 emacs --batch \
+  -l init.el -l walk.el >out.txt 2>err.txt) || true
+if ! grep -q '^[1-9][0-9]* findings$' "$work/emacs/out.txt" ||
+  ! grep -qx '\[mate\]' "$work/emacs/out.txt" || ! grep -qx '$V met %mate%' "$work/emacs/out.txt"; then
+  echo "FAIL the Emacs block: $(cat "$work/emacs/out.txt" "$work/emacs/err.txt" | tail -n 5)"
+  exit 1
+fi
+echo "Emacs block: $(head -n 1 "$work/emacs/out.txt"), and the rename"
