@@ -3,8 +3,9 @@
 # Cross-builds the Windows programs with MinGW-w64 (cmake/mingw-w64-x86_64.cmake)
 # and runs them under Wine on the same cases as the Linux build. For every case
 # the exit status, standard output and the report Quorblat.txt must be the
-# same on both, once each CR LF written on Windows is read as LF. Also checks
-# that the .exe files import only DLLs that every Windows has.
+# same on both, once each CR LF written on Windows is read as LF; grindle-lsp
+# must answer an editor's session byte for byte alike. Also checks that the
+# .exe files import only DLLs that every Windows has.
 #
 # Needs x86_64-w64-mingw32-g++ (g++-mingw-w64-x86-64-posix) and
 # /usr/lib/wine/wine64 (wine64). Everything goes under build-wine/.
