@@ -8,8 +8,8 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <nlohmann/json.hpp>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -93,16 +93,18 @@ class EditorTest : public testing::Test {
     for (std::size_t i = 0; i + 4 < data.size(); i += 5) {
       line += data[i].get<int>();
       start = data[i].get<int>() == 0 ? start + data[i + 1].get<int>() : data[i + 1].get<int>();
-      Token t{line, start, data[i + 2].get<int>(), legend["tokenTypes"][data[i + 3].get<int>()], {}};
+      Token t{
+          line, start, data[i + 2].get<int>(), legend["tokenTypes"][data[i + 3].get<int>()], {}};
       for (std::size_t bit = 0; bit < legend["tokenModifiers"].size(); ++bit)
-        if (data[i + 4].get<int>() & (1 << bit)) t.Modifiers.push_back(legend["tokenModifiers"][bit]);
+        if (data[i + 4].get<int>() & (1 << bit))
+          t.Modifiers.push_back(legend["tokenModifiers"][bit]);
       out.push_back(t);
     }
     return out;
   }
   std::vector<Token> Tokens(const std::string& path) {
-    return Decode(Request("textDocument/semanticTokens/full", {{"textDocument", Doc(path)}})
-                      ["result"]["data"]);
+    return Decode(Request("textDocument/semanticTokens/full",
+                          {{"textDocument", Doc(path)}})["result"]["data"]);
   }
 
   Server st_;
@@ -143,12 +145,13 @@ TEST_F(EditorTest, SemanticTokensSayWhatEachPieceIs) {
   // The range asks for lines 15 to 16 and gets exactly their tokens.
   const json range = {{"start", {{"line", 15}, {"character", 0}}},
                       {"end", {{"line", 16}, {"character", 3}}}};
-  const std::vector<Token> part = Decode(Request(
-      "textDocument/semanticTokens/range",
-      {{"textDocument", Doc(kLines)}, {"range", range}})["result"]["data"]);
+  const std::vector<Token> part =
+      Decode(Request("textDocument/semanticTokens/range",
+                     {{"textDocument", Doc(kLines)}, {"range", range}})["result"]["data"]);
   std::vector<std::string> wanted, got;
   for (const Token& t : tokens)
-    if (t.Line == 15 || t.Line == 16) wanted.push_back(std::to_string(t.Line) + ":" + std::to_string(t.Start));
+    if (t.Line == 15 || t.Line == 16)
+      wanted.push_back(std::to_string(t.Line) + ":" + std::to_string(t.Start));
   for (const Token& t : part) got.push_back(std::to_string(t.Line) + ":" + std::to_string(t.Start));
   EXPECT_EQ(wanted, got);
 }
@@ -197,7 +200,8 @@ TEST(EditorFilesTest, SpecifiersAreTheEngines) {
   const json grammar = json::parse(ReadFile("../editors/vscode/syntaxes/grindle.tmLanguage.json"));
   const auto grammarMatch = [&grammar](const char* kind) {
     for (const json& p : grammar["repository"][kind]["patterns"])
-      if (p.value("name", "") == "support.variable.specifier.grindle") return p["match"].get<std::string>();
+      if (p.value("name", "") == "support.variable.specifier.grindle")
+        return p["match"].get<std::string>();
     return std::string();
   };
   EXPECT_EQ(EngineSpecifiers(obit::kObituaryTemplate),
@@ -239,10 +243,10 @@ std::vector<std::string> Names(const json& symbols) {
 TEST_F(EditorTest, OutlineIsATreeOfSectionsSelectorsAndSubstitutions) {
   const json symbols =
       Request("textDocument/documentSymbol", {{"textDocument", Doc(kLines)}})["result"];
-  EXPECT_EQ((std::vector<std::string>{":Substitutions", ":Welcome 7", ":Connect", ":Disconnect",
-                                      "Selectors", ":Include other", ":Bogus", "Selectors",
-                                      ":End"}),
-            Names(symbols));
+  EXPECT_EQ(
+      (std::vector<std::string>{":Substitutions", ":Welcome 7", ":Connect", ":Disconnect",
+                                "Selectors", ":Include other", ":Bogus", "Selectors", ":End"}),
+      Names(symbols));
   const json& substitutions = symbols[0]["children"];
   EXPECT_EQ((std::vector<std::string>{"[Weapon]", "[pal]"}), Names(substitutions));
   EXPECT_EQ((std::vector<std::string>{"rocket", "<b>big</b> gun"}),
@@ -254,9 +258,9 @@ TEST_F(EditorTest, OutlineIsATreeOfSectionsSelectorsAndSubstitutions) {
   EXPECT_EQ("Enemy by Rocket Launcher, Any Power, any killer, any victim, Any Body State",
             selectors[0]["name"]);
   EXPECT_EQ(": e rocket * * * * extra", selectors[0]["detail"]);
-  EXPECT_EQ((std::vector<std::string>{"$V ate %WEAPON% of $K", "[weapon]",
-                                      "$V was $G by <b>$K</b>"}),
-            Names(selectors[0]["children"]));
+  EXPECT_EQ(
+      (std::vector<std::string>{"$V ate %WEAPON% of $K", "[weapon]", "$V was $G by <b>$K</b>"}),
+      Names(selectors[0]["children"]));
   EXPECT_EQ(15, selectors[0]["range"]["start"]["line"]);
   EXPECT_EQ(18, selectors[0]["range"]["end"]["line"]);
   EXPECT_EQ("Enemy by 'bogus', Quad, any killer, male victim, Gib", selectors[1]["name"]);
@@ -327,8 +331,10 @@ std::string Applied(std::string text, const json& edits) {
            std::make_pair(y["line"].get<int>(), y["character"].get<int>());
   });
   for (const json& e : sorted) {
-    const std::size_t begin = OffsetOf(text, e["range"]["start"]["line"], e["range"]["start"]["character"]);
-    const std::size_t end = OffsetOf(text, e["range"]["end"]["line"], e["range"]["end"]["character"]);
+    const std::size_t begin =
+        OffsetOf(text, e["range"]["start"]["line"], e["range"]["start"]["character"]);
+    const std::size_t end =
+        OffsetOf(text, e["range"]["end"]["line"], e["range"]["end"]["character"]);
     text.replace(begin, end - begin, e["newText"].get<std::string>());
   }
   return text;
@@ -362,16 +368,17 @@ TEST_F(EditorTest, RenameRefusesWhatWouldChangeTheFile) {
   };
   for (const auto& r : kRefusals) {
     SCOPED_TRACE(r.NewName);
-    const json answer = At("textDocument/rename", kLines, r.Line, r.Character, {{"newName", r.NewName}});
+    const json answer =
+        At("textDocument/rename", kLines, r.Line, r.Character, {{"newName", r.NewName}});
     ASSERT_TRUE(answer.contains("error"));
     EXPECT_NE(std::string::npos, answer["error"]["message"].get<std::string>().find(r.Says))
         << answer["error"]["message"];
   }
   EXPECT_TRUE(At("textDocument/prepareRename", kLines, 15, 4).contains("error"));
   // A change of case alone is the same name to the engine, and allowed.
-  EXPECT_EQ(4u, At("textDocument/rename", kLines, 3, 2, {{"newName", "WEAPON"}})["result"]
-                    ["changes"][PathToUri(kLines)]
-                        .size());
+  EXPECT_EQ(4u, At("textDocument/rename", kLines, 3, 2,
+                   {{"newName", "WEAPON"}})["result"]["changes"][PathToUri(kLines)]
+                    .size());
 }
 
 // Each Substitution of the shipped example renamed: the file loads the same.
@@ -413,7 +420,8 @@ TEST_F(EditorTest, EveryRequestAnswersOnAnyText) {
     SCOPED_TRACE(json(text).dump(-1, ' ', false, json::error_handler_t::replace));
     Send({{"jsonrpc", "2.0"},
           {"method", "textDocument/didOpen"},
-          {"params", {{"textDocument", {{"uri", PathToUri(path)}, {"version", 1}, {"text", text}}}}}});
+          {"params",
+           {{"textDocument", {{"uri", PathToUri(path)}, {"version", 1}, {"text", text}}}}}});
     const json doc = {{"textDocument", Doc(path)}};
     const json everywhere = {{"start", {{"line", 0}, {"character", 0}}},
                              {"end", {{"line", 9}, {"character", 0}}}};
@@ -448,9 +456,9 @@ TEST_F(EditorTest, DiagnosticsCarryTheVersionOrArePulled) {
   Server pulling;
   std::swap(st_, pulling);
   Request("initialize", {{"capabilities", {{"textDocument", {{"diagnostic", json::object()}}}}}});
-  for (const json& m : Open(kLines)) EXPECT_NE("textDocument/publishDiagnostics", m.value("method", ""));
-  const json report =
-      Request("textDocument/diagnostic", {{"textDocument", Doc(kLines)}})["result"];
+  for (const json& m : Open(kLines))
+    EXPECT_NE("textDocument/publishDiagnostics", m.value("method", ""));
+  const json report = Request("textDocument/diagnostic", {{"textDocument", Doc(kLines)}})["result"];
   EXPECT_EQ("full", report["kind"]);
   std::swap(st_, pulling);
   json pushed;
@@ -469,13 +477,15 @@ TEST_F(EditorTest, DiagnosticsCarryTheVersionOrArePulled) {
                           {{"textDocument", {{"diagnostic", json::object()}}},
                            {"workspace", {{"diagnostics", {{"refreshSupport", true}}}}}}}});
   Open(kLines);
-  const std::string settings = std::filesystem::path(kLines).replace_filename("Varnook.ini").string();
+  const std::string settings =
+      std::filesystem::path(kLines).replace_filename("Varnook.ini").string();
   bool refreshed = false;
-  for (const json& m : Send({{"jsonrpc", "2.0"},
-                             {"method", "textDocument/didOpen"},
-                             {"params",
-                              {{"textDocument",
-                                {{"uri", PathToUri(settings)}, {"version", 1}, {"text", "MaxObitMessages=3\n"}}}}}}))
+  for (const json& m : Send(
+           {{"jsonrpc", "2.0"},
+            {"method", "textDocument/didOpen"},
+            {"params",
+             {{"textDocument",
+               {{"uri", PathToUri(settings)}, {"version", 1}, {"text", "MaxObitMessages=3\n"}}}}}}))
     refreshed = refreshed || m.value("method", "") == "workspace/diagnostic/refresh";
   EXPECT_TRUE(refreshed);
   const json settingsReport =

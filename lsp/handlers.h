@@ -49,8 +49,7 @@ std::string DiagnosticOf(const Finding& f, const std::vector<std::string_view>& 
 
 // The JSON texts of doc's findings, joined by ',': of its own lines, and of
 // the lines of its Varnook.ini.
-void SplitFindings(const Server& st, const Document& doc, std::string& own,
-                   std::string& settings);
+void SplitFindings(const Server& st, const Document& doc, std::string& own, std::string& settings);
 
 // Appends a notification or a request to the client to st.Outbox.
 void Notify(Server& st, const char* method, json params);

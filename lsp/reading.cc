@@ -25,9 +25,9 @@ struct Spans {
   }
 };
 
-constexpr int (*kFieldReaders[6])(std::string_view) = {
-    text::ParseKillerType, text::ParseWeaponType, text::ParsePowerType,
-    text::ParseGender,     text::ParseGender,     text::ParseBodyState};
+constexpr int (*kFieldReaders[6])(std::string_view) = {text::ParseKillerType, text::ParseWeaponType,
+                                                       text::ParsePowerType,  text::ParseGender,
+                                                       text::ParseGender,     text::ParseBodyState};
 
 // The six fields after ": ", one separator between each two, as the
 // selector's parser splits them; then what it reads past.
@@ -126,9 +126,8 @@ void TemplateSpans(Spans& s, std::string_view text, obit::TemplateKind kind) {
   obit::TemplateScanner specifiers(text, obit::kSpecifiersAsChecked, kind);
   while (specifiers.NextSignPiece(piece)) {
     const std::size_t at = static_cast<std::size_t>(piece.Text.data() - text.data());
-    const bool inReference = std::any_of(taken.begin(), taken.end(), [at](const auto& r) {
-      return at >= r.first && at < r.second;
-    });
+    const bool inReference = std::any_of(
+        taken.begin(), taken.end(), [at](const auto& r) { return at >= r.first && at < r.second; });
     if (inReference) continue;
     const SpanKind k = piece.Kind == obit::kSpecifierPiece ? kSpecifierSpan : kUnknownSpecifier;
     signs.push_back({0, at, at + piece.Text.size(), k, false, -1, {}});
@@ -225,8 +224,7 @@ std::string SelectorWords(std::string_view fields) {
   static const char* const kAfter[6] = {" by ", ", ", ", ", " killer, ", " victim, ", ""};
   for (int field = 0; field < 6; ++field) {
     std::size_t end = at;
-    while (end < fields.size() &&
-           !text::IsFieldSeparator(static_cast<unsigned char>(fields[end])))
+    while (end < fields.size() && !text::IsFieldSeparator(static_cast<unsigned char>(fields[end])))
       ++end;
     const std::string_view value = at <= fields.size() ? fields.substr(at, end - at) : "";
     const int code = kFieldReaders[field](value);

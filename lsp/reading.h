@@ -18,10 +18,10 @@ namespace grindle::lsp {
 
 // One line as the loader reads it.
 struct ReadLine {
-  int Line = 0;            // the editor line, from 0
-  std::size_t Begin = 0;   // bytes of the editor line before the piece
-  std::string_view Text;   // the piece, as the loader reads it
-  bool Continued = false;  // a later piece of a long editor line
+  int Line = 0;                                // the editor line, from 0
+  std::size_t Begin = 0;                       // bytes of the editor line before the piece
+  std::string_view Text;                       // the piece, as the loader reads it
+  bool Continued = false;                      // a later piece of a long editor line
   obit::LoadMode Mode = obit::kExpectCommand;  // the mode it is read in
   obit::LineRole Role = obit::kEmptyRole;
 };
@@ -51,7 +51,7 @@ enum SpanKind : int {
 };
 
 struct Span {
-  int Line = 0;  // the editor line, from 0
+  int Line = 0;                    // the editor line, from 0
   std::size_t Begin = 0, End = 0;  // bytes of the editor line
   SpanKind Kind = kIgnoredSpan;
   bool Continued = false;  // in a later piece of a long line

@@ -30,7 +30,8 @@ struct Names {
   std::vector<Span> All;       // every name span, in order
   std::vector<std::string_view> Lines;
 
-  explicit Names(const Document& doc) : Read(ReadDefinitions(doc.Text)), Lines(SplitLines(doc.Text)) {
+  explicit Names(const Document& doc)
+      : Read(ReadDefinitions(doc.Text)), Lines(SplitLines(doc.Text)) {
     for (const Span& s : SpansOf(Read))
       if (IsName(s)) All.push_back(s);
   }
@@ -87,10 +88,12 @@ std::string LengthRefusal(const Names& names, const std::string& oldName,
   std::vector<long long> growth(names.Lines.size(), 0);
   for (const Span& s : names.All)
     if (SameName(s.Name, oldName))
-      growth[s.Line] += static_cast<long long>(newName.size()) - static_cast<long long>(s.Name.size());
+      growth[s.Line] +=
+          static_cast<long long>(newName.size()) - static_cast<long long>(s.Name.size());
   for (std::size_t line = 0; line < growth.size(); ++line) {
     const std::size_t before = names.Lines[line].size();
-    const std::size_t after = static_cast<std::size_t>(static_cast<long long>(before) + growth[line]);
+    const std::size_t after =
+        static_cast<std::size_t>(static_cast<long long>(before) + growth[line]);
     if (growth[line] != 0 && ReadsAsOneLine(before) != ReadsAsOneLine(after))
       return "line " + std::to_string(line + 1) +
              " would be read by the engine as two lines; shorten it first";

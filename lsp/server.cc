@@ -78,8 +78,7 @@ std::string DiagnosticOf(const Finding& f, const std::vector<std::string_view>& 
   return d + "}";
 }
 
-void SplitFindings(const Server& st, const Document& doc, std::string& own,
-                   std::string& settings) {
+void SplitFindings(const Server& st, const Document& doc, std::string& own, std::string& settings) {
   const std::vector<std::string_view> lines = SplitLines(doc.Text);
   const Document* settingsDoc = SettingsDocument(st, doc);
   const std::vector<std::string_view> settingsLines =
@@ -100,8 +99,7 @@ namespace {
 
 // Publishes diagnostics, the JSON texts of an array's items joined by ','.
 // version is that of the open document they belong to, or -1 for none.
-void Publish(Server& st, const std::string& uri, std::string_view diagnostics,
-             long long version) {
+void Publish(Server& st, const std::string& uri, std::string_view diagnostics, long long version) {
   const std::string versionText = version >= 0 ? R"(,"version":)" + std::to_string(version) : "";
   const std::string body =
       R"({"jsonrpc":"2.0","method":"textDocument/publishDiagnostics","params":{"uri":)" +

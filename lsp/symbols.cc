@@ -13,8 +13,7 @@ namespace grindle::lsp {
 namespace {
 
 // The protocol's symbol kinds.
-constexpr int kNamespaceSymbol = 3, kVariableSymbol = 13, kStringSymbol = 15,
-              kStructSymbol = 23;
+constexpr int kNamespaceSymbol = 3, kVariableSymbol = 13, kStringSymbol = 15, kStructSymbol = 23;
 
 // A symbol of the outline: where it is, and the lines under it.
 struct Symbol {
@@ -55,8 +54,8 @@ std::vector<Symbol> Outline(const std::vector<ReadLine>& lines) {
       case obit::kSelectorRole:
         if (!section || section->Name != "Selectors")
           section = &Begin(sections, "Selectors", "", kNamespaceSymbol, line);
-        owner = &Begin(section->Children, SelectorWords(line.Text.substr(2)), text,
-                       kStructSymbol, line);
+        owner = &Begin(section->Children, SelectorWords(line.Text.substr(2)), text, kStructSymbol,
+                       line);
         break;
       case obit::kCommandRole:
         section = &Begin(sections, text, "", kNamespaceSymbol, line);

@@ -13,14 +13,23 @@ namespace {
 // modifiers the bits of the indexes in kTokenModifiers.
 constexpr const char* kTokenTypes[] = {"keyword", "comment", "enumMember", "variable",
                                        "macro",   "string",  "decorator",  "number"};
-enum TokenType : int { kKeyword, kComment, kEnumMember, kVariable, kMacro, kString, kDecorator, kNumber };
+enum TokenType : int {
+  kKeyword,
+  kComment,
+  kEnumMember,
+  kVariable,
+  kMacro,
+  kString,
+  kDecorator,
+  kNumber
+};
 constexpr const char* kTokenModifiers[] = {"declaration", "deprecated", "modification",
                                            "documentation"};
 enum TokenModifier : int {
-  kDeclaration = 1,     // a Substitution's name where it is begun
-  kDeprecated = 2,      // what the engine does not understand
-  kModification = 4,    // in a later piece of a long line: read as a line of its own
-  kDocumentation = 8,   // the welcome text
+  kDeclaration = 1,    // a Substitution's name where it is begun
+  kDeprecated = 2,     // what the engine does not understand
+  kModification = 4,   // in a later piece of a long line: read as a line of its own
+  kDocumentation = 8,  // the welcome text
 };
 
 struct TokenOf {
