@@ -1,6 +1,6 @@
 # SPDX-License-Identifier: MIT
 # `cpack` in a build folder: on Linux a .deb (programs, manual pages, docs and
-# the development files), from the Windows build a .zip (the two .exe files,
+# the development files), from the Windows build a .zip (the .exe files,
 # the licence and the guides). scripts/test-package.sh builds and tries both.
 set(CPACK_PACKAGE_NAME grindle)
 set(CPACK_PACKAGE_VENDOR "The grindle authors")

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 // What the editor server asks of the checker and the engine, in the server's
 // own terms. analysis.cc is the one file that calls check/check.h,
-// obit/obit.h and text/*.h: when their interfaces change, it alone changes.
+// obit/obit.h and text/*.h: when their interfaces change, it alone changes,
+// with reading.cc, which reads a file as the loader does (reading.h).
 //
 // Every analysis keeps the engine that loaded its text, one per open
 // document; every function below that says "loaded" reads the engine of the

@@ -40,6 +40,10 @@ struct Server {
   bool ShutdownRequested = false;
   bool Exited = false;
   long long NextRequestId = 1;  // of requests to the client
+  // The client pulls diagnostics (textDocument/diagnostic) and, where
+  // RefreshDiagnostics, is asked to pull again when Varnook.ini changes.
+  bool PullDiagnostics = false;
+  bool RefreshDiagnostics = false;
 };
 
 // Handles one message body: a request gets exactly one response (a result

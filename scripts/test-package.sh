@@ -176,7 +176,7 @@ check_zip() {
   (cd "$work/zip" && cmake -E tar tf "$zip") >"$work/zip.list"
   echo "test-package: $(basename "$zip") holds:"
   sed 's/^/  /' "$work/zip.list"
-  for file in grindle.exe grindle-check.exe LICENSE.txt docs/definition-file.md; do
+  for file in grindle.exe grindle-check.exe grindle-lsp.exe LICENSE.txt docs/definition-file.md; do
     grep -qx "grindle-[^/]*-win64/$file" "$work/zip.list" || fail "the .zip lacks $file"
   done
 }
