@@ -11,7 +11,9 @@
 #   grindle-check cannot run;
 # - docs/checking.md's vim and Emacs recipes visit every finding that has a
 #   line, where vim and Emacs are installed;
-# - docs/robustness.md's valgrind recipe, where valgrind is installed.
+# - docs/robustness.md's valgrind recipe, where valgrind is installed;
+# - README's list of what scripts/run-tests.sh runs names its stages in the
+#   script's order.
 # The prefix is the one scripts/test-hosts.sh installs (run first when it is
 # missing). Everything goes under build-docs/.
 set -e
@@ -189,6 +191,25 @@ valgrind_recipe() {
   echo "test-docs: the valgrind recipe of docs/robustness.md runs clean"
 }
 
+# The stages of a text, one per line, in order: ctest, the threads test,
+# fuzz/run.sh and each script (with its argument "asan").
+stages() {
+  grep -o -e 'ctest' -e 'obit_threads_test' -e 'fuzz/run\.sh' \
+    -e 'scripts/[a-z-]*\.sh\( asan\)\{0,1\}' | uniq
+}
+
+# README's numbered list after "runs in this order:" against the script.
+readme_test_stages() {
+  script=$(grep -v '^ *#' "$top/scripts/run-tests.sh" | tr -d '"' | stages)
+  readme=$(sed -n '/`\.\/scripts\/run-tests\.sh`, runs in this order:/,/^`\.ci\/run`/p' \
+    "$top/README.md" | sed 1d | stages)
+  [ -n "$readme" ] || fail "README has no list of what scripts/run-tests.sh runs"
+  [ "$script" = "$readme" ] ||
+    fail "README lists the stages of scripts/run-tests.sh as: $(echo $readme); the script runs: $(echo $script)"
+  echo "test-docs: README lists the stages of scripts/run-tests.sh in its order"
+}
+
+readme_test_stages
 embedding_snippets
 checking_recipes
 editor_recipes

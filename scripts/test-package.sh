@@ -126,6 +126,15 @@ check_shared() {
     fail "grindle needs an internal library"
   fi
   ! ls "$work"/moved/lib*/lib*driver* >/dev/null 2>&1 || fail "libdriver is installed"
+  # The manual pages name the guides where this install put them: the
+  # configured prefix, or the one given to cmake --install.
+  for page in grindle.1 grindle-check.1; do
+    grep -q '/opt/grindle/share/doc/grindle' "$work/moved/share/man/man1/$page" ||
+      fail "$page does not name /opt/grindle/share/doc/grindle"
+  done
+  cmake --install "$work/shared" --prefix "$work/elsewhere" --component docs >/dev/null
+  grep -q "$work/elsewhere/share/doc/grindle" "$work/elsewhere/share/man/man1/grindle.1" ||
+    fail "grindle.1 installed with --prefix does not name that prefix's guides"
   echo "test-package: shared build runs from a moved prefix; SONAMEs libgrindle_*.so.${version%.*}"
 }
 
