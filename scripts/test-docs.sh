@@ -13,7 +13,11 @@
 #   line, where vim and Emacs are installed;
 # - docs/robustness.md's valgrind recipe, where valgrind is installed;
 # - README's list of what scripts/run-tests.sh runs names its stages in the
-#   script's order.
+#   script's order;
+# - docs/quick-start.md as written: each file it shows is saved, each command
+#   of its ```console blocks run with the installed programs, in one folder,
+#   and its output compared (the clock fixed, so that the draws are the
+#   same).
 # The prefix is the one scripts/test-hosts.sh installs (run first when it is
 # missing). Everything goes under build-docs/.
 set -e
@@ -209,7 +213,52 @@ readme_test_stages() {
   echo "test-docs: README lists the stages of scripts/run-tests.sh in its order"
 }
 
+# quick_start_script FILE: docs/quick-start.md as a shell script. A block
+# after "<!-- file: NAME -->" is saved as NAME; in a ```console block each
+# "$ command" runs, and the lines after it up to the next command are its
+# output (standard output and standard error), compared as they stand.
+quick_start_script() {
+  awk '
+    function quote(s) { gsub(/\047/, "\047\\\047\047", s); return "\047" s "\047" }
+    function finish() {
+      if (command == "") return
+      print "QS_END"
+      printf "( %s ) >\"$QS/out-%d\" 2>&1 || true\n", command, n
+      printf "diff -u \"$QS/expected-%d\" \"$QS/out-%d\" || failed %s\n", n, n, quote(command)
+      command = ""
+    }
+    /^<!-- file: .* -->$/ { name = $3; next }
+    /^```/ && inside == "" && name != "" {
+      inside = "file"; printf "cat >%s <<\047QS_END\047\n", quote(name); next }
+    /^```console$/ && inside == "" { inside = "console"; next }
+    /^```/ && inside == "file" { print "QS_END"; inside = ""; name = ""; next }
+    /^```/ && inside == "console" { finish(); inside = ""; next }
+    inside == "file" { print; next }
+    inside == "console" && /^\$ / {
+      finish(); n++; command = substr($0, 3)
+      printf "cat >\"$QS/expected-%d\" <<\047QS_END\047\n", n; next }
+    inside == "console" { print }
+  ' "$1"
+}
+
+quick_start() {
+  qs="$work/quick-start"
+  mkdir -p "$qs/folder"
+  printf '#include <time.h>\ntime_t time(time_t* t) { if (t) *t = 1000000006; return 1000000006; }\n' \
+    >"$qs/clock.c"
+  cc -shared -fPIC -o "$qs/clock.so" "$qs/clock.c" || fail "cannot build the fixed clock"
+  { echo 'failed() { echo "test-docs: docs/quick-start.md: the output of \$ $1 differs (above)"; status=1; }'
+    echo 'status=0'
+    quick_start_script "$top/docs/quick-start.md"
+    echo 'exit $status'; } >"$qs/run.sh"
+  grep -q '^( grindle' "$qs/run.sh" || fail "docs/quick-start.md runs no grindle"
+  (cd "$qs/folder" && QS=$qs PATH="$prefix/bin:$PATH" LD_PRELOAD="$qs/clock.so" sh "$qs/run.sh") ||
+    fail "docs/quick-start.md does not run as written"
+  echo "test-docs: docs/quick-start.md runs as written ($(grep -c '^( ' "$qs/run.sh") commands)"
+}
+
 readme_test_stages
+quick_start
 embedding_snippets
 checking_recipes
 editor_recipes
