@@ -69,7 +69,7 @@ else()
   install(FILES LICENSE DESTINATION ${GRINDLE_INSTALL_DOCDIR} COMPONENT docs)
 endif()
 install(FILES README.md DESTINATION ${GRINDLE_INSTALL_DOCDIR} COMPONENT docs)
-install(FILES docs/quick-start.md docs/definition-file.md docs/checking.md docs/robustness.md docs/embedding.md
+install(FILES docs/quick-start.md docs/definition-file.md docs/messages.md docs/checking.md docs/robustness.md docs/embedding.md
               docs/performance.md docs/editors.md
         DESTINATION ${GRINDLE_INSTALL_DOCDIR} COMPONENT docs)
 
