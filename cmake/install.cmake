@@ -71,6 +71,7 @@ endif()
 install(FILES README.md DESTINATION ${GRINDLE_INSTALL_DOCDIR} COMPONENT docs)
 install(FILES docs/quick-start.md docs/definition-file.md docs/messages.md docs/checking.md docs/robustness.md docs/embedding.md
               docs/performance.md docs/editors.md
+              docs/coverage-page.png
         DESTINATION ${GRINDLE_INSTALL_DOCDIR} COMPONENT docs)
 
 if(NOT WIN32)

@@ -14,10 +14,10 @@
 # - docs/robustness.md's valgrind recipe, where valgrind is installed;
 # - README's list of what scripts/run-tests.sh runs names its stages in the
 #   script's order;
-# - docs/quick-start.md as written: each file it shows is saved, each command
-#   of its ```console blocks run with the installed programs, in one folder,
-#   and its output compared (the clock fixed, so that the draws are the
-#   same).
+# - docs/quick-start.md and docs/definition-file.md as written: each file
+#   they show is saved, each command of their ```console blocks run with the
+#   installed programs, in one folder per page, and its output compared (the
+#   clock fixed, so that the draws are the same).
 # The prefix is the one scripts/test-hosts.sh installs (run first when it is
 # missing). Everything goes under build-docs/.
 set -e
@@ -213,11 +213,11 @@ readme_test_stages() {
   echo "test-docs: README lists the stages of scripts/run-tests.sh in its order"
 }
 
-# quick_start_script FILE: docs/quick-start.md as a shell script. A block
+# doc_script FILE: a page of docs/ as a shell script. A block
 # after "<!-- file: NAME -->" is saved as NAME; in a ```console block each
 # "$ command" runs, and the lines after it up to the next command are its
 # output (standard output and standard error), compared as they stand.
-quick_start_script() {
+doc_script() {
   awk '
     function quote(s) { gsub(/\047/, "\047\\\047\047", s); return "\047" s "\047" }
     function finish() {
@@ -241,24 +241,32 @@ quick_start_script() {
   ' "$1"
 }
 
-quick_start() {
-  qs="$work/quick-start"
+# run_doc NAME: docs/NAME as written, in a fresh folder, with the installed
+# programs and a clock fixed so that the random draws repeat.
+run_doc() {
+  qs="$work/run-$1"
   mkdir -p "$qs/folder"
-  printf '#include <time.h>\ntime_t time(time_t* t) { if (t) *t = 1000000006; return 1000000006; }\n' \
-    >"$qs/clock.c"
-  cc -shared -fPIC -o "$qs/clock.so" "$qs/clock.c" || fail "cannot build the fixed clock"
-  { echo 'failed() { echo "test-docs: docs/quick-start.md: the output of \$ $1 differs (above)"; status=1; }'
+  { echo "failed() { echo \"test-docs: docs/$1: the output of \\\$ \$1 differs (above)\"; status=1; }"
     echo 'status=0'
-    quick_start_script "$top/docs/quick-start.md"
+    doc_script "$top/docs/$1"
     echo 'exit $status'; } >"$qs/run.sh"
-  grep -q '^( grindle' "$qs/run.sh" || fail "docs/quick-start.md runs no grindle"
-  (cd "$qs/folder" && QS=$qs PATH="$prefix/bin:$PATH" LD_PRELOAD="$qs/clock.so" sh "$qs/run.sh") ||
-    fail "docs/quick-start.md does not run as written"
-  echo "test-docs: docs/quick-start.md runs as written ($(grep -c '^( ' "$qs/run.sh") commands)"
+  grep -q '^( grindle' "$qs/run.sh" || fail "docs/$1 runs no grindle"
+  (cd "$qs/folder" && QS=$qs PATH="$prefix/bin:$PATH" LD_PRELOAD="$work/clock.so" sh "$qs/run.sh") ||
+    fail "docs/$1 does not run as written"
+  echo "test-docs: docs/$1 runs as written ($(grep -c '^( ' "$qs/run.sh") commands)"
+}
+
+# The clock of every run: one second, always the same.
+fixed_clock() {
+  printf '#include <time.h>\ntime_t time(time_t* t) { if (t) *t = 1000000006; return 1000000006; }\n' \
+    >"$work/clock.c"
+  cc -shared -fPIC -o "$work/clock.so" "$work/clock.c" || fail "cannot build the fixed clock"
 }
 
 readme_test_stages
-quick_start
+fixed_clock
+run_doc quick-start.md
+run_doc definition-file.md
 embedding_snippets
 checking_recipes
 editor_recipes
