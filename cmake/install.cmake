@@ -69,9 +69,9 @@ else()
   install(FILES LICENSE DESTINATION ${GRINDLE_INSTALL_DOCDIR} COMPONENT docs)
 endif()
 install(FILES README.md DESTINATION ${GRINDLE_INSTALL_DOCDIR} COMPONENT docs)
-install(FILES docs/quick-start.md docs/definition-file.md docs/messages.md docs/checking.md docs/robustness.md docs/embedding.md
-              docs/performance.md docs/editors.md
-              docs/coverage-page.png
+install(FILES docs/quick-start.md docs/definition-file.md docs/messages.md docs/checking.md
+              docs/robustness.md docs/embedding.md docs/performance.md docs/editors.md
+              docs/coverage-page.png docs/proof-sheet.png
         DESTINATION ${GRINDLE_INSTALL_DOCDIR} COMPONENT docs)
 
 if(NOT WIN32)
