@@ -6,6 +6,7 @@
 // links back. Highlighted text is shown highlighted, never as bytes with
 // the top bit set; the page is UTF-8, and a file that is not UTF-8 is read
 // as Latin-1. Self-contained: inline style, no script.
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <map>
