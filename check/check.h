@@ -189,6 +189,10 @@ void WriteGnu(std::FILE* out, const std::vector<Diagnostic>& diagnostics);
 void WriteSarif(std::FILE* out, const std::vector<Diagnostic>& diagnostics,
                 const std::vector<std::string>& unread = {});
 void WriteHtml(std::FILE* out, const Paths& paths, const Result& result);
+// The proof sheet of the definitions just checked (the engine still holds
+// them): what players see, every message rendered, linked to its line.
+void WriteProof(std::FILE* out, const Paths& paths, const Result& result,
+                std::string_view definitions);
 
 // The JSON form of text, quotes included, ASCII only: UTF-8 text as its
 // characters (\uXXXX), text that is not UTF-8 as Latin-1, one character per

@@ -641,6 +641,8 @@ const StatusCase kStatusCases[] = {
     {"testdata/fields.txt ../examples", ".", kExitFound, true, true},
     {"../examples testdata/none.txt ../examples", ".", kExitUnread, false, true},
     {"--html=x.html ../examples testdata/low", ".", kExitUsage, false, true},
+    {"--proof=x.html ../examples testdata/low", ".", kExitUsage, false, true},
+    {"--proof=no/such/folder/x.html testdata/low", ".", kExitUsage, true, true},
     {"- -", ".", kExitUsage, false, true},
     {"--stdin-filename=x.txt ../examples", ".", kExitUsage, false, true},
 };
@@ -713,6 +715,37 @@ TEST(ProgramTest, HtmlPageIsWrittenBesideTheReport) {
                       "class=\"line\">9</td>"));
   EXPECT_NE(std::string::npos, html.find("uncovered-deaths"));
   EXPECT_TRUE(html.ends_with("</html>\n"));
+}
+
+// The proof sheet shows highlighted text as text in a highlight span, also
+// across a UTF-8 character and in a Latin-1 file, and links each message
+// to its line, a [name] copy's to the copy line. (Its test in a browser is
+// proof_browser_test.sh.)
+TEST(ProgramTest, ProofSheetShowsHighlightedTextAsText) {
+  const std::string page = TempPath("proof.html");
+  struct {
+    const char* file;
+    const char* shown;
+  } const cases[] = {
+      {"testdata/proof.txt",
+       "<li><span class=\"said\">Victim ate Killer's <span class=\"hl\">rocket</span> at the "
+       "<span class=\"hl\">caf\u00e9</span></span><a class=\"from\" href=\"#L13\">line 13</a></li>"},
+      {"testdata/proof.txt",
+       "<li><span class=\"said\"><span class=\"hl\">Player</span> entered the arena</span>"},
+      {"testdata/proof_latin1.txt", "fell into the <span class=\"hl\">caf\u00e9</span> fountain"},
+      {"../examples/Obits.txt",
+       "<li><span class=\"said\">Victim was railed by Killer.</span><a class=\"from\" "
+       "href=\"#L153\">line 153</a></li>"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    RunProgram("--proof=" + page + " " + c.file);
+    const std::string html = Slurp(page.c_str());
+    std::remove(page.c_str());
+    EXPECT_NE(std::string::npos, html.find(c.shown)) << html;
+    EXPECT_TRUE(IsUtf8(html));
+    EXPECT_TRUE(html.ends_with("</table>\n</body>\n</html>\n"));
+  }
 }
 
 }  // namespace

@@ -44,7 +44,10 @@ if(TARGET grindle-lsp)
   install(TARGETS grindle-lsp RUNTIME DESTINATION ${GRINDLE_INSTALL_BINDIR} COMPONENT programs)
 endif()
 
-# The manual pages carry the version and its day.
+# The manual pages carry the version and its day, and name the folder the
+# guides are installed in. The build tree's copies name the configured
+# prefix; the installed ones are written again at install time, so that
+# `cmake --install --prefix DIR` (and cpack) gets pages naming DIR.
 set(pages grindle.1 grindle-check.1)
 if(TARGET grindle-lsp)
   list(APPEND pages grindle-lsp.1)
@@ -52,8 +55,18 @@ endif()
 foreach(page ${pages})
   configure_file(${PROJECT_SOURCE_DIR}/docs/${page}.in ${PROJECT_BINARY_DIR}/man/${page} @ONLY)
   if(NOT WIN32)
-    install(FILES ${PROJECT_BINARY_DIR}/man/${page} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1
-            COMPONENT docs)
+    install(CODE "
+      set(PROJECT_VERSION [[${PROJECT_VERSION}]])
+      set(GRINDLE_RELEASE_DATE [[${GRINDLE_RELEASE_DATE}]])
+      set(CMAKE_INSTALL_FULL_DOCDIR [[${CMAKE_INSTALL_DOCDIR}]])
+      if(NOT IS_ABSOLUTE \"\${CMAKE_INSTALL_FULL_DOCDIR}\")
+        set(CMAKE_INSTALL_FULL_DOCDIR \"\${CMAKE_INSTALL_PREFIX}/\${CMAKE_INSTALL_FULL_DOCDIR}\")
+      endif()
+      configure_file([[${PROJECT_SOURCE_DIR}/docs/${page}.in]]
+                     [[${PROJECT_BINARY_DIR}/man/installed/${page}]] @ONLY)"
+      COMPONENT docs)
+    install(FILES ${PROJECT_BINARY_DIR}/man/installed/${page}
+            DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT docs)
   endif()
 endforeach()
 # Windows opens a .txt with a double click.
@@ -63,8 +76,9 @@ else()
   install(FILES LICENSE DESTINATION ${GRINDLE_INSTALL_DOCDIR} COMPONENT docs)
 endif()
 install(FILES README.md DESTINATION ${GRINDLE_INSTALL_DOCDIR} COMPONENT docs)
-install(FILES docs/definition-file.md docs/checking.md docs/robustness.md docs/embedding.md
-              docs/performance.md docs/editors.md
+install(FILES docs/quick-start.md docs/definition-file.md docs/messages.md docs/checking.md
+              docs/robustness.md docs/embedding.md docs/performance.md docs/editors.md
+              docs/coverage-page.png docs/proof-sheet.png
         DESTINATION ${GRINDLE_INSTALL_DOCDIR} COMPONENT docs)
 
 if(NOT WIN32)

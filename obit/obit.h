@@ -323,6 +323,13 @@ const char* RenderObituary(std::string_view victim, std::string_view killer,
                            std::string_view templateText, int killerGender, int victimGender,
                            int power, int bodyState);
 
+// RenderObituary without its last step: the <b> and </b> markers still in
+// the text, which text::ApplyHighlight turns into RenderObituary's result.
+// For tools that show highlighted text as text (grindle-check's proof sheet).
+const char* RenderObituaryMarkup(ObitState& st, std::string_view victim, std::string_view killer,
+                                 std::string_view templateText, int killerGender,
+                                 int victimGender, int power, int bodyState);
+
 // Replaces every %name% reference of the zero-terminated text in buffer by a
 // random entry of that Substitution, one level deep.
 void ExpandSubstitutions(const ObitState& st, std::span<char> buffer);
@@ -336,6 +343,12 @@ void RenderJoinMessage(const ObitState& st, JoinBuffer& templateBuffer, JoinBuff
                        std::string_view name, int gender);
 void RenderJoinMessage(JoinBuffer& templateBuffer, JoinBuffer& output, std::string_view name,
                        int gender);
+
+// RenderJoinMessage before its highlighting: output holds the markers, and
+// is not cut at the line's end; text::ApplyHighlight and that cut make
+// RenderJoinMessage's line. For tools, as RenderObituaryMarkup.
+void RenderJoinMarkup(const ObitState& st, JoinBuffer& templateBuffer, JoinBuffer& output,
+                      std::string_view name, int gender);
 
 // Renders one join or leave line for a player name and gender into out
 // (terminated; work is scratch space). The template is one of the first

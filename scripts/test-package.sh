@@ -139,6 +139,15 @@ check_shared() {
     -Wl,-rpath,"$libdir" -o "$work/host_rpath"
   (cd "$work/run/shared" && "$work/host_rpath" . 1 >host.out 2>&1) ||
     fail "a pkg-config host with -rpath does not start: $(cat "$work/run/shared/host.out")"
+  # The manual pages name the guides where this install put them: the
+  # configured prefix, or the one given to cmake --install.
+  for page in grindle.1 grindle-check.1; do
+    grep -q '/opt/grindle/share/doc/grindle' "$work/moved/share/man/man1/$page" ||
+      fail "$page does not name /opt/grindle/share/doc/grindle"
+  done
+  cmake --install "$work/shared" --prefix "$work/elsewhere" --component docs >/dev/null
+  grep -q "$work/elsewhere/share/doc/grindle" "$work/elsewhere/share/man/man1/grindle.1" ||
+    fail "grindle.1 installed with --prefix does not name that prefix's guides"
   echo "test-package: shared build runs from a moved prefix; SONAMEs libgrindle_*.so.${version%.*}"
 }
 
