@@ -1,14 +1,20 @@
 # SPDX-License-Identifier: MIT
 # What `cmake --install` puts where, in three components:
-#   programs     grindle and grindle-check;
+#   programs     grindle, grindle-check and grindle-lsp;
 #   docs         the manual pages, the licence, the README and the guides;
 #   development  the libraries a game server links, their public headers
 #                under include/grindle/<folder>/, a CMake package
 #                (find_package(grindle) gives grindle::obit, grindle::obit_c,
 #                grindle::gender, grindle::text) and a pkg-config file for
-#                hosts built without CMake, C hosts included.
+#                hosts built without CMake, C hosts included;
+#   library_NAME a shared build's library NAME (text, obit, gender, obit_c)
+#                as programs load it, one component each, so that each is a
+#                package of its own (cmake/package.cmake).
 # The Windows build installs the first two only, flat, for its .zip.
 include(CMakePackageConfigHelpers)
+if(NOT WIN32)
+  include(${CMAKE_CURRENT_LIST_DIR}/debian.cmake)
+endif()
 
 if(WIN32)
   set(GRINDLE_INSTALL_BINDIR .)
@@ -26,7 +32,11 @@ if(BUILD_SHARED_LIBS AND NOT WIN32 AND NOT APPLE)
   list(FIND system_dirs ${CMAKE_INSTALL_FULL_LIBDIR} system_dir)
   if(system_dir EQUAL -1)
     file(RELATIVE_PATH bin_to_lib ${CMAKE_INSTALL_FULL_BINDIR} ${CMAKE_INSTALL_FULL_LIBDIR})
-    set_target_properties(grindle grindle-check PROPERTIES INSTALL_RPATH "$ORIGIN/${bin_to_lib}")
+    set(programs grindle grindle-check)
+    if(TARGET grindle-lsp)
+      list(APPEND programs grindle-lsp)
+    endif()
+    set_target_properties(${programs} PROPERTIES INSTALL_RPATH "$ORIGIN/${bin_to_lib}")
   endif()
 endif()
 
@@ -37,7 +47,8 @@ if(TARGET grindle-lsp)
   install(TARGETS grindle-lsp RUNTIME DESTINATION ${GRINDLE_INSTALL_BINDIR} COMPONENT programs)
 endif()
 
-# The manual pages carry the version and its day.
+# The manual pages carry the version and its day; they are installed
+# compressed, as man reads them (grindle_gzip: cmake/debian.cmake).
 set(pages grindle.1 grindle-check.1)
 if(TARGET grindle-lsp)
   list(APPEND pages grindle-lsp.1)
@@ -45,7 +56,8 @@ endif()
 foreach(page ${pages})
   configure_file(${PROJECT_SOURCE_DIR}/docs/${page}.in ${PROJECT_BINARY_DIR}/man/${page} @ONLY)
   if(NOT WIN32)
-    install(FILES ${PROJECT_BINARY_DIR}/man/${page} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1
+    grindle_gzip(${PROJECT_BINARY_DIR}/man/${page})
+    install(FILES ${PROJECT_BINARY_DIR}/man/${page}.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1
             COMPONENT docs)
   endif()
 endforeach()
@@ -55,7 +67,7 @@ if(WIN32)
 else()
   install(FILES LICENSE DESTINATION ${GRINDLE_INSTALL_DOCDIR} COMPONENT docs)
 endif()
-install(FILES README.md DESTINATION ${GRINDLE_INSTALL_DOCDIR} COMPONENT docs)
+install(FILES README.md CHANGELOG.md DESTINATION ${GRINDLE_INSTALL_DOCDIR} COMPONENT docs)
 install(FILES docs/definition-file.md docs/checking.md docs/robustness.md docs/embedding.md
               docs/performance.md docs/editors.md
         DESTINATION ${GRINDLE_INSTALL_DOCDIR} COMPONENT docs)
