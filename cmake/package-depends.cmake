@@ -36,7 +36,7 @@ function(grindle_system_depends file variable)
     list(APPEND search -l${dir})
   endforeach()
   execute_process(COMMAND ${grindle_shlibdeps} -O --ignore-missing-info ${search} ${file}
-                  WORKING_DIRECTORY ${grindle_work_dir} OUTPUT_VARIABLE output
+                  WORKING_DIRECTORY ${grindle_work_dir} OUTPUT_VARIABLE output ERROR_QUIET
                   OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
   string(REGEX REPLACE "^.*Depends=" "" output "${output}")
   set(${variable} ${output} PARENT_SCOPE)
