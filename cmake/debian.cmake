@@ -2,13 +2,17 @@
 # The files that Debian's packages carry beside the programs, made at
 # configure time from the project's own: manual pages compressed as man
 # reads them, the copyright file from LICENSE, the changelog from
-# CHANGELOG.md. Every one comes out the same byte for byte wherever and
-# whenever it is made, so that the packages do (cmake/package.cmake).
-find_program(GRINDLE_GZIP gzip REQUIRED)
+# CHANGELOG.md, and the days that stamp them. Every one comes out the same
+# byte for byte wherever and whenever it is made, so that the packages do
+# (cmake/package.cmake).
+find_program(GRINDLE_GZIP gzip)
 
 # grindle_gzip(FILE): writes FILE.gz beside FILE, with no name or time
 # stamped in it (-n) and at the strongest compression, as Debian asks.
 function(grindle_gzip file)
+  if(NOT GRINDLE_GZIP)
+    message(FATAL_ERROR "gzip is needed to compress ${file}")
+  endif()
   execute_process(COMMAND ${GRINDLE_GZIP} -9nc ${file} OUTPUT_FILE ${file}.gz
                   RESULT_VARIABLE status)
   if(NOT status EQUAL 0)

@@ -12,9 +12,7 @@
 #                package of its own (cmake/package.cmake).
 # The Windows build installs the first two only, flat, for its .zip.
 include(CMakePackageConfigHelpers)
-if(NOT WIN32)
-  include(${CMAKE_CURRENT_LIST_DIR}/debian.cmake)
-endif()
+include(${CMAKE_CURRENT_LIST_DIR}/debian.cmake)
 
 if(WIN32)
   set(GRINDLE_INSTALL_BINDIR .)

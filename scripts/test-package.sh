@@ -81,7 +81,9 @@ lint() {
 # cpack_debs BUILD OUT: the .debs of BUILD, made into OUT.
 cpack_debs() {
   rm -rf "$2"
-  (cd "$1" && cpack -G DEB -B "$2" >/dev/null)
+  mkdir -p "$2"
+  (cd "$1" && cpack -G DEB -B "$2" >"$2/cpack.log" 2>&1) ||
+    { cat "$2/cpack.log"; fail "cpack failed in $1"; }
   rm -rf "$2/_CPack_Packages"
 }
 
@@ -127,9 +129,9 @@ check_debs() {
     "$lib/cmake/grindle/grindleConfig.cmake"; do
     [ -e "$r/$file" ] || fail "the .debs lack /usr/$file"
   done
-  ! dpkg-deb -c "$programs_deb" | grep -q '/include/\|\.a$' ||
+  ! dpkg-deb -c "$programs_deb" | grep '/include/\|\.a$' >/dev/null ||
     fail "the programs' package holds development files"
-  ! dpkg-deb -c "$dev_deb" | grep -q '/bin/\|/man/' || fail "libgrindle-dev holds programs"
+  ! dpkg-deb -c "$dev_deb" | grep '/bin/\|/man/' >/dev/null || fail "libgrindle-dev holds programs"
   ! ls "$r/$lib"/libdriver* "$r/$lib"/libcheck* "$r/$lib"/liblsp* >/dev/null 2>&1 ||
     fail "an internal library is packaged"
   check_stripped "$r"/bin/*
@@ -159,6 +161,9 @@ check_debs() {
     sed 's/.*\.so\.//' | sort -u); do
     [ "$asked" = "${version%.*}" ] || fail "the docs or hosts ask for version $asked"
   done
+  for stated in $(grep -ohE '\b[0-9]+\.[0-9]+\.[0-9]+\b' "$top/docs/embedding.md" | sort -u); do
+    same "docs/embedding.md" "$stated"
+  done
 }
 
 # The manual pages name the version, the day of CHANGELOG.md's heading and
@@ -168,7 +173,7 @@ check_pages() {
   for page in "$r"/share/man/man1/*.1.gz; do
     th=$(gzip -dc "$page" | grep '^\.TH ')
     same "$(basename "$page")" "$(echo "$th" | sed -n 's/^\.TH .* "grindle \([^"]*\)".*/\1/p')"
-    echo "$th" | grep -q "\"$day\"" || fail "$(basename "$page") is not of $day: $th"
+    echo "$th" | grep -q "[ \"]$day[ \"]" || fail "$(basename "$page") is not of $day: $th"
     if command -v mandoc >/dev/null; then
       lint=$(mandoc -T lint "$page" 2>&1) || true
       [ -z "$lint" ] || fail "mandoc -T lint: $lint"
@@ -250,7 +255,7 @@ check_shared() {
   for name in text obit gender obit_c; do
     package=libgrindle-$(echo "$name" | tr _ -)${version%.*}
     deb=$(ls "$work"/shared-deb/${package}_*.deb) || fail "no package $package"
-    dpkg-deb -c "$deb" | grep -q "/libgrindle_$name\.so\.$version$" ||
+    dpkg-deb -c "$deb" | grep "/libgrindle_$name\.so\.$version$" >/dev/null ||
       fail "$package lacks libgrindle_$name.so.$version"
     [ "$(dpkg-deb -I "$deb" triggers)" = "activate-noawait ldconfig" ] ||
       fail "$package has no ldconfig trigger"
