@@ -1,5 +1,5 @@
 # SPDX-License-Identifier: MIT
-# What `cmake --install` puts where, in three components:
+# What `cmake --install` puts where, in these components:
 #   programs     grindle, grindle-check and grindle-lsp;
 #   docs         the manual pages, the licence, the README and the guides;
 #   development  the libraries a game server links, their public headers
@@ -9,7 +9,7 @@
 #                hosts built without CMake, C hosts included;
 #   library_NAME a shared build's library NAME (text, obit, gender, obit_c)
 #                as programs load it, one component each, so that each is a
-#                package of its own (cmake/package.cmake).
+#                package of its own (cmake/package-libraries.cmake).
 # The Windows build installs the first two only, flat, for its .zip.
 include(CMakePackageConfigHelpers)
 include(${CMAKE_CURRENT_LIST_DIR}/debian.cmake)
