@@ -74,8 +74,7 @@ lint() {
   fi
   tags=$(lintian "$@" 2>&1 | grep '^[EW]: ' || true)
   [ -z "$tags" ] || fail "lintian: $tags"
-  echo "test-package: lintian finds no error or warning in $(for deb in "$@"; do
-    basename "$deb"; done | tr '\n' ' ')"
+  echo "test-package: lintian finds no error or warning in the $# .debs"
 }
 
 # cpack_debs BUILD OUT: the .debs of BUILD, made into OUT.
