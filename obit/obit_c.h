@@ -261,7 +261,7 @@ const char* obit_problem_kind_name(int kind) OBIT_C_NOTHROW;
 
 /* ---- Asking the engine ----------------------------------------------------- */
 
-/* The engine's version, "major.minor.patch", such as "0.1.0". */
+/* The engine's version, "major.minor.patch", such as "0.3.0". */
 const char* obit_version(void) OBIT_C_NOTHROW;
 
 /* The line, in the definition file, of the selector that answered the

@@ -146,6 +146,10 @@ check_debs() {
   same "SARIF" "$(cd "$work/run/deb" && "$r/bin/grindle-check" --format=sarif |
     sed -n 's/^ *"version": "\(.*\)",$/\1/p' | tail -n 1)"
   same "version.h" "$(header_version "$r/include/grindle/obit/version.h")"
+  # Any version the installed headers give as an example.
+  for stated in $(grep -rhoE '"[0-9]+\.[0-9]+\.[0-9]+"' "$r/include/grindle" | tr -d '"' | sort -u); do
+    same "a header of include/grindle/" "$stated"
+  done
   same "grindle.pc" "$(PKG_CONFIG_LIBDIR="$r/$lib/pkgconfig" pkg-config --modversion grindle)"
   same "grindleConfigVersion.cmake" \
     "$(sed -n 's/^set(PACKAGE_VERSION "\(.*\)")$/\1/p' "$r/$lib/cmake/grindle/grindleConfigVersion.cmake")"
