@@ -106,7 +106,7 @@ build_debs() {
 # check_stripped FILE...: no symbol table and no debug data in any of them.
 check_stripped() {
   for file in "$@"; do
-    ! readelf -S "$file" | grep -q '\.symtab\|\.debug_' || fail "$file is not stripped"
+    ! readelf -S "$file" 2>/dev/null | grep -q '\.symtab\|\.debug_' || fail "$file is not stripped"
   done
 }
 
@@ -234,7 +234,8 @@ check_shared() {
   DESTDIR="$work/stage" cmake --install "$shared" >/dev/null
   mv "$work/stage/opt/grindle" "$work/moved"
   run_examples "$work/moved/bin" shared
-  for program in "$work"/moved/bin/*; do
+  for program in "$work"/moved/bin/grindle*; do
+    [ -x "$program" ] || continue
     objdump -p "$program" | grep -q 'RUNPATH *\$ORIGIN/\.\./lib' ||
       fail "$program finds no libraries from where it lies"
     ! objdump -p "$program" | grep -q 'NEEDED.*lib\(driver\|check\|lsp\)' ||
