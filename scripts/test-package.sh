@@ -2,12 +2,13 @@
 # SPDX-License-Identifier: MIT
 # Builds what a user installs and tries it as the user would:
 # - the .debs (cpack), grindle and libgrindle-dev, unpacked into a scratch
-#   root with dpkg -x: grindle and grindle-check run from there on a copy of
-#   examples/, the programs are stripped, every package carries its
-#   copyright file and changelog, and every place that states the version
-#   (the packages, grindle-check --version, SARIF, grindle-lsp, the version
-#   header, grindle.pc, the CMake package, the manual pages, the changelogs,
-#   the README) says the version of project();
+#   root with dpkg -x: the programs run from there on a copy of examples/
+#   (grindle-lsp where it is built), they are stripped, every package
+#   carries its copyright file and changelog, and every place that states
+#   the version (the packages, grindle-check --version, SARIF, grindle-lsp,
+#   the headers, grindle.pc, the CMake package, the manual pages, the
+#   changelogs, the README, the embedding guide, the example hosts) says
+#   the version of project();
 # - the same .debs from a second build of a copy of the sources in another
 #   folder: byte for byte the same;
 # - a shared build (BUILD_SHARED_LIBS=ON) with its tests: run, installed
@@ -24,7 +25,6 @@ top=$(cd "$(dirname "$0")/.." && pwd)
 work="$top/build-package"
 jobs=$(nproc 2>/dev/null || echo 2)
 rm -rf "$work/root" "$work/stage" "$work/moved" "$work/run" "$work/deb" "$work/shared-deb"
-
 
 fail() {
   echo "test-package: $*" >&2
@@ -147,7 +147,8 @@ check_debs() {
     sed -n 's/^ *"version": "\(.*\)",$/\1/p' | tail -n 1)"
   same "version.h" "$(header_version "$r/include/grindle/obit/version.h")"
   # Any version the installed headers give as an example.
-  for stated in $(grep -rhoE '"[0-9]+\.[0-9]+\.[0-9]+"' "$r/include/grindle" | tr -d '"' | sort -u); do
+  for stated in $(grep -rhoE '"[0-9]+\.[0-9]+\.[0-9]+"' "$r/include/grindle" | tr -d '"' |
+    sort -u); do
     same "a header of include/grindle/" "$stated"
   done
   same "grindle.pc" "$(PKG_CONFIG_LIBDIR="$r/$lib/pkgconfig" pkg-config --modversion grindle)"
@@ -164,7 +165,8 @@ check_debs() {
     sed 's/.*\.so\.//' | sort -u); do
     [ "$asked" = "${version%.*}" ] || fail "the docs or hosts ask for version $asked"
   done
-  for stated in $(grep -ohE '\b[0-9]+\.[0-9]+\.[0-9]+\b' "$top/docs/embedding.md" | sort -u); do
+  for stated in $(grep -ohE '\b[0-9]+\.[0-9]+\.[0-9]+\b' "$top/docs/embedding.md" |
+    sort -u); do
     same "docs/embedding.md" "$stated"
   done
 }
