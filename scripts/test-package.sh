@@ -255,9 +255,17 @@ check_shared() {
   done
   echo "test-package: shared build runs from a moved prefix; SONAMEs libgrindle_*.so.${version%.*}"
 
-  cmake -DCMAKE_INSTALL_PREFIX=/usr "$shared" >/dev/null
+  # The maintainer is the packager's, as docs/packaging.md shows.
+  maintainer="Package Tester <tester@example.org>"
+  cmake -DCMAKE_INSTALL_PREFIX=/usr -DGRINDLE_PACKAGE_MAINTAINER="$maintainer" "$shared" >/dev/null
   cmake --build "$shared" -j"$jobs" >/dev/null
   cpack_debs "$shared" "$work/shared-deb"
+  for deb in "$work"/shared-deb/*.deb; do
+    [ "$(dpkg-deb -f "$deb" Maintainer)" = "$maintainer" ] ||
+      fail "$(basename "$deb")'s maintainer: $(dpkg-deb -f "$deb" Maintainer)"
+  done
+  grep -qx " -- $maintainer  .*" "$shared/debian/changelog" ||
+    fail "the changelog's trailer does not name $maintainer"
   for name in text obit gender obit_c; do
     package=libgrindle-$(echo "$name" | tr _ -)${version%.*}
     deb=$(ls "$work"/shared-deb/${package}_*.deb) || fail "no package $package"
