@@ -34,7 +34,11 @@ messages from an obituary definition file, as C++ and C libraries with
 their headers, a CMake package (find_package(grindle)) and grindle.pc for
 pkg-config.")
 
-# The programs' libraries, found by dpkg-shlibdeps (libc6, libstdc++6, ...).
+# The system packages that the programs need (libc6, libstdc++6, ...), as
+# dpkg-shlibdeps finds them. cpack runs it for this package alone: where it
+# runs on a package with shared libraries, cpack also writes maintainer
+# scripts that call ldconfig, which Debian leaves to the trigger
+# (cmake/package-libraries.cmake).
 find_program(GRINDLE_DPKG_SHLIBDEPS dpkg-shlibdeps)
 if(GRINDLE_DPKG_SHLIBDEPS)
   set(CPACK_DEBIAN_GRINDLE_PACKAGE_SHLIBDEPS ON)
