@@ -1,14 +1,18 @@
 # SPDX-License-Identifier: MIT
-# What `cmake --install` puts where, in three components:
-#   programs     grindle and grindle-check;
+# What `cmake --install` puts where, in these components:
+#   programs     grindle, grindle-check and grindle-lsp;
 #   docs         the manual pages, the licence, the README and the guides;
 #   development  the libraries a game server links, their public headers
 #                under include/grindle/<folder>/, a CMake package
 #                (find_package(grindle) gives grindle::obit, grindle::obit_c,
 #                grindle::gender, grindle::text) and a pkg-config file for
-#                hosts built without CMake, C hosts included.
+#                hosts built without CMake, C hosts included;
+#   library_NAME a shared build's library NAME (text, obit, gender, obit_c)
+#                as programs load it, one component each, so that each is a
+#                package of its own (cmake/package-libraries.cmake).
 # The Windows build installs the first two only, flat, for its .zip.
 include(CMakePackageConfigHelpers)
+include(${CMAKE_CURRENT_LIST_DIR}/debian.cmake)
 
 if(WIN32)
   set(GRINDLE_INSTALL_BINDIR .)
@@ -29,10 +33,11 @@ if(BUILD_SHARED_LIBS AND NOT WIN32 AND NOT APPLE)
   list(FIND system_dirs ${CMAKE_INSTALL_FULL_LIBDIR} system_dir)
   if(system_dir EQUAL -1)
     file(RELATIVE_PATH bin_to_lib ${CMAKE_INSTALL_FULL_BINDIR} ${CMAKE_INSTALL_FULL_LIBDIR})
-    set_target_properties(grindle grindle-check PROPERTIES INSTALL_RPATH "$ORIGIN/${bin_to_lib}")
+    set(programs grindle grindle-check)
     if(TARGET grindle-lsp)
-      set_target_properties(grindle-lsp PROPERTIES INSTALL_RPATH "$ORIGIN/${bin_to_lib}")
+      list(APPEND programs grindle-lsp)
     endif()
+    set_target_properties(${programs} PROPERTIES INSTALL_RPATH "$ORIGIN/${bin_to_lib}")
     set_target_properties(${GRINDLE_PUBLIC_LIBRARIES} PROPERTIES INSTALL_RPATH "$ORIGIN")
   endif()
 endif()
@@ -47,7 +52,9 @@ endif()
 # The manual pages carry the version and its day, and name the folder the
 # guides are installed in. The build tree's copies name the configured
 # prefix; the installed ones are written again at install time, so that
-# `cmake --install --prefix DIR` (and cpack) gets pages naming DIR.
+# `cmake --install --prefix DIR` (and cpack) gets pages naming DIR. They are
+# installed compressed, as man reads them (gzip -9n, as grindle_gzip in
+# cmake/debian.cmake).
 set(pages grindle.1 grindle-check.1)
 if(TARGET grindle-lsp)
   list(APPEND pages grindle-lsp.1)
@@ -63,9 +70,15 @@ foreach(page ${pages})
         set(CMAKE_INSTALL_FULL_DOCDIR \"\${CMAKE_INSTALL_PREFIX}/\${CMAKE_INSTALL_FULL_DOCDIR}\")
       endif()
       configure_file([[${PROJECT_SOURCE_DIR}/docs/${page}.in]]
-                     [[${PROJECT_BINARY_DIR}/man/installed/${page}]] @ONLY)"
+                     [[${PROJECT_BINARY_DIR}/man/installed/${page}]] @ONLY)
+      execute_process(COMMAND [[${GRINDLE_GZIP}]] -9nc [[${PROJECT_BINARY_DIR}/man/installed/${page}]]
+                      OUTPUT_FILE [[${PROJECT_BINARY_DIR}/man/installed/${page}.gz]]
+                      RESULT_VARIABLE status)
+      if(NOT status EQUAL 0)
+        message(FATAL_ERROR \"gzip ${page}: \${status}\")
+      endif()"
       COMPONENT docs)
-    install(FILES ${PROJECT_BINARY_DIR}/man/installed/${page}
+    install(FILES ${PROJECT_BINARY_DIR}/man/installed/${page}.gz
             DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT docs)
   endif()
 endforeach()
@@ -75,10 +88,10 @@ if(WIN32)
 else()
   install(FILES LICENSE DESTINATION ${GRINDLE_INSTALL_DOCDIR} COMPONENT docs)
 endif()
-install(FILES README.md DESTINATION ${GRINDLE_INSTALL_DOCDIR} COMPONENT docs)
+install(FILES README.md CHANGELOG.md DESTINATION ${GRINDLE_INSTALL_DOCDIR} COMPONENT docs)
 install(FILES docs/quick-start.md docs/definition-file.md docs/messages.md docs/checking.md
               docs/robustness.md docs/embedding.md docs/performance.md docs/editors.md
-              docs/coverage-page.png docs/proof-sheet.png
+              docs/packaging.md docs/coverage-page.png docs/proof-sheet.png
         DESTINATION ${GRINDLE_INSTALL_DOCDIR} COMPONENT docs)
 
 if(NOT WIN32)

@@ -10,7 +10,7 @@
 set(GRINDLE_PUBLIC_LIBRARIES text obit gender obit_c)
 
 # Before 1.0 a minor version may change the interface, so it is part of the
-# shared library's version: libgrindle_obit.so.0.2.
+# shared library's version: libgrindle_obit.so.0.3.
 if(PROJECT_VERSION_MAJOR EQUAL 0)
   set(GRINDLE_SOVERSION ${PROJECT_VERSION_MAJOR}.${PROJECT_VERSION_MINOR})
 else()
