@@ -19,9 +19,13 @@ namespace grindle::lsp {
 struct Finding {
   bool InSettings = false;  // of Varnook.ini, not of the definition file
   int Line = 0;             // 1-based editor line; 0: the file as a whole
-  int Column = 0;           // 1-based byte column of the offending text; 0: the whole line
-  int Length = 0;           // its bytes, when Column is known
-  int Severity = 1;         // LSP's: 1 error, 2 warning, 3 information
+  // Its range on that line (line 1 for the file as a whole) in UTF-16 code
+  // units, as the protocol counts them: the offending text, or the whole
+  // line. End -1: to the start of the next line (a file that is not open,
+  // or a line beyond its text).
+  int Start = 0;
+  int End = -1;
+  int Severity = 1;  // LSP's: 1 error, 2 warning, 3 information
   std::string Kind;         // the checker's kind name
   std::string Message;
   std::string Suggestion;  // a replacement for the offending text ("did you mean"), or ""
@@ -75,7 +79,7 @@ std::string DescribeSubstitution(const Analysis& analysis, std::string_view name
 
 // Hover on the '$' or '%' at the start of rest (loaded): what the engine
 // renders it to, in an obituary or (join) a join or leave message. length
-// gets the characters it takes; "" when it is no specifier.
+// gets the bytes it takes; "" when it is no specifier.
 std::string DescribeSpecifier(std::string_view rest, bool join, int& length);
 
 // Sample renderings of the messages of the selector at line (loaded).
@@ -96,6 +100,15 @@ std::vector<Choice> FieldChoices(int field);
 std::vector<Choice> CommandChoices();
 // The specifiers after '$' of an obituary message, or of a join or leave one.
 std::vector<Choice> SpecifierChoices(bool join);
+
+// Whether the templates at line (1-based) of a definition file's text are
+// join or leave messages: the mode the loader reads the line in.
+bool InJoinSection(std::string_view text, int line);
+
+// Whether the text before the cursor in a template ends in a reference not
+// yet closed, with '%' signs paired as the engine's load-time check pairs
+// them.
+bool InOpenReference(std::string_view before);
 
 }  // namespace grindle::lsp
 

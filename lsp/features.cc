@@ -59,18 +59,6 @@ std::string NameAt(const Analysis& a, const Place& p, bool& found) {
   return "";
 }
 
-// Whether a line's templates are join or leave messages: the command above
-// it is neither a selector nor in a Substitutions section.
-bool InJoinSection(const Document& doc, int line) {
-  const std::vector<std::string_view> lines = SplitLines(doc.Text);
-  for (int l = std::min(line, static_cast<int>(lines.size()) - 1); l >= 0; --l) {
-    if (Contains(doc.Result.SelectorLines, l + 1) || NamedAt(doc.Result.Substitutions, l + 1))
-      return false;
-    if (lines[l].starts_with(':')) return true;
-  }
-  return false;
-}
-
 json Markdown(const std::string& text, json range) {
   return {{"contents", {{"kind", "markdown"}, {"value", text}}}, {"range", std::move(range)}};
 }
@@ -127,7 +115,7 @@ json Hover(Server& st, const json& params) {
     if (!text.empty()) return Markdown(text, LineRange(p.Doc->Text, p.Line));
   }
   if (p.Text.empty()) return nullptr;
-  return SpecifierHover(p, InJoinSection(*p.Doc, p.Line));
+  return SpecifierHover(p, InJoinSection(p.Doc->Text, p.Line + 1));
 }
 
 json Definition(Server& st, const json& params) {
@@ -181,9 +169,9 @@ json Completion(Server& st, const json& params) {
   if (mark == std::string_view::npos || before[mark] == ' ' || before[mark] == '\t')
     return json::array();
   if (before[mark] == '$')
-    return Items(SpecifierChoices(InJoinSection(*p.Doc, p.Line)), kVariable,
+    return Items(SpecifierChoices(InJoinSection(p.Doc->Text, p.Line + 1)), kVariable,
                  SpanRange(p, mark, p.Column));
-  if (std::count(before.begin(), before.end(), '%') % 2 == 0) return json::array();
+  if (!InOpenReference(before)) return json::array();
   std::vector<Choice> names;
   for (const NamedLine& n : p.Doc->Result.Substitutions)
     names.push_back({n.Name + "%", "Substitution"});

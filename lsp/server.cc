@@ -52,22 +52,13 @@ std::string PositionText(int line, int character) {
          "}";
 }
 
-// A finding at its line, as JSON text: a file of thousands of findings is
+// A finding at its range, as JSON text: a file of thousands of findings is
 // published after every keystroke, and a tree of JSON values for them would
-// cost more than checking the file. lines holds the text's lines (none: the
-// file is not open, and the range ends at the start of the next line).
-std::string DiagnosticOf(const Finding& f, const std::vector<std::string_view>& lines) {
+// cost more than checking the file.
+std::string DiagnosticOf(const Finding& f) {
   const int line = std::max(f.Line - 1, 0);
-  const bool known = line < static_cast<int>(lines.size());
-  const std::string_view lineText = known ? lines[line] : std::string_view();
-  std::string start = PositionText(line, 0);
-  std::string end = PositionText(known ? line : line + 1, Utf16Length(lineText));
-  if (f.Column > 0) {
-    const std::size_t at = std::min<std::size_t>(f.Column - 1, lineText.size());
-    const int first = Utf16Length(lineText.substr(0, at));
-    start = PositionText(line, first);
-    end = PositionText(line, first + Utf16Length(lineText.substr(at, f.Length)));
-  }
+  const std::string start = PositionText(line, f.Start);
+  const std::string end = f.End < 0 ? PositionText(line + 1, 0) : PositionText(line, f.End);
   std::string d = R"({"range":{"start":)" + start + R"(,"end":)" + end + R"(},"severity":)" +
                   std::to_string(f.Severity) + R"(,"code":)" + Quote(f.Kind) +
                   R"(,"source":"grindle-check","message":)" + Quote(f.Message);
@@ -91,31 +82,20 @@ void Append(std::string& list, const std::string& item) {
 // The findings of Varnook.ini at its lines go to its own URI; one of the
 // file as a whole (it is missing) stands at the top of the definition file.
 //
-// A change within a line mostly leaves every finding as it was: then the
-// editor already shows them, and nothing is sent.
+// A change within a line mostly leaves every finding as it was (a range
+// holds the length of a whole line it covers): then the editor already
+// shows them, and nothing is sent.
 void PublishFindings(Server& st, Document& doc) {
-  const std::vector<std::string_view> lines = SplitLines(doc.Text);
-  std::vector<int> lengths;
-  for (const Finding& f : doc.Result.Findings) {
-    const std::size_t line = static_cast<std::size_t>(std::max(f.Line - 1, 0));
-    lengths.push_back(f.InSettings || line >= lines.size() ? -1 : Utf16Length(lines[line]));
-  }
-  if (doc.Published && doc.Result.Findings == doc.PublishedFindings &&
-      lengths == doc.PublishedLengths)
-    return;
+  if (doc.Published && doc.Result.Findings == doc.PublishedFindings) return;
   doc.Published = true;
   doc.PublishedFindings = doc.Result.Findings;
-  doc.PublishedLengths = std::move(lengths);
   std::string own, settings;
   const std::string settingsPath = SettingsPathFor(doc.Path);
-  const std::string* settingsText = OpenSettings(st, doc);
-  const std::vector<std::string_view> settingsLines =
-      settingsText ? SplitLines(*settingsText) : std::vector<std::string_view>();
   for (const Finding& f : doc.Result.Findings) {
     if (f.InSettings && f.Line > 0)
-      Append(settings, DiagnosticOf(f, settingsLines));
+      Append(settings, DiagnosticOf(f));
     else
-      Append(own, DiagnosticOf(f, lines));
+      Append(own, DiagnosticOf(f));
   }
   Publish(st, doc.Uri, own);
   if (!doc.Path.empty()) Publish(st, PathToUri(settingsPath), settings);

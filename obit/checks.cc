@@ -23,6 +23,7 @@ struct CheckedAt {
   Problem At(ProblemCode code, std::string_view text, std::string_view piece,
              ProblemSubject subject) const {
     subject.Template = Kind;
+    subject.Copied = Copied;
     if (Copied) return Found(code, Line, text, CopyAt, CopyLength, subject);
     return Found(code, Line, text, static_cast<std::size_t>(piece.data() - text.data()),
                  piece.size(), subject);

@@ -21,6 +21,8 @@ namespace grindle::obit {
 // counts and the welcome text, and prints the summary. It starts from no
 // selector and no Substitution; problems name the file last opened for st.
 void LoadObitText(ObitState& st, std::string_view contents);
+// The same, with file named as the file of its problems.
+void LoadObitText(ObitState& st, std::string_view contents, std::string_view file);
 
 // What the text after a line's ':' asks for.
 enum Command : int {

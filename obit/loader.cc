@@ -412,6 +412,11 @@ void LoadObitText(ObitState& st, std::string_view contents) {
   LoadText(st, contents);  // grindle and the checker keep what a short load gave
 }
 
+void LoadObitText(ObitState& st, std::string_view contents, std::string_view file) {
+  SetProblemFile(st, file);
+  LoadObitText(st, contents);
+}
+
 void LoadObitFile(ObitState& st) { ReadObitFile(st); }
 
 void LoadObitFile() { LoadObitFile(State()); }

@@ -226,6 +226,9 @@ struct ProblemSubject {
   std::string_view Specifier = {};
   // The kind of template a template problem was found in.
   std::optional<TemplateKind> Template = {};
+  // A template problem found in an entry that a [name] line copied under a
+  // selector: the problem names that name, not the entry's text.
+  bool Copied = false;
   // The number its words name: the minimum a setting was raised to, the
   // MaxSelectors or MaxObitMessages exceeded; 0 for none.
   int Limit = 0;

@@ -137,7 +137,8 @@ void PassProblemOn(const Problem& problem, void* context) {
                           name.c_str(),
                           specifier.c_str(),
                           templateKind,
-                          subject.Limit};
+                          subject.Limit,
+                          subject.Copied ? 1 : 0};
   target->handler(&copy, target->context);
 }
 

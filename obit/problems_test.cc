@@ -62,6 +62,7 @@ struct SeenProblem {
   std::string Text, Field, Value, Name, Specifier;
   int Template;  // -1: none
   int Limit;
+  bool Copied;
 };
 
 void Keep(const Problem& p, void* context) {
@@ -69,7 +70,7 @@ void Keep(const Problem& p, void* context) {
   static_cast<std::vector<SeenProblem>*>(context)->push_back(
       {p.Code, p.Line, p.Offset, p.Length, std::string(p.Text), std::string(s.Field),
        std::string(s.Value), std::string(s.Name), std::string(s.Specifier),
-       s.Template ? static_cast<int>(*s.Template) : -1, s.Limit});
+       s.Template ? static_cast<int>(*s.Template) : -1, s.Limit, s.Copied});
 }
 
 // A definition file written line by line, with the place of each problem
@@ -215,6 +216,8 @@ TEST(ProblemFactsTest, SubjectsHoldWhatTheWordsName) {
   const SeenProblem& copied = first(kUnknownSpecifier, 2);
   EXPECT_EQ("$Z in an entry", copied.Specifier);
   EXPECT_EQ("$Z in an entry", copied.Text);
+  EXPECT_TRUE(copied.Copied);
+  EXPECT_FALSE(obituary.Copied);
   EXPECT_EQ("nosuch", first(kUndefinedSubstitution).Name);
   EXPECT_EQ(kObituaryTemplate, first(kUndefinedSubstitution).Template);
   EXPECT_EQ(" more", first(kUnclosedSubstitution).Name);
