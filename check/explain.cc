@@ -16,8 +16,8 @@ namespace {
 // The weapons grindle's report runs for a section under sel.
 std::vector<int> SelectedWeapons(const text::DeathSection& section,
                                  const driver::TestSelection& sel) {
-  if (sel.killerType != section.KillerType && sel.killerType != text::killer::kAny) return {};
-  if (sel.weapon == section.GroupWeapon || sel.weapon == driver::kEveryWeapon)
+  if (!driver::RunsSection(section, sel.killerType)) return {};
+  if (driver::RunsEveryWeapon(section, sel.weapon))
     return {section.Weapons.begin(), section.Weapons.end()};
   if (text::SectionAdmits(section, sel.weapon)) return {sel.weapon};
   return {};
