@@ -134,7 +134,7 @@ std::string_view SpecifierAt(std::string_view rest, bool join) {
   return piece.Text;
 }
 
-std::string Quoted(const std::string& word) {
+std::string Spoken(const std::string& word) {
   if (word.empty()) return "nothing";
   if (word == "Victim") return "the victim's name";
   if (word == "Killer") return "the killer's name";
@@ -155,10 +155,10 @@ std::string DescribeRenderings(std::string_view token, bool join) {
     if (words.size() < 2) continue;
     std::string text;
     for (std::size_t i = 0; i < words.size(); ++i)
-      text += (i == 0 ? "" : i + 1 == words.size() ? " or " : ", ") + Quoted(words[i]);
+      text += (i == 0 ? "" : i + 1 == words.size() ? " or " : ", ") + Spoken(words[i]);
     return text + ", " + probe.Meaning;
   }
-  return Quoted(Readable(RenderProbe(token, join, 0, 0)));
+  return Spoken(Readable(RenderProbe(token, join, 0, 0)));
 }
 
 // A word of the selector field's reader for a weapon, made from its display
@@ -269,6 +269,31 @@ std::vector<Reference> FindReferences(std::string_view line) {
     out.push_back({begin, begin + piece.Text.size(), std::string(piece.Name)});
   }
   return out;
+}
+
+std::vector<Span> ReferencesTo(std::string_view text, std::string_view name) {
+  std::vector<Span> out;
+  const check::LineMap lines(text);
+  for (int n = 1; n <= lines.LineCount(); ++n)
+    for (const Reference& r : FindReferences(lines.Line(n)))
+      if (SameName(r.Name, name))
+        out.push_back({n - 1, lines.Utf16(n, r.Begin), lines.Utf16(n, r.End)});
+  return out;
+}
+
+std::vector<Span> LineSpans(std::string_view text, const std::vector<int>& wanted) {
+  std::vector<Span> out;
+  const check::LineMap lines(text);
+  for (int n : wanted) out.push_back({n - 1, 0, lines.Utf16(n, std::string_view::npos)});
+  return out;
+}
+
+std::size_t LongestSpecifier() {
+  std::size_t longest = 0;
+  for (obit::TemplateKind kind : {obit::kObituaryTemplate, obit::kJoinTemplate})
+    for (const obit::Specifier& s : obit::Specifiers(kind))
+      longest = std::max(longest, s.Token.size());
+  return longest;
 }
 
 std::string DescribeSelector(const Analysis& analysis, int line) {

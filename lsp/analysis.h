@@ -70,6 +70,23 @@ struct Reference {
 };
 std::vector<Reference> FindReferences(std::string_view line);
 
+// A range of one line of a document's text as the protocol counts it: the
+// 0-based line, and UTF-16 code units.
+struct Span {
+  int Line = 0;
+  int Start = 0, End = 0;
+};
+
+// Every %name% reference to name (SameName) in text, line by line.
+std::vector<Span> ReferencesTo(std::string_view text, std::string_view name);
+
+// The whole of each of lines (1-based) of text; a line beyond the text is
+// empty.
+std::vector<Span> LineSpans(std::string_view text, const std::vector<int>& lines);
+
+// The most bytes a specifier of either kind takes ("$HERSELFK").
+std::size_t LongestSpecifier();
+
 // Hover on the selector at line (loaded): what it answers and what earlier
 // lines take from it. "" when line holds no selector.
 std::string DescribeSelector(const Analysis& analysis, int line);

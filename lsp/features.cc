@@ -33,6 +33,11 @@ json PositionAt(std::string_view lineText, int line, std::size_t bytes) {
   return {{"line", line}, {"character", Utf16Length(lineText.substr(0, bytes))}};
 }
 
+json RangeOf(const Span& s) {
+  return {{"start", {{"line", s.Line}, {"character", s.Start}}},
+          {"end", {{"line", s.Line}, {"character", s.End}}}};
+}
+
 json SpanRange(const Place& p, std::size_t begin, std::size_t end) {
   return {{"start", PositionAt(p.Text, p.Line, begin)}, {"end", PositionAt(p.Text, p.Line, end)}};
 }
@@ -66,7 +71,8 @@ json Markdown(const std::string& text, json range) {
 // The specifier around the cursor: the nearest '$' or '%' before it whose
 // specifier reaches past it.
 json SpecifierHover(const Place& p, bool join) {
-  const std::size_t from = p.Column >= 12 ? p.Column - 12 : 0;
+  const std::size_t longest = LongestSpecifier();
+  const std::size_t from = p.Column >= longest ? p.Column - longest : 0;
   for (std::size_t at = std::min(p.Column, p.Text.size() - 1) + 1; at-- > from;) {
     if (p.Text[at] != '$' && p.Text[at] != '%') continue;
     int length = 0;
@@ -141,16 +147,8 @@ json References(Server& st, const json& params) {
     if (declarations && SameName(n.Name, name)) out.push_back(LocationOf(*p.Doc, n.Line - 1));
   for (const NamedLine& n : a.Copies)
     if (SameName(n.Name, name)) out.push_back(LocationOf(*p.Doc, n.Line - 1));
-  const std::vector<std::string_view> lines = SplitLines(p.Doc->Text);
-  for (int line = 0; line < static_cast<int>(lines.size()); ++line) {
-    const std::string_view lineText = lines[line];
-    for (const Reference& r : FindReferences(lineText))
-      if (SameName(r.Name, name))
-        out.push_back({{"uri", p.Doc->Uri},
-                       {"range",
-                        {{"start", PositionAt(lineText, line, r.Begin)},
-                         {"end", PositionAt(lineText, line, r.End)}}}});
-  }
+  for (const Span& r : ReferencesTo(p.Doc->Text, name))
+    out.push_back({{"uri", p.Doc->Uri}, {"range", RangeOf(r)}});
   return out;
 }
 
@@ -202,13 +200,8 @@ json CodeActions(Server& st, const json& params) {
 json CodeLenses(Server& st, const json& params) {
   Document& doc = DocumentOf(st, params);
   json lenses = json::array();
-  const std::vector<std::string_view> lines = SplitLines(doc.Text);
-  for (int line : doc.Result.SelectorLines) {
-    const int length = line <= static_cast<int>(lines.size()) ? Utf16Length(lines[line - 1]) : 0;
-    const json range = {{"start", {{"line", line - 1}, {"character", 0}}},
-                        {"end", {{"line", line - 1}, {"character", length}}}};
-    lenses.push_back({{"range", range}, {"command", ExplainCommand(doc, line - 1)}});
-  }
+  for (const Span& line : LineSpans(doc.Text, doc.Result.SelectorLines))
+    lenses.push_back({{"range", RangeOf(line)}, {"command", ExplainCommand(doc, line.Line)}});
   return lenses;
 }
 
