@@ -540,6 +540,22 @@ TEST(CheckTextTest, UnsavedDefinitionsAndSettings) {
   EXPECT_EQ(7, result.CopyLines[0].Line);
 }
 
+// A finding's column is the engine's place moved onto the editor line:
+// after a letter of two bytes, on the later piece of a line the engine
+// splits, at the name of a [name] line that copied the faulty entry.
+TEST(CheckTextTest, ColumnsComeFromTheEnginesPlaces) {
+  const Paths paths{"places/Obits.txt", "places/Varnook.ini"};
+  const std::string settings;
+  const std::string definitions = ":Substitutions\n[bad]\n$Z entry\n: * * * * * *\n"
+                                  "$V \xc3\xa9 $Z\n[bad]\n" +
+                                  std::string(300, 'x') + "$Y\n";
+  const Result result = CheckText(paths, definitions, &settings);
+  std::vector<std::pair<int, int>> places;  // line, column
+  for (const Diagnostic& d : result.Diagnostics)
+    if (std::string_view(d.Kind) == "unknown-specifier") places.emplace_back(d.Line, d.Column);
+  EXPECT_EQ((std::vector<std::pair<int, int>>{{5, 6}, {6, 2}, {7, 301}}), places);
+}
+
 TEST(PathsForTest, Operands) {
   EXPECT_EQ("Obits.txt", PathsFor("").Definitions);
   EXPECT_EQ("Varnook.ini", PathsFor("").Settings);
