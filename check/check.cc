@@ -127,8 +127,9 @@ std::vector<EngineProblem> Load(const Paths& paths, std::string_view definitions
   return found;
 }
 
-// "did you mean" for a selector field the engine could not read, said
-// after the engine's words; the finding already stands at the field's word.
+// "did you mean" for a selector field the engine could not read, from the
+// field and the value its problem hands over, said after the engine's
+// words; the finding already stands at the field's word.
 void SuggestField(const EngineProblem& p, Diagnostic& d) {
   d.Suggestion = FieldSuggestion(p.Field, p.Value);
   if (!d.Suggestion.empty()) d.Message += "; did you mean '" + d.Suggestion + "'?";

@@ -25,7 +25,9 @@ struct LongLine {
 };
 
 // The text of each editor line, put together from the engine reader's
-// pieces, for the columns of the engine's problems, hovers and --explain:
+// pieces, as the engine read it (a NUL byte ends what it read of a piece),
+// for the texts that hovers and --explain show. Places on a line are
+// counted on the file's own lines, by a LineMap:
 // a view of the contents where the pieces follow each other there (every
 // line but one with a NUL byte in a long line), else of a joined copy.
 // Views into Joined stay valid as it grows and when the whole is moved.

@@ -89,8 +89,9 @@ void HandleSelectorLine(ObitState& st, LoadContext& ctx, std::string_view line) 
 }
 
 void HandleWelcome(ObitState& st, LoadContext& ctx, std::string_view line) {
-  // After the ':' and the command's word; a longer word, such as
-  // ":Welcomes 7", is read as Welcome all the same.
+  // The seconds follow the ':' and the command's word; of a longer word
+  // (":Welcomes 7" is a Welcome command too) the letters after it are read
+  // with them.
   const std::string_view rest = line.substr(1 + CommandWord(kWelcomeCommand).size());
   st.WelcomeSeconds = 5;
   if (rest.empty())

@@ -213,8 +213,9 @@ const char* ProblemKindName(int code);
 // What a problem is about, as data: set where the loader finds it, and the
 // facts its log line is formatted from. The views live as the problem's.
 struct ProblemSubject {
-  // The name of what was read: a selector field's label ("WeaponType"), a
-  // setting's key ("MaxSelectors"), the section of a join or leave template
+  // The name of what was read or exceeded: a selector field's label
+  // ("WeaponType"), a setting's key ("MaxSelectors": raised to its minimum,
+  // or the limit of a full table), the section of a join or leave template
   // ("Connect" or "Disconnect"); "" for the other codes.
   std::string_view Field = {};
   // The word of a selector field, or the text after a setting's '='.

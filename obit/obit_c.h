@@ -247,8 +247,9 @@ typedef struct obit_problem {
   size_t offset;
   size_t length;
   /* What it is about, "" where the kind has no such part: */
-  const char* field;     /* a selector field's label, a setting's key, or
-                            "Connect" or "Disconnect" for a full section */
+  const char* field;     /* a selector field's label, a setting's key (raised,
+                            or the limit of a full table), or "Connect" or
+                            "Disconnect" for a full section */
   const char* value;     /* the selector field's word, the setting's value */
   const char* name;      /* the Substitution name of a [name] line or a
                             reference; of an unclosed '%', the rest after it */
