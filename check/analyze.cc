@@ -469,11 +469,13 @@ void ReportWelcomeJoins(const Source& source, const std::string& file,
     if (line == last) continue;
     last = line;
     const std::string token(join.Token);
-    out.push_back({file, line, "warning", "join-line-in-welcome",
-                   "the welcome text holds '" + token +
-                       "', which only a join or leave template fills: is the ':Connect' or "
-                       "':Disconnect' line above it lost?",
-                   1, 0, "", static_cast<int>(join.Offset), static_cast<int>(token.size())});
+    Diagnostic& d = out.emplace_back(Diagnostic{
+        file, line, "warning", "join-line-in-welcome",
+        "the welcome text holds '" + token +
+            "', which only a join or leave template fills: is the ':Connect' or "
+            "':Disconnect' line above it lost?"});
+    d.Offset = static_cast<int>(join.Offset);
+    d.Bytes = static_cast<int>(token.size());
   }
 }
 

@@ -50,11 +50,13 @@ bool ReadIgnoreComment(std::string_view line, std::vector<std::string>& kinds,
 void ReportUnknownKinds(const std::vector<std::string>& unknown,
                         const std::vector<std::size_t>& unknownAt, int number,
                         const std::string& file, std::vector<Diagnostic>& out) {
-  for (std::size_t i = 0; i < unknown.size(); ++i)
-    out.push_back({file, number, "warning", "unknown-ignore-kind",
-                   "'" + unknown[i] + "' is no kind of finding, so the comment silences nothing by it",
-                   1, 0, "", static_cast<int>(unknownAt[i]),
-                   static_cast<int>(unknown[i].size())});
+  for (std::size_t i = 0; i < unknown.size(); ++i) {
+    Diagnostic& d = out.emplace_back(Diagnostic{
+        file, number, "warning", "unknown-ignore-kind",
+        "'" + unknown[i] + "' is no kind of finding, so the comment silences nothing by it"});
+    d.Offset = static_cast<int>(unknownAt[i]);
+    d.Bytes = static_cast<int>(unknown[i].size());
+  }
 }
 
 bool StartsSelector(std::string_view line) {
