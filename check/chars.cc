@@ -72,27 +72,35 @@ std::string_view LineMap::Line(int n) const {
   return line;
 }
 
+namespace {
+
+// The characters of line's first offset bytes, or with utf16 their UTF-16
+// code units, counted without a copy: every well-formed report counts the
+// places of hundreds of findings. A line that is not UTF-8 is read one byte
+// a character, even where its first bytes would be UTF-8.
+int CountUpTo(std::string_view line, std::size_t offset, bool utf16) {
+  offset = std::min(offset, line.size());
+  if (!IsUtf8(line)) return static_cast<int>(offset);
+  int count = 0;
+  char32_t c = 0;
+  for (std::size_t at = 0; at < offset;) {
+    at += DecodeAt(line, at, c);
+    count += utf16 && c >= 0x10000 ? 2 : 1;
+  }
+  return count;
+}
+
+}  // namespace
+
 int LineMap::Characters(int n, std::size_t offset) const {
-  const std::string_view line = Line(n);
-  const std::string_view before = line.substr(0, std::min(offset, line.size()));
-  // A line that is not UTF-8 is read one byte a character, even where its
-  // first bytes would be.
-  if (!IsUtf8(line)) return static_cast<int>(before.size());
-  return static_cast<int>(check::Characters(before).size());
+  return CountUpTo(Line(n), offset, false);
 }
 
 int LineMap::Characters(int n, std::size_t offset, std::size_t bytes) const {
   return Characters(n, offset + bytes) - Characters(n, offset);
 }
 
-int LineMap::Utf16(int n, std::size_t offset) const {
-  const std::string_view line = Line(n);
-  const std::string_view before = line.substr(0, std::min(offset, line.size()));
-  if (!IsUtf8(line)) return static_cast<int>(before.size());
-  int units = 0;
-  for (char32_t c : check::Characters(before)) units += c >= 0x10000 ? 2 : 1;
-  return units;
-}
+int LineMap::Utf16(int n, std::size_t offset) const { return CountUpTo(Line(n), offset, true); }
 
 std::size_t LineMap::ByteAt(int n, long long units) const {
   const std::string_view line = Line(n);
