@@ -240,10 +240,13 @@ struct Problem {
   // A warning, not counted in ErrorCount. A definition file that could not
   // be opened is an error, though not counted either: the load failed.
   bool IsWarning = false;
-  std::string_view File;     // the path of the file as the engine opened it
+  // The path of the file as the engine opened it, or the name that a text
+  // loaded from memory was given (LoadObitText).
+  std::string_view File;
   int Line = 0;              // as the engine counts lines (a split line counts twice); 0: none
   // What is wrong, in words: the first log line without its "ERROR: line N:"
   // or "Varnook Warning:" tag and without the line number, which Line holds.
+  // Made from the facts below; a tool reads those, not these words.
   std::string_view Words;
   std::string_view Message;  // the first line written for it, without its line feed
   std::string_view Text;     // the offending text (the line, name or template); may be empty
