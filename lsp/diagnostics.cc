@@ -22,7 +22,7 @@ json PullDiagnostics(Server& st, const json& params) {
   Document& doc = DocumentOf(st, params);
   std::string own, settings;
   if (!doc.IsSettings) {
-    SplitFindings(st, doc, own, settings);
+    SplitFindings(doc, own, settings);
     json report = Report(own);
     if (!doc.Path.empty())
       report["relatedDocuments"] = {{PathToUri(SettingsPathFor(doc.Path)), Report(settings)}};
@@ -30,7 +30,7 @@ json PullDiagnostics(Server& st, const json& params) {
   }
   for (auto& [uri, other] : st.Documents)
     if (!other.IsSettings && !other.Path.empty() && SettingsPathFor(other.Path) == doc.Path) {
-      SplitFindings(st, other, own, settings);
+      SplitFindings(other, own, settings);
       return Report(settings);
     }
   return Report("");

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "check/chars.h"
 #include "lsp/analysis.h"
 #include "lsp/protocol.h"
 #include "lsp/server.h"
@@ -215,22 +216,21 @@ TEST(EditorFilesTest, SpecifiersAreTheEngines) {
 TEST_F(EditorTest, TokensOfTheExamplesAreWellFormed) {
   Open(kExample);
   const std::vector<Token> tokens = Tokens(kExample);
-  const std::vector<std::string_view> lines = [] {
-    static const std::string text = ReadFile(kExample);
-    return SplitLines(text);
-  }();
+  static const std::string text = ReadFile(kExample);
+  const check::LineMap lines(text);
   ASSERT_FALSE(tokens.empty());
   for (std::size_t i = 0; i < tokens.size(); ++i) {
     const Token& t = tokens[i];
     EXPECT_GT(t.Length, 0);
-    EXPECT_LE(t.Start + t.Length, Utf16Length(lines.at(t.Line)));
+    ASSERT_LT(t.Line, lines.LineCount());
+    EXPECT_LE(t.Start + t.Length, Utf16Length(lines.Line(t.Line + 1)));
     if (i > 0 && tokens[i - 1].Line == t.Line) {
       EXPECT_LE(tokens[i - 1].Start + tokens[i - 1].Length, t.Start);
     }
   }
-  for (std::size_t line = 0; line < lines.size(); ++line)
-    if (lines[line].starts_with(": ")) {
-      EXPECT_EQ("keyword", TokenAt(tokens, static_cast<int>(line), 0)) << line;
+  for (int line = 0; line < lines.LineCount(); ++line)
+    if (lines.Line(line + 1).starts_with(": ")) {
+      EXPECT_EQ("keyword", TokenAt(tokens, line, 0)) << line;
     }
 }
 
@@ -386,16 +386,16 @@ TEST_F(EditorTest, RenamingTheExamplesSubstitutionsLoadsTheSame) {
   Open(kExample);
   const std::string text = ReadFile(kExample);
   const std::string loaded = LoadedAndRendered(kExample, text);
-  const std::vector<std::string_view> lines = SplitLines(text);
+  const check::LineMap lines(text);
   int renamed = 0;
-  for (std::size_t line = 0; line < lines.size() && renamed < 3; ++line) {
-    if (!lines[line].starts_with('[')) continue;
-    const json answer = At("textDocument/rename", kExample, static_cast<int>(line), 1,
+  for (int line = 0; line < lines.LineCount() && renamed < 3; ++line) {
+    if (!lines.Line(line + 1).starts_with('[')) continue;
+    const json answer = At("textDocument/rename", kExample, line, 1,
                            {{"newName", "renamed" + std::to_string(line)}});
     if (!answer.contains("result")) continue;  // a copy line of a selector is renamed too
     const json& edits = answer["result"]["changes"][PathToUri(kExample)];
     EXPECT_GE(edits.size(), 1u);
-    EXPECT_EQ(loaded, LoadedAndRendered(kExample, Applied(text, edits))) << lines[line];
+    EXPECT_EQ(loaded, LoadedAndRendered(kExample, Applied(text, edits))) << lines.Line(line + 1);
     ++renamed;
   }
   EXPECT_EQ(3, renamed);

@@ -38,15 +38,14 @@ Document& DocumentOf(Server& st, const json& params);
 // The open Varnook.ini beside a definition file, or nullptr.
 const Document* SettingsDocument(const Server& st, const Document& doc);
 
-// A finding at its line, as JSON text: a file of thousands of findings is
+// A finding at its range, as JSON text: a file of thousands of findings is
 // published after every keystroke, and a tree of JSON values for them would
-// cost more than checking the file. lines holds the text's lines (none: the
-// file is not open, and the range ends at the start of the next line).
-std::string DiagnosticOf(const Finding& f, const std::vector<std::string_view>& lines);
+// cost more than checking the file.
+std::string DiagnosticOf(const Finding& f);
 
 // The JSON texts of doc's findings, joined by ',': of its own lines, and of
 // the lines of its Varnook.ini.
-void SplitFindings(const Server& st, const Document& doc, std::string& own, std::string& settings);
+void SplitFindings(const Document& doc, std::string& own, std::string& settings);
 
 // Appends a notification or a request to the client to st.Outbox.
 void Notify(Server& st, const char* method, json params);

@@ -299,6 +299,23 @@ TEST_F(LspTest, DiagnosticsAreTheCheckersOnOpenAndOnEveryChange) {
   EXPECT_EQ("railgun", after[1]["data"]["suggestion"]);
 }
 
+// A finding's range is the text the engine names, in UTF-16 units: the
+// '$' of "$Z" after an emoji (two units, four bytes) and a blank.
+TEST_F(LspTest, RangesCountUtf16Units) {
+  Initialize();
+  const std::string uri = "untitled:utf16";
+  const std::vector<json> opened = Open(uri, ": * * * * * *\n$V \xf0\x9f\x98\x80 $Z\n");
+  bool seen = false;
+  for (const json& d : DiagnosticsFor(opened, uri)) {
+    if (d["code"] != "unknown-specifier") continue;
+    seen = true;
+    EXPECT_EQ(1, d["range"]["start"]["line"]);
+    EXPECT_EQ(6, d["range"]["start"]["character"]);
+    EXPECT_EQ(7, d["range"]["end"]["character"]);
+  }
+  EXPECT_TRUE(seen);
+}
+
 // Typing inside a line mostly leaves every finding as it was: nothing is
 // sent again. A line break moves the findings below it.
 TEST_F(LspTest, FindingsArePublishedWhenTheyChange) {

@@ -188,19 +188,6 @@ std::size_t OffsetOf(std::string_view text, long long line, long long character)
   return start + std::min(at, rest.size());
 }
 
-std::vector<std::string_view> SplitLines(std::string_view text) {
-  std::vector<std::string_view> lines;
-  std::size_t start = 0;
-  while (start <= text.size()) {
-    const std::size_t end = std::min(text.find('\n', start), text.size());
-    std::string_view line = text.substr(start, end - start);
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    lines.push_back(line);
-    start = end + 1;
-  }
-  return lines;
-}
-
 int Utf16Length(std::string_view bytes) {
   int units = 0;
   for (std::size_t at = 0; at < bytes.size();) {

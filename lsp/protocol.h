@@ -50,10 +50,6 @@ std::size_t OffsetOf(std::string_view text, long long line, long long character)
 // The text of line (0-based), without its line end; "" beyond the text.
 std::string_view LineOf(std::string_view text, long long line);
 
-// Every line of text (0-based), without its line end: one pass, for work
-// over all lines.
-std::vector<std::string_view> SplitLines(std::string_view text);
-
 // The UTF-16 length of the first bytes of a line.
 int Utf16Length(std::string_view bytes);
 

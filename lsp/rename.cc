@@ -3,6 +3,7 @@
 // and its rename (textDocument/prepareRename, textDocument/rename), found
 // as the loader reads the file (reading.h) and matched case-blind, as the
 // engine matches names.
+#include "check/chars.h"
 #include "lsp/analysis.h"
 #include "lsp/handlers.h"
 #include "lsp/protocol.h"
@@ -28,10 +29,9 @@ std::pair<std::size_t, std::size_t> NameBytes(const Span& s) {
 struct Names {
   std::vector<ReadLine> Read;  // the spans view its text
   std::vector<Span> All;       // every name span, in order
-  std::vector<std::string_view> Lines;
+  check::LineMap Lines;
 
-  explicit Names(const Document& doc)
-      : Read(ReadDefinitions(doc.Text)), Lines(SplitLines(doc.Text)) {
+  explicit Names(const Document& doc) : Read(ReadDefinitions(doc.Text)), Lines(doc.Text) {
     for (const Span& s : SpansOf(Read))
       if (IsName(s)) All.push_back(s);
   }
@@ -40,8 +40,8 @@ struct Names {
   // after the name.
   const Span* At(const json& position) const {
     const int line = Coordinate(position.at("line"));
-    if (line >= static_cast<int>(Lines.size())) return nullptr;
-    const std::size_t at = OffsetOf(Lines[line], 0, Coordinate(position.at("character")));
+    if (line >= Lines.LineCount()) return nullptr;
+    const std::size_t at = Lines.ByteAt(line + 1, Coordinate(position.at("character")));
     for (const Span& s : All)
       if (s.Line == line && at >= s.Begin && at <= s.End) return &s;
     return nullptr;
@@ -49,9 +49,8 @@ struct Names {
 
   json RangeOf(const Span& s) const {
     const auto [begin, end] = NameBytes(s);
-    const std::string_view text = Lines[s.Line];
-    return {{"start", {{"line", s.Line}, {"character", Utf16Length(text.substr(0, begin))}}},
-            {"end", {{"line", s.Line}, {"character", Utf16Length(text.substr(0, end))}}}};
+    return {{"start", {{"line", s.Line}, {"character", Lines.Utf16(s.Line + 1, begin)}}},
+            {"end", {{"line", s.Line}, {"character", Lines.Utf16(s.Line + 1, end)}}}};
   }
 };
 
@@ -85,13 +84,13 @@ std::string Refusal(const Names& names, const Span& s, const std::string& newNam
 // split at another place.
 std::string LengthRefusal(const Names& names, const std::string& oldName,
                           const std::string& newName) {
-  std::vector<long long> growth(names.Lines.size(), 0);
+  std::vector<long long> growth(static_cast<std::size_t>(names.Lines.LineCount()), 0);
   for (const Span& s : names.All)
     if (SameName(s.Name, oldName))
       growth[s.Line] +=
           static_cast<long long>(newName.size()) - static_cast<long long>(s.Name.size());
   for (std::size_t line = 0; line < growth.size(); ++line) {
-    const std::size_t before = names.Lines[line].size();
+    const std::size_t before = names.Lines.Line(static_cast<int>(line) + 1).size();
     const std::size_t after =
         static_cast<std::size_t>(static_cast<long long>(before) + growth[line]);
     if (growth[line] != 0 && ReadsAsOneLine(before) != ReadsAsOneLine(after))

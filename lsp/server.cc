@@ -59,18 +59,10 @@ const Document* SettingsDocument(const Server& st, const Document& doc) {
   return nullptr;
 }
 
-std::string DiagnosticOf(const Finding& f, const std::vector<std::string_view>& lines) {
+std::string DiagnosticOf(const Finding& f) {
   const int line = std::max(f.Line - 1, 0);
-  const bool known = line < static_cast<int>(lines.size());
-  const std::string_view lineText = known ? lines[line] : std::string_view();
-  std::string start = PositionText(line, 0);
-  std::string end = PositionText(known ? line : line + 1, Utf16Length(lineText));
-  if (f.Column > 0) {
-    const std::size_t at = std::min<std::size_t>(f.Column - 1, lineText.size());
-    const int first = Utf16Length(lineText.substr(0, at));
-    start = PositionText(line, first);
-    end = PositionText(line, first + Utf16Length(lineText.substr(at, f.Length)));
-  }
+  const std::string start = PositionText(line, f.Start);
+  const std::string end = f.End < 0 ? PositionText(line + 1, 0) : PositionText(line, f.End);
   std::string d = R"({"range":{"start":)" + start + R"(,"end":)" + end + R"(},"severity":)" +
                   std::to_string(f.Severity) + R"(,"code":)" + Quote(f.Kind) +
                   R"(,"source":"grindle-check","message":)" + Quote(f.Message);
@@ -78,20 +70,16 @@ std::string DiagnosticOf(const Finding& f, const std::vector<std::string_view>& 
   return d + "}";
 }
 
-void SplitFindings(const Server& st, const Document& doc, std::string& own, std::string& settings) {
-  const std::vector<std::string_view> lines = SplitLines(doc.Text);
-  const Document* settingsDoc = SettingsDocument(st, doc);
-  const std::vector<std::string_view> settingsLines =
-      settingsDoc ? SplitLines(settingsDoc->Text) : std::vector<std::string_view>();
+void SplitFindings(const Document& doc, std::string& own, std::string& settings) {
   const auto append = [](std::string& list, const std::string& item) {
     if (!list.empty()) list += ',';
     list += item;
   };
   for (const Finding& f : doc.Result.Findings) {
     if (f.InSettings && f.Line > 0)
-      append(settings, DiagnosticOf(f, settingsLines));
+      append(settings, DiagnosticOf(f));
     else
-      append(own, DiagnosticOf(f, lines));
+      append(own, DiagnosticOf(f));
   }
 }
 
@@ -110,25 +98,17 @@ void Publish(Server& st, const std::string& uri, std::string_view diagnostics, l
 // The findings of Varnook.ini at its lines go to its own URI; one of the
 // file as a whole (it is missing) stands at the top of the definition file.
 //
-// A change within a line mostly leaves every finding as it was: then the
-// editor already shows them, and nothing is sent. A client that pulls
-// diagnostics asks for them after each change it sends.
+// A change within a line mostly leaves every finding as it was (a range
+// holds the length of a whole line it covers): then the editor already
+// shows them, and nothing is sent. A client that pulls diagnostics asks for
+// them after each change it sends.
 void PublishFindings(Server& st, Document& doc) {
   if (st.PullDiagnostics) return;
-  const std::vector<std::string_view> lines = SplitLines(doc.Text);
-  std::vector<int> lengths;
-  for (const Finding& f : doc.Result.Findings) {
-    const std::size_t line = static_cast<std::size_t>(std::max(f.Line - 1, 0));
-    lengths.push_back(f.InSettings || line >= lines.size() ? -1 : Utf16Length(lines[line]));
-  }
-  if (doc.Published && doc.Result.Findings == doc.PublishedFindings &&
-      lengths == doc.PublishedLengths)
-    return;
+  if (doc.Published && doc.Result.Findings == doc.PublishedFindings) return;
   doc.Published = true;
   doc.PublishedFindings = doc.Result.Findings;
-  doc.PublishedLengths = std::move(lengths);
   std::string own, settings;
-  SplitFindings(st, doc, own, settings);
+  SplitFindings(doc, own, settings);
   Publish(st, doc.Uri, own, doc.Version);
   const Document* settingsDoc = SettingsDocument(st, doc);
   if (!doc.Path.empty())

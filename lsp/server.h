@@ -25,11 +25,9 @@ struct Document {
   long long Version = 0;
   bool IsSettings = false;  // a Varnook.ini, not a definition file
   Analysis Result;          // of Text, for a definition file, with its own engine
-  // What was published last: the findings, and the UTF-16 length of each
-  // one's line, on which its range depends.
+  // What was published last: the findings, with their ranges.
   bool Published = false;
   std::vector<Finding> PublishedFindings;
-  std::vector<int> PublishedLengths;
 };
 
 // The server's one state record.

@@ -4,6 +4,7 @@
 // (textDocument/foldingRange), from the loader's reading (reading.h).
 #include <algorithm>
 
+#include "check/chars.h"
 #include "lsp/analysis.h"
 #include "lsp/handlers.h"
 #include "lsp/protocol.h"
@@ -88,18 +89,17 @@ std::vector<Symbol> Outline(const std::vector<ReadLine>& lines) {
   return sections;
 }
 
-json Position(const std::vector<std::string_view>& lines, int line, std::size_t bytes) {
-  const std::string_view text = line < static_cast<int>(lines.size()) ? lines[line] : "";
-  return {{"line", line}, {"character", Utf16Length(text.substr(0, bytes))}};
+json Position(const check::LineMap& lines, int line, std::size_t bytes) {
+  return {{"line", line}, {"character", lines.Utf16(line + 1, bytes)}};
 }
 
-json RangeOf(const std::vector<std::string_view>& lines, const ReadLine& first,
+json RangeOf(const check::LineMap& lines, const ReadLine& first,
              const ReadLine& last) {
   return {{"start", Position(lines, first.Line, first.Begin)},
           {"end", Position(lines, last.Line, last.Begin + last.Text.size())}};
 }
 
-json DocumentSymbolOf(const Symbol& s, const std::vector<std::string_view>& lines) {
+json DocumentSymbolOf(const Symbol& s, const check::LineMap& lines) {
   json children = json::array();
   for (const Symbol& c : s.Children) children.push_back(DocumentSymbolOf(c, lines));
   json out = {{"name", s.Name},
@@ -113,7 +113,7 @@ json DocumentSymbolOf(const Symbol& s, const std::vector<std::string_view>& line
 
 // The symbols of a search: Substitutions, selectors and sections.
 void Flatten(const Symbol& s, const std::string& container, const Document& doc,
-             const std::vector<std::string_view>& lines, std::string_view query, json& out) {
+             const check::LineMap& lines, std::string_view query, json& out) {
   if (s.Kind == kStringSymbol) return;
   std::string name = s.Name;
   const auto folded = [](std::string t) {
@@ -150,7 +150,7 @@ json DocumentSymbols(Server& st, const json& params) {
   json out = json::array();
   if (doc.IsSettings) return out;
   const std::vector<ReadLine> read = ReadDefinitions(doc.Text);
-  const std::vector<std::string_view> lines = SplitLines(doc.Text);
+  const check::LineMap lines(doc.Text);
   for (const Symbol& s : Outline(read)) out.push_back(DocumentSymbolOf(s, lines));
   return out;
 }
@@ -161,7 +161,7 @@ json WorkspaceSymbols(Server& st, const json& params) {
   for (const auto& [uri, doc] : st.Documents) {
     if (doc.IsSettings) continue;
     const std::vector<ReadLine> read = ReadDefinitions(doc.Text);
-    const std::vector<std::string_view> lines = SplitLines(doc.Text);
+    const check::LineMap lines(doc.Text);
     for (const Symbol& s : Outline(read)) Flatten(s, "", doc, lines, query, out);
   }
   return out;

@@ -2,6 +2,7 @@
 // Semantic tokens (textDocument/semanticTokens/full and /range): what each
 // stretch of a definition file is, as the loader reads it (reading.h), in
 // the protocol's standard token types and modifiers.
+#include "check/chars.h"
 #include "lsp/handlers.h"
 #include "lsp/protocol.h"
 #include "lsp/reading.h"
@@ -78,14 +79,12 @@ TokenOf TokenFor(SpanKind kind) {
 json Tokens(const Document& doc, int first, int last) {
   json data = json::array();
   if (doc.IsSettings) return {{"data", data}};
-  const std::vector<std::string_view> lines = SplitLines(doc.Text);
+  const check::LineMap lines(doc.Text);
   int line = 0, character = 0;
   for (const Span& span : SpansOf(ReadDefinitions(doc.Text))) {
-    if (span.Line < first || span.Line > last || span.Line >= static_cast<int>(lines.size()))
-      continue;
-    const std::string_view text = lines[span.Line];
-    const int start = Utf16Length(text.substr(0, span.Begin));
-    const int length = Utf16Length(text.substr(span.Begin, span.End - span.Begin));
+    if (span.Line < first || span.Line > last || span.Line >= lines.LineCount()) continue;
+    const int start = lines.Utf16(span.Line + 1, span.Begin);
+    const int length = lines.Utf16(span.Line + 1, span.End) - start;
     TokenOf token = TokenFor(span.Kind);
     if (span.Continued) token.Modifiers |= kModification;
     data.push_back(span.Line - line);

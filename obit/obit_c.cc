@@ -157,8 +157,13 @@ constexpr ResultText kResultTexts[] = {
 // only while loading, so the copies cost nothing when it counts.
 void PassProblemOn(const Problem& problem, void* context) {
   const obit_engine* target = static_cast<const obit_engine*>(context);
+  const ProblemSubject& subject = problem.Subject;
   const std::string file(problem.File), message(problem.Message), text(problem.Text),
-      words(problem.Words);
+      words(problem.Words), field(subject.Field), value(subject.Value), name(subject.Name),
+      specifier(subject.Specifier);
+  const int templateKind = !subject.Template                  ? OBIT_TEMPLATE_NONE
+                           : *subject.Template == kJoinTemplate ? OBIT_TEMPLATE_JOIN
+                                                                : OBIT_TEMPLATE_OBITUARY;
   const obit_problem copy{static_cast<int>(problem.Code),
                           problem.IsWarning ? 1 : 0,
                           file.c_str(),
@@ -166,7 +171,16 @@ void PassProblemOn(const Problem& problem, void* context) {
                           message.c_str(),
                           text.c_str(),
                           words.c_str(),
-                          ProblemKindName(problem.Code)};
+                          ProblemKindName(problem.Code),
+                          problem.Offset,
+                          problem.Length,
+                          field.c_str(),
+                          value.c_str(),
+                          name.c_str(),
+                          specifier.c_str(),
+                          templateKind,
+                          subject.Limit,
+                          subject.Copied ? 1 : 0};
   target->handler(&copy, target->context);
 }
 

@@ -258,7 +258,32 @@ typedef struct obit_problem {
   const char* text;    /* the offending text; may be empty */
   const char* words;   /* what is wrong, without the log line's tag and line number */
   const char* kind_name; /* the kind's name, as grindle-check shows it ("stray-line") */
+  /* Where on its line the text that the problem names stands, in bytes:
+     from the line's start (0) and how many. A problem of a whole line names
+     the line; one without a line names nothing (0, 0). A problem of a
+     template that a [name] line copied names that name. */
+  size_t offset;
+  size_t length;
+  /* What it is about, "" where the kind has no such part: */
+  const char* field;     /* a selector field's label, a setting's key (raised,
+                            or the limit of a full table), or "Connect" or
+                            "Disconnect" for a full section */
+  const char* value;     /* the selector field's word, the setting's value */
+  const char* name;      /* the Substitution name of a [name] line or a
+                            reference; of an unclosed '%', the rest after it */
+  const char* specifier; /* an unknown specifier: the template from its '$' */
+  int template_kind;     /* OBIT_TEMPLATE_... of a problem in a template */
+  int limit;             /* the number the words name (a minimum, a maximum); 0: none */
+  int copied;            /* 1: found in an entry that a [name] line copied, and
+                            named at that name; else 0 */
 } obit_problem;
+
+/* The kinds of template that obit_problem.template_kind names. */
+enum {
+  OBIT_TEMPLATE_NONE = -1,    /* the problem is not in a template */
+  OBIT_TEMPLATE_OBITUARY = 0, /* under a selector */
+  OBIT_TEMPLATE_JOIN = 1      /* under Connect or Disconnect */
+};
 
 typedef void (*obit_problem_handler)(const obit_problem* problem, void* context);
 

@@ -32,13 +32,16 @@ struct SeenProblem {
   std::string text;
   std::string words;
   std::string kindName;
+  std::size_t offset, length;
+  std::string field, value, name, specifier;
+  int templateKind, limit, copied;
 };
 
-void Collect(const obit_problem* problem, void* context) {
-  static_cast<std::vector<SeenProblem>*>(context)->push_back({problem->kind, problem->line,
-                                                              problem->is_warning, problem->file,
-                                                              problem->message, problem->text,
-                                                              problem->words, problem->kind_name});
+void Collect(const obit_problem* p, void* context) {
+  static_cast<std::vector<SeenProblem>*>(context)->push_back(
+      {p->kind, p->line, p->is_warning, p->file, p->message, p->text, p->words, p->kind_name,
+       p->offset, p->length, p->field, p->value, p->name, p->specifier, p->template_kind,
+       p->limit, p->copied});
 }
 
 // Loads through the C interface only, as a C host does, with the engine's
@@ -62,6 +65,34 @@ class ObitCTest : public testing::Test {
   obit_engine* e_ = nullptr;
   std::FILE* log_ = nullptr;
 };
+
+// A template's problems say its kind, and one in an entry that a [name]
+// line copied stands at that name.
+TEST_F(ObitCTest, TemplateProblemsSayTheirKindAndPlace) {
+  ScratchFolder folder;
+  folder.Write("Varnook.ini", "");
+  folder.Write("Obits.txt",
+               ":Connect\n$N is %none% $V\n:Substitutions\n[s]\n$Z\n: * * * * * *\n[s]\n");
+  std::vector<SeenProblem> seen;
+  obit_set_problem_handler(e_, Collect, &seen);
+  ASSERT_EQ(3, obit_load(e_, folder.Path().c_str(), log_));
+  ASSERT_EQ(3u, seen.size());
+  EXPECT_EQ(OBIT_PROBLEM_UNDEFINED_SUBSTITUTION, seen[0].kind);
+  EXPECT_EQ(6u, seen[0].offset);  // "%none%"
+  EXPECT_EQ(6u, seen[0].length);
+  EXPECT_EQ("none", seen[0].name);
+  EXPECT_EQ(OBIT_TEMPLATE_JOIN, seen[0].templateKind);
+  EXPECT_EQ(OBIT_PROBLEM_UNKNOWN_SPECIFIER, seen[1].kind);
+  EXPECT_EQ(13u, seen[1].offset);  // the '$' of "$V"
+  EXPECT_EQ("$V", seen[1].specifier);
+  EXPECT_EQ(0, seen[1].copied);
+  EXPECT_EQ(OBIT_PROBLEM_UNKNOWN_SPECIFIER, seen[2].kind);
+  EXPECT_EQ(7, seen[2].line);
+  EXPECT_EQ(1u, seen[2].offset);  // "s" of "[s]"
+  EXPECT_EQ(1u, seen[2].length);
+  EXPECT_EQ(1, seen[2].copied);
+  EXPECT_EQ(OBIT_TEMPLATE_OBITUARY, seen[2].templateKind);
+}
 
 TEST_F(ObitCTest, LoadTellsAMissingDefinitionFileFromProblems) {
   struct LoadCase {
@@ -182,6 +213,25 @@ TEST_F(ObitCTest, ProblemHandlerReceivesKindsAndLines) {
     }
     EXPECT_EQ("stray", seen[1].text);
     EXPECT_EQ("stray-line", seen[1].kindName);
+    // Where each names its text, and what it is about: "MaxSelectors=10",
+    // "stray", ":Bogus", ": Enemy railgun * * * x".
+    EXPECT_EQ(13u, seen[0].offset);
+    EXPECT_EQ(2u, seen[0].length);
+    EXPECT_EQ("MaxSelectors", seen[0].field);
+    EXPECT_EQ("10", seen[0].value);
+    EXPECT_EQ(500, seen[0].limit);
+    EXPECT_EQ(0u, seen[1].offset);
+    EXPECT_EQ(5u, seen[1].length);
+    EXPECT_EQ(6u, seen[2].length);
+    EXPECT_EQ(22u, seen[3].offset);
+    EXPECT_EQ(1u, seen[3].length);
+    EXPECT_EQ("BodyState", seen[3].field);
+    EXPECT_EQ("x", seen[3].value);
+    for (const SeenProblem& p : seen) {
+      EXPECT_EQ(OBIT_TEMPLATE_NONE, p.templateKind);
+      EXPECT_EQ("", p.name);
+      EXPECT_EQ("", p.specifier);
+    }
   }
 
   seen.clear();
