@@ -10,22 +10,37 @@
 #include <string>
 #include <string_view>
 
-namespace grindle::args {
+#include "text/codes.h"
 
-// Which situations the report enumerates; codes of text/codes.h. weapon 22
-// is the driver's own "every weapon".
-struct TestSelection {
-  int killerType = 1;
-  int weapon = 22;
-  int killerGender = 4;
-  int victimGender = 4;
-  int power = 1;
-  int bodyState = 4;
-  int repeats = 3;
-};
+namespace grindle::args {
 
 // The driver's own weapon code for "every weapon"; no parser gives it.
 inline constexpr int kEveryWeapon = 22;
+
+// Which situations the report enumerates; codes of text/codes.h, and
+// kEveryWeapon. Without arguments: every one.
+struct TestSelection {
+  int killerType = text::killer::kAny;
+  int weapon = kEveryWeapon;
+  int killerGender = text::gender::kAny;
+  int victimGender = text::gender::kAny;
+  int power = text::power::kAny;
+  int bodyState = text::body::kAny;
+  int repeats = 3;
+};
+
+// Whether the report runs a section for the selected killer type: its own,
+// or any.
+inline bool RunsSection(const text::DeathSection& section, int killerType) {
+  return killerType == section.KillerType || killerType == text::killer::kAny;
+}
+
+// Whether the report runs every weapon of a section for the selected weapon
+// (the section's group weapon, or every weapon); else it runs the selected
+// weapon alone when the section admits it (text::SectionAdmits), or none.
+inline bool RunsEveryWeapon(const text::DeathSection& section, int weapon) {
+  return weapon == section.GroupWeapon || weapon == kEveryWeapon;
+}
 
 // Reads one of grindle's arguments into sel ("none" sets none) as grindle
 // reads its command line; false, with the line grindle prints for it in

@@ -6,6 +6,7 @@
 #include <bit>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <unordered_map>
 
@@ -149,16 +150,9 @@ void FindTakers(int i, std::uint64_t mask, const Winners& winners, Coverage& cov
 // Whether later names a value (no wildcard) in a field that s did not
 // understand: it decides on what s's field was meant to decide.
 bool NamesUnreadField(const obit::Selector& s, const obit::Selector& later) {
-  const std::pair<int, int> fields[][2] = {
-      {{s.KillerType, later.KillerType}, {0, text::killer::kAny}},
-      {{s.WeaponType, later.WeaponType}, {0, text::weapon::kAny}},
-      {{s.PowerType, later.PowerType}, {0, text::power::kAny}},
-      {{s.KillerGender, later.KillerGender}, {0, text::gender::kAny}},
-      {{s.VictimGender, later.VictimGender}, {0, text::gender::kAny}},
-      {{s.BodyState, later.BodyState}, {0, text::body::kAny}}};
-  for (const auto& [codes, any] : fields) {
-    const int laterCode = codes.second;
-    if (codes.first == 0 && laterCode != 0 && laterCode != any.second) return true;
+  for (const obit::SelectorField& f : obit::SelectorFields()) {
+    const int laterCode = later.*f.Member;
+    if (s.*f.Member == 0 && laterCode != 0 && laterCode != f.AnyCode) return true;
   }
   return false;
 }
@@ -198,8 +192,9 @@ void FindSilentTakers(int i, std::size_t block, std::uint64_t mask, Coverage& co
 }
 
 bool HasUnreadField(const obit::Selector& s) {
-  return s.KillerType == 0 || s.WeaponType == 0 || s.PowerType == 0 || s.KillerGender == 0 ||
-         s.VictimGender == 0 || s.BodyState == 0;
+  const std::span<const obit::SelectorField> fields = obit::SelectorFields();
+  return std::any_of(fields.begin(), fields.end(),
+                     [&s](const obit::SelectorField& f) { return s.*f.Member == 0; });
 }
 
 // As ChooseObituary walks the selectors for each death of a block: the
@@ -409,13 +404,9 @@ void FindSilentSelectors(const obit::ObitState& st, const Coverage& coverage, co
 }
 
 std::string UnreadFieldNames(const obit::Selector& s) {
-  const std::pair<int, const char*> fields[] = {
-      {s.KillerType, "KillerType"},     {s.WeaponType, "WeaponType"},
-      {s.PowerType, "PowerType"},       {s.KillerGender, "KillerGender"},
-      {s.VictimGender, "VictimGender"}, {s.BodyState, "BodyState"}};
   std::string names;
-  for (const auto& [code, name] : fields)
-    if (code == 0) names += (names.empty() ? "" : ", ") + std::string(name);
+  for (const obit::SelectorField& f : obit::SelectorFields())
+    if (s.*f.Member == 0) names += (names.empty() ? "" : ", ") + std::string(f.Label);
   return names;
 }
 
@@ -478,12 +469,13 @@ void ReportWelcomeJoins(const Source& source, const std::string& file,
     if (line == last) continue;
     last = line;
     const std::string token(join.Token);
-    out.push_back({file, line, "warning", "join-line-in-welcome",
-                   "the welcome text holds '" + token +
-                       "', which only a join or leave template fills: is the ':Connect' or "
-                       "':Disconnect' line above it lost?",
-                   ColumnOf(source.Text.Line(line), token),
-                   static_cast<int>(Characters(token).size())});
+    Diagnostic& d = out.emplace_back(Diagnostic{
+        file, line, "warning", "join-line-in-welcome",
+        "the welcome text holds '" + token +
+            "', which only a join or leave template fills: is the ':Connect' or "
+            "':Disconnect' line above it lost?"});
+    d.Offset = static_cast<int>(join.Offset);
+    d.Bytes = static_cast<int>(token.size());
   }
 }
 

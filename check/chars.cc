@@ -56,34 +56,63 @@ std::u32string Characters(std::string_view text) {
   return characters;
 }
 
-int ColumnOf(std::string_view line, std::string_view text) {
-  const std::size_t at = text.empty() ? std::string_view::npos : line.find(text);
-  if (at == std::string_view::npos) return 1;
-  // Counted on the whole line, so that a line that is not UTF-8 counts
-  // every byte before the text.
-  if (!IsUtf8(line)) return static_cast<int>(at) + 1;
-  return static_cast<int>(Characters(line.substr(0, at)).size()) + 1;
+LineMap::LineMap(std::string_view text) : text_(text) {
+  std::size_t start = text.starts_with("\xEF\xBB\xBF") ? 3 : 0;
+  starts_.push_back(start);
+  for (std::size_t feed = text.find('\n', start); feed != std::string_view::npos;
+       feed = text.find('\n', feed + 1))
+    starts_.push_back(feed + 1);
 }
 
-}  // namespace grindle::check
+std::string_view LineMap::Line(int n) const {
+  if (n < 1 || n > LineCount()) return {};
+  std::string_view line = text_.substr(starts_[n - 1]);
+  line = line.substr(0, line.find('\n'));
+  if (line.ends_with('\r')) line.remove_suffix(1);
+  return line;
+}
 
-namespace grindle::check {
+namespace {
 
-std::pair<int, int> ByteRange(std::string_view line, int column, int length) {
+// The characters of line's first offset bytes, or with utf16 their UTF-16
+// code units, counted without a copy: every well-formed report counts the
+// places of hundreds of findings. A line that is not UTF-8 is read one byte
+// a character, even where its first bytes would be UTF-8.
+int CountUpTo(std::string_view line, std::size_t offset, bool utf16) {
+  offset = std::min(offset, line.size());
+  if (!IsUtf8(line)) return static_cast<int>(offset);
+  int count = 0;
+  char32_t c = 0;
+  for (std::size_t at = 0; at < offset;) {
+    at += DecodeAt(line, at, c);
+    count += utf16 && c >= 0x10000 ? 2 : 1;
+  }
+  return count;
+}
+
+}  // namespace
+
+int LineMap::Characters(int n, std::size_t offset) const {
+  return CountUpTo(Line(n), offset, false);
+}
+
+int LineMap::Characters(int n, std::size_t offset, std::size_t bytes) const {
+  return Characters(n, offset + bytes) - Characters(n, offset);
+}
+
+int LineMap::Utf16(int n, std::size_t offset) const { return CountUpTo(Line(n), offset, true); }
+
+std::size_t LineMap::ByteAt(int n, long long units) const {
+  const std::string_view line = Line(n);
   const bool utf8 = IsUtf8(line);
-  // The byte where character number `count` (from 0) starts.
-  const auto byteOf = [&](std::size_t from, int count) {
-    std::size_t at = from;
-    for (; count > 0 && at < line.size(); --count) {
-      ++at;
-      while (utf8 && at < line.size() && (static_cast<unsigned char>(line[at]) & 0xC0) == 0x80)
-        ++at;
-    }
-    return at;
-  };
-  const std::size_t start = byteOf(0, std::max(column, 1) - 1);
-  const std::size_t end = byteOf(start, std::max(length, 0));
-  return {static_cast<int>(start), static_cast<int>(end - start)};
+  std::size_t at = 0;
+  char32_t c = 0;
+  for (long long counted = 0; at < line.size() && counted < units;) {
+    const std::size_t length = utf8 ? DecodeAt(line, at, c) : 1;
+    counted += utf8 && c >= 0x10000 ? 2 : 1;
+    at += length;
+  }
+  return at;
 }
 
 }  // namespace grindle::check

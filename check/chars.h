@@ -5,8 +5,10 @@
 #ifndef GRINDLE_CHECK_CHARS_H_
 #define GRINDLE_CHECK_CHARS_H_
 
+#include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace grindle::check {
 
@@ -16,9 +18,39 @@ bool IsUtf8(std::string_view text);
 // The characters of text, read as above.
 std::u32string Characters(std::string_view text);
 
-// The column of the first occurrence of text on line, counted as
-// Diagnostic::Column counts; 1 when text is empty or not on line.
-int ColumnOf(std::string_view line, std::string_view text);
+// The lines of a document's text as an editor shows them, and the places
+// on them in each count a tool needs: a finding holds bytes, GNU and SARIF
+// columns count characters (read as above, line by line: a line that is not
+// UTF-8 counts bytes), the language server UTF-16 code units. A line ends at
+// '\n', a '\r' right before it belonging to the end; a UTF-8 byte order
+// mark at the very start is no part of line 1, as the engine skips it too.
+// The one place that turns one count into another: made once per document.
+class LineMap {
+ public:
+  explicit LineMap(std::string_view text);
+
+  // The lines, "" and 1 of them for an empty text.
+  int LineCount() const { return static_cast<int>(starts_.size()); }
+
+  // Line n (from 1) without its end; "" for a line that is not there.
+  std::string_view Line(int n) const;
+
+  // The characters of line n's first bytes (offset, clipped to the line).
+  int Characters(int n, std::size_t offset) const;
+  // The characters of bytes bytes of line n from offset.
+  int Characters(int n, std::size_t offset, std::size_t bytes) const;
+
+  // The UTF-16 code units of line n's first bytes (offset, clipped).
+  int Utf16(int n, std::size_t offset) const;
+
+  // The byte of line n that units UTF-16 code units from its start reach,
+  // its end when they reach beyond it.
+  std::size_t ByteAt(int n, long long units) const;
+
+ private:
+  std::string_view text_;
+  std::vector<std::size_t> starts_;  // of each line in text_
+};
 
 }  // namespace grindle::check
 

@@ -18,19 +18,28 @@
 namespace grindle::check {
 namespace {
 
-// A problem as the engine handed it over; its views live only for the call.
+// A problem as the engine handed it over, its views copied: they live
+// only for the call.
 struct EngineProblem {
   int Code;
   bool IsWarning;
+  std::string File;
   int Line;
   std::string Words;
-  std::string Text;  // the offending text
+  std::size_t Offset, Length;  // of the text it names, on its engine line
+  // Its subject (obit::ProblemSubject).
+  std::string Field, Value, Name;
+  obit::TemplateKind Template;
+  bool Copied;
 };
 
-void Collect(const obit::Problem& problem, void* context) {
+void Collect(const obit::Problem& p, void* context) {
   auto* found = static_cast<std::vector<EngineProblem>*>(context);
-  found->push_back({problem.Code, problem.IsWarning, problem.Line, std::string(problem.Words),
-                    std::string(problem.Text)});
+  const obit::ProblemSubject& s = p.Subject;
+  found->push_back({p.Code, p.IsWarning, std::string(p.File), p.Line, std::string(p.Words),
+                    p.Offset, p.Length, std::string(s.Field), std::string(s.Value),
+                    std::string(s.Name), s.Template.value_or(obit::kObituaryTemplate),
+                    s.Copied});
 }
 
 // A missing Varnook.ini is no fault: the file is optional and the engine
@@ -38,10 +47,6 @@ void Collect(const obit::Problem& problem, void* context) {
 const char* LevelOf(const EngineProblem& p) {
   if (p.Code == obit::kSettingsFileMissing) return "note";
   return p.IsWarning ? "warning" : "error";
-}
-
-bool IsSettingsProblem(int code) {
-  return code == obit::kSettingsFileMissing || code == obit::kSettingBelowMinimum;
 }
 
 }  // namespace
@@ -72,11 +77,6 @@ EditorText EditorLines(std::string_view contents) {
 
 namespace {
 
-// Where the offending text stands on its editor line.
-int ColumnOn(const EditorText& lines, int line, std::string_view text) {
-  return ColumnOf(lines.Line(line), text);
-}
-
 // Loads the texts into engine as grindle loads the two files (no settings
 // text: no Varnook.ini), the settings standing for the file at paths, with
 // nothing printed or logged: everything comes to the handler.
@@ -92,45 +92,24 @@ std::vector<EngineProblem> Load(obit::Engine& engine, const Paths& paths,
   return found;
 }
 
-// "did you mean" for a selector field the engine could not read: its words
-// are "Parse Error in FIELD; value = 'VALUE'", and the engine's words stay
-// as they are, the suggestion after them.
-void SuggestField(const EditorText& lines, Diagnostic& d) {
-  constexpr std::string_view kLead = "Parse Error in ", kValue = "; value = '";
-  const std::string_view words = d.Message;
-  const std::size_t at = words.find(kValue);
-  if (!words.starts_with(kLead) || at == std::string_view::npos || !words.ends_with('\'')) return;
-  const std::string_view field = words.substr(kLead.size(), at - kLead.size());
-  const std::size_t from = at + kValue.size();
-  // A copy: the message that words views is added to below.
-  const std::string value(words.substr(from, words.size() - 1 - from));
-  d.Suggestion = FieldSuggestion(field, value);
-  if (d.Suggestion.empty() || lines.Line(d.Line).empty()) return;
-  d.Message += "; did you mean '" + d.Suggestion + "'?";
-  d.Column = ColumnOf(lines.Line(d.Line), value);
-  d.Length = static_cast<int>(Characters(value).size());
+// "did you mean" for a selector field the engine could not read, from the
+// field and the value its problem hands over, said after the engine's
+// words; the finding already stands at the field's word.
+void SuggestField(const EngineProblem& p, Diagnostic& d) {
+  d.Suggestion = FieldSuggestion(p.Field, p.Value);
+  if (!d.Suggestion.empty()) d.Message += "; did you mean '" + d.Suggestion + "'?";
 }
 
-// Adds suggestion to d, said after the engine's words, with Column and
-// Length on the text it replaces: replaced, offset characters into around
-// on line. Nothing when around is not on the line (a template copied by a
-// [name] line is reported at that line).
-void AddSuggestion(const std::string& suggestion, std::string_view line, std::string_view around,
-                   int offset, std::string_view replaced, Diagnostic& d) {
-  if (suggestion.empty() || around.empty() || line.find(around) == std::string_view::npos) return;
+// Adds suggestion to d, said after the engine's words, in place of the
+// bytes bytes of d's line from offset. Nothing for a problem of a template
+// that a [name] line copied: its text is not on the line.
+void AddSuggestion(const EngineProblem& p, const std::string& suggestion, std::size_t offset,
+                   std::size_t bytes, Diagnostic& d) {
+  if (suggestion.empty() || p.Copied) return;
   d.Suggestion = suggestion;
   d.Message += "; did you mean '" + suggestion + "'?";
-  d.Column = ColumnOf(line, around) + offset;
-  d.Length = static_cast<int>(Characters(replaced).size());
-}
-
-// The text between the first and the last "'" of words: the engine quotes
-// there the name of a reference ("Substitution 'NAME' not defined!") or
-// the text from an unclosed '%' ("Started substitution '%REST' ...").
-std::string Quoted(std::string_view words) {
-  const std::size_t open = words.find('\''), close = words.rfind('\'');
-  if (open == std::string_view::npos || close <= open) return {};
-  return std::string(words.substr(open + 1, close - open - 1));
+  d.Offset = static_cast<int>(offset);
+  d.Bytes = static_cast<int>(bytes);
 }
 
 // The names of the Substitutions loaded, made once for the problems that
@@ -154,29 +133,22 @@ class LoadedNames {
 
 // "did you mean" for a reference or a [name] line that names no
 // Substitution: a Substitution's name near it, or, for a '%' before the
-// letters of a '$' specifier of the line's kind of template, that specifier.
-void SuggestReference(const EngineProblem& p, const Source& file, LoadedNames& names,
-                      Diagnostic& d) {
-  const std::string_view line = file.Text.Line(d.Line);
-  if (p.Code == obit::kUnknownSubstitution) {  // its text is the name
-    AddSuggestion(SubstitutionSuggestion(p.Text, names.Get()), line, "[" + p.Text, 1, p.Text, d);
-    return;
-  }
-  const std::vector<int>& joins = file.JoinTemplateLines;
-  const obit::TemplateKind kind = std::binary_search(joins.begin(), joins.end(), p.Line)
-                                      ? obit::kJoinTemplate
-                                      : obit::kObituaryTemplate;
-  const std::string quoted = Quoted(p.Words);
-  if (p.Code == obit::kUnclosedSubstitution && quoted.starts_with('%')) {
-    const std::string s = SpecifierSuggestion(quoted.substr(1), kind);
-    AddSuggestion(s, line, quoted, 0, std::string_view(quoted).substr(0, s.size()), d);
+// letters of a '$' specifier of the template's kind, that specifier. The
+// finding stands at the name of a [name] line, at a reference's first '%'
+// and at an unclosed '%'.
+void SuggestReference(const EngineProblem& p, LoadedNames& names, Diagnostic& d) {
+  const auto at = static_cast<std::size_t>(d.Offset);
+  if (p.Code == obit::kUnknownSubstitution) {
+    AddSuggestion(p, SubstitutionSuggestion(p.Name, names.Get()), at, p.Name.size(), d);
+  } else if (p.Code == obit::kUnclosedSubstitution) {
+    const std::string s = SpecifierSuggestion(p.Name, p.Template);
+    AddSuggestion(p, s, at, s.size(), d);  // "%K" as "$K": as many bytes
   } else if (p.Code == obit::kUndefinedSubstitution) {
-    const std::string around = "%" + quoted + "%";
-    if (std::string s = SubstitutionSuggestion(quoted, names.Get()); !s.empty()) {
-      AddSuggestion(s, line, around, 1, quoted, d);
+    if (std::string s = SubstitutionSuggestion(p.Name, names.Get()); !s.empty()) {
+      AddSuggestion(p, s, at + 1, p.Name.size(), d);  // the name, after its '%'
     } else {
-      s = SpecifierSuggestion(quoted, kind);
-      AddSuggestion(s, line, around, 0, std::string_view(around).substr(0, s.size()), d);
+      s = SpecifierSuggestion(p.Name, p.Template);
+      AddSuggestion(p, s, at, s.size(), d);
     }
   }
 }
@@ -186,20 +158,27 @@ bool IsReferenceProblem(int code) {
          code == obit::kUnclosedSubstitution;
 }
 
-// The engine's problems at editor lines, each at the column of its
-// offending text: the settings file's, then the definition file's.
+// The engine's problems at editor lines, each at the place of the text it
+// names: the settings file's, then the definition file's. The engine names
+// the settings file it loaded by its data path; every other problem is of
+// the definition file.
 void AddEngineProblems(const obit::ObitState& st, const std::vector<EngineProblem>& found,
                        const Paths& paths, const Source& settings, const Source& definitions,
                        std::vector<Diagnostic>& out) {
   LoadedNames names(st);
+  const std::string settingsFile = obit::MakeDataPath(st, "Varnook.ini");
   for (const EngineProblem& p : found) {
-    const bool inSettings = IsSettingsProblem(p.Code);
+    const bool inSettings = p.File == settingsFile;
     const Source& file = inSettings ? settings : definitions;
-    const int line = file.ToPhysical(p.Line);
-    out.push_back({inSettings ? paths.Settings : paths.Definitions, line, LevelOf(p),
-                   obit::ProblemKindName(p.Code), p.Words, ColumnOn(file.Text, line, p.Text)});
-    if (p.Code == obit::kSelectorField) SuggestField(file.Text, out.back());
-    if (IsReferenceProblem(p.Code)) SuggestReference(p, file, names, out.back());
+    Diagnostic& d = out.emplace_back(Diagnostic{inSettings ? paths.Settings : paths.Definitions,
+                                                file.ToPhysical(p.Line), LevelOf(p),
+                                                obit::ProblemKindName(p.Code), p.Words});
+    if (p.Line > 0) {
+      d.Offset = static_cast<int>(file.ToEditorOffset(p.Line, p.Offset));
+      d.Bytes = static_cast<int>(p.Length);
+    }
+    if (p.Code == obit::kSelectorField) SuggestField(p, d);
+    if (IsReferenceProblem(p.Code)) SuggestReference(p, names, d);
   }
 }
 
@@ -295,6 +274,16 @@ std::string Count(std::size_t n, const char* noun) {
 
 }  // namespace
 
+void PlaceColumns(const LineMap& lines, const std::string& file,
+                  std::vector<Diagnostic>& diagnostics) {
+  for (Diagnostic& d : diagnostics) {
+    if (d.File != file || d.Offset < 0) continue;
+    const auto offset = static_cast<std::size_t>(d.Offset), bytes = static_cast<std::size_t>(d.Bytes);
+    d.Column = lines.Characters(d.Line, offset) + 1;
+    d.Length = lines.Characters(d.Line, offset, bytes);
+  }
+}
+
 Result CheckFiles(const Paths& paths) {
   std::string definitions;
   if (!text::ReadWholeFile(paths.Definitions.c_str(), definitions)) return Result();
@@ -329,10 +318,13 @@ Result CheckText(const Paths& paths, std::string_view definitions,
   FindUnusedSubstitutions(st, scanned, paths.Definitions, out);
   ReportLongLines(scanned, paths.Definitions, out);
   ReportWelcomeJoins(scanned, paths.Definitions, out);
-  const std::vector<Silence> silences = FindSilences(scanned.Text, paths.Definitions, out);
+  const LineMap definitionLines(definitions);
+  const std::vector<Silence> silences = FindSilences(definitionLines, paths.Definitions, out);
   SortByFile(out, paths);
   AddUncovered(coverage, paths, scanned, out);
   ApplySilences(silences, paths.Definitions, out);
+  PlaceColumns(definitionLines, paths.Definitions, out);
+  PlaceColumns(LineMap(given.value_or("")), paths.Settings, out);
   result.Answers = AnswerLines(st, answers, scanned);
   result.Answerers = FindAnswerers(st, answers, scanned);
   result.SelectorCount = static_cast<int>(st.Selectors.size());

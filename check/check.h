@@ -38,6 +38,12 @@ struct Diagnostic {
   // What the offending text was likely meant to be ("did you mean"), for an
   // editor's quick fix that puts it in place of that text; "" for none.
   std::string Suggestion = std::string();
+  // Where the offending text stands on Line in bytes, as the checker learns
+  // it: from the line's start (0), and how many; Offset -1 where the finding
+  // is about the whole line. Column and Length are counted from these once
+  // for each file's text, by its LineMap (check/chars.h).
+  int Offset = -1;
+  int Bytes = 0;
 };
 
 // A kind of finding, with what it means in one line (SARIF's rule).
@@ -137,9 +143,11 @@ void ApplySilences(const std::vector<Silence>& silences, const std::string& file
 void IgnoreKinds(const std::vector<std::string>& kinds, std::vector<Diagnostic>& diagnostics);
 
 // Splits a list of kind names at commas and blanks into kinds, and the
-// names that are none of Kinds() into unknown; false when there is one.
+// names that are none of Kinds() into unknown (and, when given, the byte of
+// list where each starts into unknownAt); false when there is one.
 bool ReadKindList(std::string_view list, std::vector<std::string>& kinds,
-                  std::vector<std::string>& unknown);
+                  std::vector<std::string>& unknown,
+                  std::vector<std::size_t>* unknownAt = nullptr);
 
 // --explain: for each death that grindle run with the words of selection
 // (its own arguments, separated by blanks) shows, notes at the line of the
@@ -179,16 +187,16 @@ std::string FolderOf(std::string_view path, bool windows = kWindowsPaths);
 // percent-encoded.
 std::string PathUri(std::string_view path, bool windows = kWindowsPaths);
 
-// Where Diagnostic::Column and Length lie on line in bytes: the offset
-// from the line's start and the count, for editors that count bytes.
-std::pair<int, int> ByteRange(std::string_view line, int column, int length);
-
 // The writers of the three formats. SARIF: each file of unread could not be
 // read, and is a tool execution notification of a run that failed.
 void WriteGnu(std::FILE* out, const std::vector<Diagnostic>& diagnostics);
 void WriteSarif(std::FILE* out, const std::vector<Diagnostic>& diagnostics,
                 const std::vector<std::string>& unread = {});
 void WriteHtml(std::FILE* out, const Paths& paths, const Result& result);
+// The proof sheet of the definitions just checked (the engine still holds
+// them): what players see, every message rendered, linked to its line.
+void WriteProof(std::FILE* out, const Paths& paths, const Result& result,
+                std::string_view definitions);
 
 // The JSON form of text, quotes included, ASCII only: UTF-8 text as its
 // characters (\uXXXX), text that is not UTF-8 as Latin-1, one character per

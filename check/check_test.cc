@@ -44,14 +44,14 @@ struct FixtureCase {
 
 const FixtureCase kFixtureCases[] = {
     {"problems.txt",  // with a byte order mark and CR LF line ends
-     "testdata/problems.txt:2:1: error: Can't understand $ specifier starting with '$Q' "
+     "testdata/problems.txt:2:11: error: Can't understand $ specifier starting with '$Q' "
      "[unknown-specifier]\n"
      "testdata/problems.txt:3:1: error: Couldn't understand command. [unknown-command]\n"
      "testdata/problems.txt:4:1: error: ignoring non-comment line; expecting command [stray-line]\n"
-     "testdata/problems.txt:6:1: error: Substitution 'nothing' not defined! "
+     "testdata/problems.txt:6:4: error: Substitution 'nothing' not defined! "
      "[undefined-substitution]\n"
      "testdata/problems.txt:7:2: error: unknown obit substitution: missing [unknown-substitution]\n"
-     "testdata/problems.txt:8:1: error: Started substitution '% done' with no closing % "
+     "testdata/problems.txt:8:6: error: Started substitution '% done' with no closing % "
      "[unclosed-substitution]\n"
      "testdata/problems.txt:9:1: warning: Welcome will last default 5 seconds "
      "[welcome-without-seconds]\n"
@@ -98,7 +98,7 @@ const FixtureCase kFixtureCases[] = {
     // enemy kill (19 weapons x 54), but only the rocket kills would go to a
     // selector that names a weapon; the catch-all would take the rest anyway.
     {"fields.txt",
-     "testdata/fields.txt:3:3: error: Parse Error in WeaponType; value = 'plasma' "
+     "testdata/fields.txt:3:9: error: Parse Error in WeaponType; value = 'plasma' "
      "[selector-field]\n"
      "testdata/fields.txt:3:1: warning: WeaponType not understood, so it accepts every value: the "
      "selector takes 54 deaths of the default run that a later selector naming such a value would "
@@ -140,13 +140,13 @@ const FixtureCase kFixtureCases[] = {
      "%; did you mean '$K'? [unclosed-substitution]\n"
      "testdata/suggestions.txt:10:5: error: Substitution 'V was hit by ' not defined!; did you "
      "mean '$V'? [undefined-substitution]\n"
-     "testdata/suggestions.txt:11:1: error: Started substitution '%N' with no closing % "
+     "testdata/suggestions.txt:11:8: error: Started substitution '%N' with no closing % "
      "[unclosed-substitution]\n"
      "testdata/suggestions.txt:12:2: error: unknown obit substitution: weapn; did you mean "
      "'weapon'? [unknown-substitution]\n"
      "testdata/suggestions.txt:14:1: error: Started substitution '%N joined' with no closing %; "
      "did you mean '$N'? [unclosed-substitution]\n"
-     "testdata/suggestions.txt:15:1: error: Substitution 'Killer' not defined! "
+     "testdata/suggestions.txt:15:8: error: Substitution 'Killer' not defined! "
      "[undefined-substitution]\n"},
     // Two selectors stacked over one set of messages: the first has none,
     // so its rocket kills go to the enemy catch-all.
@@ -206,14 +206,14 @@ const FixtureCase kFixtureCases[] = {
     {"ignore.txt",
      "testdata/ignore.txt:2:1: warning: Substitution 'Unused' is never used: no template refers "
      "to %Unused% and no [Unused] line copies it [unused-substitution]\n"
-     "testdata/ignore.txt:16:1: error: Can't understand $ specifier starting with '$Y' "
+     "testdata/ignore.txt:16:12: error: Can't understand $ specifier starting with '$Y' "
      "[unknown-specifier]\n"
      "testdata/ignore.txt:17:43: warning: 'no-such-kind' is no kind of finding, so the comment "
      "silences nothing by it [unknown-ignore-kind]\n"
      "testdata/ignore.txt:19:1: warning: selector never chosen by any run of grindle: every death "
      "of the default run it accepts goes to "
      "the selector at line 7 [unreachable-selector]\n"
-     "testdata/ignore.txt:21:1: error: Can't understand $ specifier starting with '$W' "
+     "testdata/ignore.txt:21:9: error: Can't understand $ specifier starting with '$W' "
      "[unknown-specifier]\n"},
     // Lines the engine ignores in silence, each at its line.
     {"settings",
@@ -222,7 +222,7 @@ const FixtureCase kFixtureCases[] = {
      "testdata/settings/Varnook.ini:2:1: warning: the engine ignores this line: 'MaxSelector' is "
      "no key; the keys are MaxConnectMessages, MaxSelectors, MaxObitMessages, MaxSubstitutions; "
      "did you mean 'MaxSelectors'? [ignored-setting]\n"
-     "testdata/settings/Varnook.ini:3:1: warning: Set MaxSelectors to 500 "
+     "testdata/settings/Varnook.ini:3:14: warning: Set MaxSelectors to 500 "
      "[setting-below-minimum]\n"
      "testdata/settings/Varnook.ini:3:14: warning: the value of MaxSelectors is no number: the "
      "engine reads it as 0 [unreadable-setting-value]\n"
@@ -230,7 +230,7 @@ const FixtureCase kFixtureCases[] = {
      "the keys are MaxConnectMessages, MaxSelectors, MaxObitMessages, MaxSubstitutions "
      "[ignored-setting]\n"},
     {"low",
-     "testdata/low/Varnook.ini:3:1: warning: Set MaxSelectors to 500 [setting-below-minimum]\n"
+     "testdata/low/Varnook.ini:3:14: warning: Set MaxSelectors to 500 [setting-below-minimum]\n"
      "testdata/low/Obits.txt:5:1: warning: line of 257 characters: the engine reads it as 2 lines, "
      "a template (255 characters) and a template (2 characters); grindle's report numbers "
      "every later line 1 higher [long-line]\n"},
@@ -358,13 +358,20 @@ TEST(SuggestTest, SpecifierAfterPercent) {
   EXPECT_EQ("", SubstitutionSuggestion("", {"a"}));
 }
 
-// A suggestion covers the text it replaces, counted as an editor counts
-// bytes.
-TEST(SuggestTest, ByteRangeCountsCharactersAsColumnsDo) {
-  EXPECT_EQ(std::make_pair(0, 11), ByteRange("MaxSelector=600", 1, 11));
-  EXPECT_EQ(std::make_pair(3, 2), ByteRange("a\xc3\xa9xy", 3, 2));  // after a two-byte letter
-  EXPECT_EQ(std::make_pair(2, 2), ByteRange("a\xe9xy", 3, 2));      // Latin-1: a byte each
-  EXPECT_EQ(std::make_pair(3, 0), ByteRange("abc", 9, 4));          // clipped to the line
+// The one mapper of places: lines end at '\n' (a '\r' before it is no part
+// of the line), a byte order mark is no part of line 1, and UTF-16 units
+// and bytes convert both ways.
+TEST(LineMapTest, LinesAndUtf16) {
+  const LineMap map("\xEF\xBB\xBF" "ab\r\n\xc3\xa9\xf0\x9f\x98\x80x\n\xe9z");
+  ASSERT_EQ(3, map.LineCount());
+  EXPECT_EQ("ab", map.Line(1));
+  EXPECT_EQ("", map.Line(4));
+  EXPECT_EQ(3, map.Utf16(2, 6));    // a two-byte letter, then an emoji of two units
+  EXPECT_EQ(2, map.Characters(2, 6));
+  EXPECT_EQ(6u, map.ByteAt(2, 3));  // back again
+  EXPECT_EQ(7u, map.ByteAt(2, 99)); // beyond the end: the end
+  EXPECT_EQ(1, map.Utf16(3, 1));    // Latin-1: one unit a byte
+  EXPECT_EQ(1, LineMap("").LineCount());
 }
 
 TEST(CheckFilesTest, NothingAfterAFullSelectorTable) {
@@ -461,26 +468,26 @@ TEST(CheckFilesTest, ReferencesAreReadAsRendered) {
   std::filesystem::remove_all(dir);
 }
 
-// Where a finding's column points: the offending text on its editor line,
-// counted in characters, UTF-8 where the line is UTF-8.
+// Where a finding's column points: the character of its editor line at
+// the byte where its offending text starts, UTF-8 where the line is UTF-8.
 struct ColumnCase {
-  std::string_view line, text;
+  std::string_view line;
+  std::size_t offset;
   int column;
 };
 const ColumnCase kColumnCases[] = {
-    {"[missing]", "missing", 2},
-    {"\xc3\xa4rger $X", "$X", 7},       // UTF-8: one column for the two bytes of a-umlaut
-    {"\xe4rger $X", "$X", 7},           // Latin-1: one byte, one column
-    {"\xe2\x82\xac \xe4 $X", "$X", 7},  // not UTF-8 as a whole: every byte counts
-    {"\t$X", "$X", 2},                  // a tab is one character
-    {"abc", "", 1},                     // no text, or text not on the line: column 1
-    {"abc", "zz", 1},
+    {"[missing]", 1, 2},
+    {"\xc3\xa4rger $X", 7, 7},       // UTF-8: one column for the two bytes of a-umlaut
+    {"\xe4rger $X", 6, 7},            // Latin-1: one byte, one column
+    {"\xe2\x82\xac \xe4 $X", 6, 7},  // not UTF-8 as a whole: every byte counts
+    {"\t$X", 1, 2},                   // a tab is one character
+    {"abc", 9, 4},                    // beyond the line: its end
 };
 
 TEST(ColumnTest, Table) {
   for (const ColumnCase& c : kColumnCases) {
     SCOPED_TRACE(c.line);
-    EXPECT_EQ(c.column, ColumnOf(c.line, c.text));
+    EXPECT_EQ(c.column, LineMap(c.line).Characters(1, c.offset) + 1);
   }
 }
 
@@ -564,6 +571,22 @@ TEST(CheckTextTest, EachCheckKeepsItsOwnEngine) {
                                 railed)));
 }
 
+// A finding's column is the engine's place moved onto the editor line:
+// after a letter of two bytes, on the later piece of a line the engine
+// splits, at the name of a [name] line that copied the faulty entry.
+TEST(CheckTextTest, ColumnsComeFromTheEnginesPlaces) {
+  const Paths paths{"places/Obits.txt", "places/Varnook.ini"};
+  const std::string settings;
+  const std::string definitions = ":Substitutions\n[bad]\n$Z entry\n: * * * * * *\n"
+                                  "$V \xc3\xa9 $Z\n[bad]\n" +
+                                  std::string(300, 'x') + "$Y\n";
+  const Result result = CheckText(paths, definitions, &settings);
+  std::vector<std::pair<int, int>> places;  // line, column
+  for (const Diagnostic& d : result.Diagnostics)
+    if (std::string_view(d.Kind) == "unknown-specifier") places.emplace_back(d.Line, d.Column);
+  EXPECT_EQ((std::vector<std::pair<int, int>>{{5, 6}, {6, 2}, {7, 301}}), places);
+}
+
 TEST(PathsForTest, Operands) {
   EXPECT_EQ("Obits.txt", PathsFor("").Definitions);
   EXPECT_EQ("Varnook.ini", PathsFor("").Settings);
@@ -641,6 +664,8 @@ const StatusCase kStatusCases[] = {
     {"testdata/fields.txt ../examples", ".", kExitFound, true, true},
     {"../examples testdata/none.txt ../examples", ".", kExitUnread, false, true},
     {"--html=x.html ../examples testdata/low", ".", kExitUsage, false, true},
+    {"--proof=x.html ../examples testdata/low", ".", kExitUsage, false, true},
+    {"--proof=no/such/folder/x.html testdata/low", ".", kExitUsage, true, true},
     {"- -", ".", kExitUsage, false, true},
     {"--stdin-filename=x.txt ../examples", ".", kExitUsage, false, true},
 };
@@ -690,7 +715,7 @@ TEST(ProgramTest, StandardInput) {
   const ProgramRun unnamed = RunProgram("-", "testdata", "fields.txt");
   EXPECT_EQ(kExitFound, unnamed.status);
   EXPECT_TRUE(unnamed.out.starts_with(
-      "<stdin>:3:3: error: Parse Error in WeaponType; value = 'plasma' [selector-field]\n"))
+      "<stdin>:3:9: error: Parse Error in WeaponType; value = 'plasma' [selector-field]\n"))
       << unnamed.out;
 }
 
@@ -713,6 +738,37 @@ TEST(ProgramTest, HtmlPageIsWrittenBesideTheReport) {
                       "class=\"line\">9</td>"));
   EXPECT_NE(std::string::npos, html.find("uncovered-deaths"));
   EXPECT_TRUE(html.ends_with("</html>\n"));
+}
+
+// The proof sheet shows highlighted text as text in a highlight span, also
+// across a UTF-8 character and in a Latin-1 file, and links each message
+// to its line, a [name] copy's to the copy line. (Its test in a browser is
+// proof_browser_test.sh.)
+TEST(ProgramTest, ProofSheetShowsHighlightedTextAsText) {
+  const std::string page = TempPath("proof.html");
+  struct {
+    const char* file;
+    const char* shown;
+  } const cases[] = {
+      {"testdata/proof.txt",
+       "<li><span class=\"said\">Victim ate Killer's <span class=\"hl\">rocket</span> at the "
+       "<span class=\"hl\">caf\u00e9</span></span><a class=\"from\" href=\"#L13\">line 13</a></li>"},
+      {"testdata/proof.txt",
+       "<li><span class=\"said\"><span class=\"hl\">Player</span> entered the arena</span>"},
+      {"testdata/proof_latin1.txt", "fell into the <span class=\"hl\">caf\u00e9</span> fountain"},
+      {"../examples/Obits.txt",
+       "<li><span class=\"said\">Victim was railed by Killer.</span><a class=\"from\" "
+       "href=\"#L153\">line 153</a></li>"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    RunProgram("--proof=" + page + " " + c.file);
+    const std::string html = Slurp(page.c_str());
+    std::remove(page.c_str());
+    EXPECT_NE(std::string::npos, html.find(c.shown)) << html;
+    EXPECT_TRUE(IsUtf8(html));
+    EXPECT_TRUE(html.ends_with("</table>\n</body>\n</html>\n"));
+  }
 }
 
 }  // namespace

@@ -29,12 +29,15 @@ constexpr char kUsage[] =
     "  --format=sarif         SARIF 2.1.0 on standard output\n"
     "  --html=FILE            also write a page showing which selector answers\n"
     "                         each death (one operand only)\n"
+    "  --proof=FILE           also write a proof sheet: every message as players\n"
+    "                         see it, rendered by the engine (one operand only)\n"
     "  --fail-on=LEVEL        what gives exit status 1: error (errors only),\n"
     "                         warning (errors or warnings: the default), never\n"
     "  --ignore=KIND,...      leave out the findings of these kinds\n"
-    "  --explain=SELECTION    for each death that grindle SELECTION shows (its\n"
-    "                         words in one argument), which selector answers it\n"
-    "                         and why, instead of the findings\n"
+    "  --explain=SELECTION    for each death that grindle's words SELECTION select\n"
+    "                         (in one argument; none and repeats= change\n"
+    "                         nothing), which selector answers it and why,\n"
+    "                         instead of the findings\n"
     "  --stdin-filename=PATH  the name of the file read from standard input; its\n"
     "                         Varnook.ini is looked for beside it\n"
     "  --help                 show this text\n"
@@ -51,6 +54,7 @@ constexpr char kStdin[] = "-";
 struct Options {
   bool sarif = false;
   std::string html;
+  std::string proof;
   int failOn = kFailOnWarning;
   std::vector<std::string> ignore;
   std::string stdinName;
@@ -117,6 +121,10 @@ int ReadValueOption(std::string_view arg, Options& options) {
     options.html = value;
     return -1;
   }
+  if (OptionValue(arg, "--proof", value) && !value.empty()) {
+    options.proof = value;
+    return -1;
+  }
   if (OptionValue(arg, "--fail-on", value)) return ReadFailOn(value, options);
   if (OptionValue(arg, "--ignore", value)) return ReadIgnore(value, options);
   if (OptionValue(arg, "--explain", value)) return ReadExplain(value, options);
@@ -150,6 +158,8 @@ int CheckOptions(Options& options) {
   if (options.operands.empty()) options.operands.emplace_back();
   if (!options.html.empty() && options.operands.size() > 1)
     return UsageError("grindle-check: %.*s takes one definition file\n", "--html");
+  if (!options.proof.empty() && options.operands.size() > 1)
+    return UsageError("grindle-check: %.*s takes one definition file\n", "--proof");
   bool stdinRead = false;
   for (const std::string& operand : options.operands) stdinRead = stdinRead || operand == kStdin;
   if (!options.stdinName.empty() && !stdinRead)
@@ -184,11 +194,30 @@ Result CheckOperand(const std::string& operand, const Paths& paths, std::string&
   return CheckText(paths, contents);
 }
 
-bool WritePage(const std::string& path, const Paths& paths, const Result& result) {
+// Writes a page with write(stream); false when it cannot be written whole.
+template <typename Write>
+bool WritePage(const std::string& path, Write write) {
   std::unique_ptr<std::FILE, FileCloser> page(std::fopen(path.c_str(), "w"));
   if (!page) return false;
-  WriteHtml(page.get(), paths, result);
+  write(page.get());
   return std::fflush(page.get()) == 0 && !std::ferror(page.get());
+}
+
+// The pages asked for; false when one cannot be written.
+bool WritePages(const Options& options, const Paths& paths, const Result& result,
+                const std::string& contents) {
+  bool written = true;
+  if (!options.html.empty() &&
+      !WritePage(options.html, [&](std::FILE* f) { WriteHtml(f, paths, result); })) {
+    std::fprintf(stderr, "grindle-check: cannot write %s\n", options.html.c_str());
+    written = false;
+  }
+  if (!options.proof.empty() &&
+      !WritePage(options.proof, [&](std::FILE* f) { WriteProof(f, paths, result, contents); })) {
+    std::fprintf(stderr, "grindle-check: cannot write %s\n", options.proof.c_str());
+    written = false;
+  }
+  return written;
 }
 
 // What a run found over all its operands.
@@ -216,10 +245,7 @@ void CheckOne(const std::string& operand, const Options& options, Run& run) {
   std::fflush(stdout);
   const std::string prefix = options.operands.size() > 1 ? paths.Definitions + ": " : "";
   std::fprintf(stderr, "%s%s\n", prefix.c_str(), Summary(result).c_str());
-  if (!options.html.empty() && !WritePage(options.html, paths, result)) {
-    std::fprintf(stderr, "grindle-check: cannot write %s\n", options.html.c_str());
-    run.status = kExitUsage;
-  }
+  if (!WritePages(options, paths, result, contents)) run.status = kExitUsage;
   run.diagnostics.insert(run.diagnostics.end(), result.Diagnostics.begin(),
                          result.Diagnostics.end());
 }

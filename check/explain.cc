@@ -16,8 +16,8 @@ namespace {
 // The weapons grindle's report runs for a section under sel.
 std::vector<int> SelectedWeapons(const text::DeathSection& section,
                                  const args::TestSelection& sel) {
-  if (sel.killerType != section.KillerType && sel.killerType != text::killer::kAny) return {};
-  if (sel.weapon == section.GroupWeapon || sel.weapon == args::kEveryWeapon)
+  if (!args::RunsSection(section, sel.killerType)) return {};
+  if (args::RunsEveryWeapon(section, sel.weapon))
     return {section.Weapons.begin(), section.Weapons.end()};
   if (text::SectionAdmits(section, sel.weapon)) return {sel.weapon};
   return {};

@@ -5,9 +5,12 @@
 # 1280x800, a grid scrolled to its right end must keep its weapon column in
 # view and on top, its cells readable, and a cell's title must name the
 # selector that answers it and a template. Skipped (77) where Chromium is
-# not installed.
+# not installed. The screenshot is kept in SHOTS, when given, as
+# coverage-page.png (docs/coverage-page.png is one).
+# Usage: html_browser_test.sh GRINDLE-CHECK TESTDATA [SHOTS]
 program=$1
 testdata=$2
+shots=$3
 browser=$(command -v chromium || command -v chromium-browser) || {
   echo "chromium not installed: skipped"
   exit 77
@@ -16,7 +19,7 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cp "$testdata/unreachable.txt" "$work/Obits.txt"
 cp "$testdata/Varnook.ini" "$work/Varnook.ini"
-"$program" --html="$work/page.html" "$work" >"$work/gnu.txt" 2>"$work/summary.txt"
+(cd "$work" && "$program" --html=page.html) >"$work/gnu.txt" 2>"$work/summary.txt"
 [ $? -eq 1 ] || { echo "expected status 1"; exit 1; }
 
 run_browser() {
@@ -88,8 +91,12 @@ font=$(echo "$probe" | sed -n 's/.*font=\([0-9]*\)px.*/\1/p')
 [ "${font:-0}" -ge 12 ] || { echo "text too small: ${font}px"; fail=1; }
 measure 'title=killer male, victim male, Quad, normal / line 5: : World \* \* \* \* \* / \$V died'
 
-run_browser --screenshot="$work/shot.png" --window-size=1280,800 "file://$work/page.html" || {
+run_browser --screenshot="$work/shot.png" --window-size=1280,800 --virtual-time-budget=2000 \
+  "file://$work/page.html" || {
   cat "$work/browser.err"; exit 1; }
 [ -s "$work/shot.png" ] || { echo "no screenshot"; fail=1; }
+if [ -n "$shots" ] && [ -s "$work/shot.png" ]; then
+  mkdir -p "$shots" && cp "$work/shot.png" "$shots/coverage-page.png"
+fi
 [ $fail -eq 0 ] && echo "HTML page ok in $("$browser" --version 2>/dev/null)"
 exit $fail

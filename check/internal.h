@@ -25,7 +25,9 @@ struct LongLine {
 };
 
 // The text of each editor line, put together from the engine reader's
-// pieces, for the columns of the engine's problems, hovers and --explain:
+// pieces, as the engine read it (a NUL byte ends what it read of a piece),
+// for the texts that hovers and --explain show. Places on a line are
+// counted on the file's own lines, by a LineMap:
 // a view of the contents where the pieces follow each other there (every
 // line but one with a NUL byte in a long line), else of a joined copy.
 // Views into Joined stay valid as it grows and when the whole is moved.
@@ -66,6 +68,7 @@ struct BracketLine {
 struct WelcomeJoinLine {
   std::string_view Token;
   int Line = 0;
+  std::size_t Offset = 0;  // of the token on its editor line, in bytes
 };
 
 // What the checker reads from a data file itself, with the engine's rules
@@ -73,24 +76,33 @@ struct WelcomeJoinLine {
 // and modes (obit/definitions.h).
 struct Source {
   std::vector<int> Physical;  // engine line n stands on editor line Physical[n - 1]
-  int LineCount = 0;          // lines as an editor counts them
+  // and begins PieceAt[n - 1] bytes into it (after the pieces before it)
+  std::vector<std::size_t> PieceAt;
+  int LineCount = 0;  // lines as an editor counts them
   // As the engine counts lines, viewing the text scanned (which outlives them):
   std::vector<BracketLine> Definitions;  // '[' lines of Substitutions sections
   std::vector<BracketLine> Copies;       // '[' lines under a selector
   std::vector<WelcomeJoinLine> WelcomeJoins;
-  std::vector<int> JoinTemplateLines;  // join and leave templates, in order
   std::vector<LongLine> LongLines;
   EditorText Text;  // every editor line
 
   // The editor's line for an engine line; 0 stays 0.
   int ToPhysical(int engineLine) const;
+  // Where on its editor line a place offset bytes into an engine line is,
+  // in bytes.
+  std::size_t ToEditorOffset(int engineLine, std::size_t offset) const;
 };
 
 EditorText EditorLines(std::string_view contents);
 
 // FindSilences of check.h, over the editor lines of the definitions.
-std::vector<Silence> FindSilences(const EditorText& definitions, const std::string& file,
+std::vector<Silence> FindSilences(const LineMap& definitions, const std::string& file,
                                   std::vector<Diagnostic>& out);
+
+// Sets Column and Length of each of diagnostics of file that is at a place
+// (Offset), from its bytes, with the lines of file's text.
+void PlaceColumns(const LineMap& lines, const std::string& file,
+                  std::vector<Diagnostic>& diagnostics);
 
 // Reads a settings file: line numbers only.
 Source ScanSettings(std::string_view contents);

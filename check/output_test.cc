@@ -78,7 +78,7 @@ TEST(SarifTest, ResultsNameTheirRuleAndPlace) {
   EXPECT_NE(std::string::npos, sarif.find("\"version\": \"2.1.0\""));
   EXPECT_NE(std::string::npos, sarif.find("\"name\": \"grindle-check\""));
   EXPECT_NE(std::string::npos,
-            sarif.find("{\"ruleId\": \"long-line\", \"ruleIndex\": 24, \"level\": \"warning\", "
+            sarif.find("{\"ruleId\": \"long-line\", \"ruleIndex\": 25, \"level\": \"warning\", "
                        "\"message\": {\"text\": \"too \\\"long\\\"\"},"));
   // A relative path stands on the working folder.
   EXPECT_NE(std::string::npos,

@@ -73,7 +73,9 @@ std::string_view JoinNameToken(std::string_view line) {
 void NoteWelcomeLine(obit::LineRole role, std::string_view line, int number, Source& source) {
   if (role != obit::kWelcomeRole) return;
   if (const std::string_view token = JoinNameToken(line); !token.empty())
-    source.WelcomeJoins.push_back({token, number});
+    source.WelcomeJoins.push_back(
+        {token, number,
+         source.ToEditorOffset(number, static_cast<std::size_t>(token.data() - line.data()))});
 }
 
 // A physical line read in more than one piece, from the role and length of
@@ -98,22 +100,24 @@ Source Scan(std::string_view contents, bool definitions, int lastRead) {
   obit::LoadMode mode = obit::kExpectCommand;
   std::string_view piece;
   int physical = 1;
+  const char* lineStart = nullptr;                          // of the current editor line
   std::vector<std::pair<const char*, std::size_t>> pieces;  // of the current line
   while (reader.Next(piece)) {
+    if (!lineStart) lineStart = piece.data();
     source.Physical.push_back(physical);
+    source.PieceAt.push_back(static_cast<std::size_t>(piece.data() - lineStart));
     source.Text.Add(piece, reader.EndedLine());
     if (definitions && reader.LineNumber() <= lastRead) {
       const obit::LineRole role = obit::ClassifyLine(mode, piece);
       pieces.emplace_back(RoleWords(role), piece.size());
       NoteBracketLine(role, piece, reader.LineNumber(), source);
       NoteWelcomeLine(role, piece, reader.LineNumber(), source);
-      if (role == obit::kJoinRole || role == obit::kLeaveRole)
-        source.JoinTemplateLines.push_back(reader.LineNumber());
       mode = obit::ModeAfterLine(mode, piece);
     }
     if (!reader.EndedLine()) continue;
     if (pieces.size() > 1) source.LongLines.push_back(MakeLongLine(physical, pieces));
     pieces.clear();
+    lineStart = nullptr;
     ++physical;
   }
   source.LineCount = physical - 1;
@@ -126,6 +130,11 @@ int Source::ToPhysical(int engineLine) const {
   if (engineLine <= 0) return 0;
   if (engineLine <= static_cast<int>(Physical.size())) return Physical[engineLine - 1];
   return LineCount + engineLine - static_cast<int>(Physical.size());
+}
+
+std::size_t Source::ToEditorOffset(int engineLine, std::size_t offset) const {
+  if (engineLine <= 0 || engineLine > static_cast<int>(PieceAt.size())) return offset;
+  return PieceAt[engineLine - 1] + offset;
 }
 
 Source ScanSettings(std::string_view contents) { return Scan(contents, false, 0); }

@@ -33,8 +33,9 @@ std::string KeyList(const std::vector<std::string_view>& keys) {
   return list;
 }
 
-// The finding for one line the engine reads, if it ignores it.
-void CheckSettingLine(std::string_view line, int at, const std::string& file,
+// The finding for one line the engine reads, if it ignores it; the line
+// stands lineAt bytes into editor line at.
+void CheckSettingLine(std::string_view line, int at, std::size_t lineAt, const std::string& file,
                       std::vector<Diagnostic>& out) {
   const std::vector<std::string_view> keys = obit::SettingKeys();
   const std::size_t equals = line.find('=');
@@ -51,18 +52,21 @@ void CheckSettingLine(std::string_view line, int at, const std::string& file,
     if (text::ReadInteger(line.substr(equals + 1), value)) return;
     d.Kind = "unreadable-setting-value";
     d.Message = "the value of " + std::string(key) + " is no number: the engine reads it as 0";
-    d.Column = ColumnOf(line, line.substr(equals + 1));
+    d.Offset = static_cast<int>(lineAt + equals + 1);  // the value, after the '='
+    d.Bytes = static_cast<int>(line.size() - equals - 1);
   } else if (const std::string_view trimmed = TrimBlanks(key); known(trimmed)) {
     d.Message = "the engine ignores this line: the blanks around '=' make '" + std::string(key) +
                 "' no key; write " + std::string(trimmed) + "=";
     d.Suggestion = std::string(trimmed);
-    d.Length = static_cast<int>(Characters(key).size());
+    d.Offset = static_cast<int>(lineAt);
+    d.Bytes = static_cast<int>(key.size());
   } else {
     d.Message = "the engine ignores this line: '" + std::string(key) +
                 "' is no key; the keys are " + KeyList(keys);
     d.Suggestion = Closest(key, keys);
     if (!d.Suggestion.empty()) d.Message += "; did you mean '" + d.Suggestion + "'?";
-    d.Length = static_cast<int>(Characters(key).size());
+    d.Offset = static_cast<int>(lineAt);
+    d.Bytes = static_cast<int>(key.size());
   }
   out.push_back(std::move(d));
 }
@@ -107,24 +111,17 @@ std::string Closest(std::string_view word, const std::vector<std::string_view>& 
 }
 
 std::string FieldSuggestion(std::string_view field, std::string_view value) {
-  struct Family {
-    const char* field;
-    int (*parse)(std::string_view);
-    const char* (*name)(int);
-  };
-  constexpr Family kFamilies[] = {
-      {"WeaponType", text::ParseWeaponType, text::WeaponName},
-      {"KillerType", text::ParseKillerType, text::KillerTypeName},
-      {"KillerGender", text::ParseGender, text::GenderName},
-      {"VictimGender", text::ParseGender, text::GenderName},
-  };
-  for (const Family& f : kFamilies) {
-    if (field != f.field) continue;
+  for (const obit::SelectorField& f : obit::SelectorFields()) {
+    // The power and the body state are one letter each: a name would be
+    // no nearer to what was meant than the letter written.
+    if (field != f.Label || f.Member == &obit::Selector::PowerType ||
+        f.Member == &obit::Selector::BodyState)
+      continue;
     // Every name of the family that is one field and reads back as its code.
     std::vector<std::string> names;
     for (int code = 1; code < 128; ++code) {
-      std::string name = LowerCase(f.name(code));
-      if (name.find(' ') == std::string::npos && f.parse(name) == code &&
+      std::string name = LowerCase(f.Name(code));
+      if (name.find(' ') == std::string::npos && f.Parse(name) == code &&
           std::find(names.begin(), names.end(), name) == names.end())
         names.push_back(std::move(name));
     }
@@ -155,7 +152,8 @@ void FindIgnoredSettings(std::string_view contents, const Source& source, const 
   std::string_view line;
   while (reader.Next(line)) {
     if (line.empty() || line[0] == '#') continue;  // as the engine skips them
-    CheckSettingLine(line, source.ToPhysical(reader.LineNumber()), file, out);
+    const int number = reader.LineNumber();
+    CheckSettingLine(line, source.ToPhysical(number), source.ToEditorOffset(number, 0), file, out);
   }
 }
 

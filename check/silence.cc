@@ -20,11 +20,18 @@ std::string_view SkipBlanks(std::string_view text) {
   return start == std::string_view::npos ? std::string_view() : text.substr(start);
 }
 
+// The role the loader gives a line: every role this file asks about
+// (comment, empty, command) is the same in every mode.
+obit::LineRole RoleOf(std::string_view line) {
+  return obit::ClassifyLine(obit::kExpectCommand, line);
+}
+
 // The kinds after "grindle-check: ignore" in a comment line, and the names
-// there that are no kind; false for any other line.
+// there that are no kind, each with its byte on the line; false for any
+// other line.
 bool ReadIgnoreComment(std::string_view line, std::vector<std::string>& kinds,
-                       std::vector<std::string>& unknown) {
-  if (!line.starts_with('#')) return false;
+                       std::vector<std::string>& unknown, std::vector<std::size_t>& unknownAt) {
+  if (RoleOf(line) != obit::kCommentRole) return false;
   std::string_view rest = SkipBlanks(line.substr(1));
   for (std::string_view word : {std::string_view("grindle-check:"), std::string_view("ignore")}) {
     if (!rest.starts_with(word)) return false;
@@ -32,18 +39,24 @@ bool ReadIgnoreComment(std::string_view line, std::vector<std::string>& kinds,
     if (!rest.empty() && kBlanks.find(rest[0]) == std::string_view::npos) return false;
     rest = SkipBlanks(rest);
   }
-  ReadKindList(rest, kinds, unknown);
+  const std::size_t restAt = static_cast<std::size_t>(rest.data() - line.data());
+  ReadKindList(rest, kinds, unknown, &unknownAt);
+  for (std::size_t& at : unknownAt) at += restAt;
   return true;
 }
 
 // A misspelt kind would silence nothing without a word: it is said, at
 // the name in its comment.
-void ReportUnknownKinds(const std::vector<std::string>& unknown, std::string_view line, int number,
+void ReportUnknownKinds(const std::vector<std::string>& unknown,
+                        const std::vector<std::size_t>& unknownAt, int number,
                         const std::string& file, std::vector<Diagnostic>& out) {
-  for (const std::string& name : unknown)
-    out.push_back({file, number, "warning", "unknown-ignore-kind",
-                   "'" + name + "' is no kind of finding, so the comment silences nothing by it",
-                   ColumnOf(line, name)});
+  for (std::size_t i = 0; i < unknown.size(); ++i) {
+    Diagnostic& d = out.emplace_back(Diagnostic{
+        file, number, "warning", "unknown-ignore-kind",
+        "'" + unknown[i] + "' is no kind of finding, so the comment silences nothing by it"});
+    d.Offset = static_cast<int>(unknownAt[i]);
+    d.Bytes = static_cast<int>(unknown[i].size());
+  }
 }
 
 bool StartsSelector(std::string_view line) {
@@ -52,21 +65,23 @@ bool StartsSelector(std::string_view line) {
 
 }  // namespace
 
-std::vector<Silence> FindSilences(const EditorText& definitions, const std::string& file,
+std::vector<Silence> FindSilences(const LineMap& definitions, const std::string& file,
                                   std::vector<Diagnostic>& out) {
   std::vector<Silence> silences;
   std::vector<std::string> pending;  // kinds of a comment still to cover a line
-  std::size_t selector = 0;          // silences[selector - 1] runs to the next ':' line
-  const int count = static_cast<int>(definitions.Lines.size());
+  std::size_t selector = 0;          // silences[selector - 1] runs to the next command line
+  const int count = definitions.LineCount();
   for (int number = 1; number <= count; ++number) {
-    const std::string_view line = definitions.Lines[number - 1];
+    const std::string_view line = definitions.Line(number);
     std::vector<std::string> unknown;
-    if (ReadIgnoreComment(line, pending, unknown)) {
-      ReportUnknownKinds(unknown, line, number, file, out);
+    std::vector<std::size_t> unknownAt;
+    if (ReadIgnoreComment(line, pending, unknown, unknownAt)) {
+      ReportUnknownKinds(unknown, unknownAt, number, file, out);
       continue;
     }
-    if (line.empty() || line[0] == '#') continue;
-    if (selector > 0 && line[0] == ':') {
+    const obit::LineRole role = RoleOf(line);
+    if (role == obit::kCommentRole || role == obit::kEmptyRole) continue;
+    if (selector > 0 && (role == obit::kSelectorRole || role == obit::kCommandRole)) {
       silences[selector - 1].LastLine = number - 1;
       selector = 0;
     }
@@ -81,7 +96,7 @@ std::vector<Silence> FindSilences(const EditorText& definitions, const std::stri
 
 std::vector<Silence> FindSilences(std::string_view definitions, const std::string& file,
                                   std::vector<Diagnostic>& out) {
-  return FindSilences(EditorLines(definitions), file, out);
+  return FindSilences(LineMap(definitions), file, out);
 }
 
 void ApplySilences(const std::vector<Silence>& silences, const std::string& file,
@@ -110,9 +125,10 @@ void IgnoreKinds(const std::vector<std::string>& kinds, std::vector<Diagnostic>&
 }
 
 bool ReadKindList(std::string_view list, std::vector<std::string>& kinds,
-                  std::vector<std::string>& unknown) {
+                  std::vector<std::string>& unknown, std::vector<std::size_t>* unknownAt) {
   constexpr std::string_view kSeparators = ", \t";
   bool known = true;
+  const std::string_view whole = list;
   while (!list.empty()) {
     const std::size_t end = std::min(list.find_first_of(kSeparators), list.size());
     const std::string_view name = list.substr(0, end);
@@ -122,6 +138,7 @@ bool ReadKindList(std::string_view list, std::vector<std::string>& kinds,
     if (std::none_of(all.begin(), all.end(),
                      [name](const KindInfo& k) { return name == k.Name; })) {
       unknown.emplace_back(name);
+      if (unknownAt) unknownAt->push_back(static_cast<std::size_t>(name.data() - whole.data()));
       known = false;
       continue;
     }

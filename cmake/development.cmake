@@ -2,11 +2,15 @@
 # The development package: libraries, headers, the CMake package and grindle.pc.
 set(GRINDLE_CMAKE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/grindle)
 
-install(TARGETS ${GRINDLE_PUBLIC_LIBRARIES} EXPORT grindleTargets
-        ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT development
-        LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT development
-                NAMELINK_COMPONENT development
-        RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT development)
+# A shared library's versioned files are what programs load, a component of
+# their own (library_obit, ...); its unversioned name is what a host links.
+foreach(library IN LISTS GRINDLE_PUBLIC_LIBRARIES)
+  install(TARGETS ${library} EXPORT grindleTargets
+          ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT development
+          LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT library_${library}
+                  NAMELINK_COMPONENT development
+          RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT development)
+endforeach()
 
 # Only the headers a host includes, and those they include. The loader's,
 # the log's and the tests' headers stay behind.

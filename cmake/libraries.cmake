@@ -10,7 +10,7 @@
 set(GRINDLE_PUBLIC_LIBRARIES text obit gender obit_c)
 
 # Before 1.0 a minor version may change the interface, so it is part of the
-# shared library's version: libgrindle_obit.so.0.2.
+# shared library's version: libgrindle_obit.so.0.3.
 if(PROJECT_VERSION_MAJOR EQUAL 0)
   set(GRINDLE_SOVERSION ${PROJECT_VERSION_MAJOR}.${PROJECT_VERSION_MINOR})
 else()
@@ -28,9 +28,22 @@ endforeach()
 # obit/obit.h; everything that links obit (grindle-check, the hosts, any
 # later front end) includes it as "obit/version.h".
 set(GRINDLE_GENERATED_INCLUDEDIR ${PROJECT_BINARY_DIR}/include)
+math(EXPR GRINDLE_VERSION_NUMBER
+     "${PROJECT_VERSION_MAJOR} * 10000 + ${PROJECT_VERSION_MINOR} * 100 + ${PROJECT_VERSION_PATCH}")
 configure_file(${PROJECT_SOURCE_DIR}/cmake/version.h.in
                ${GRINDLE_GENERATED_INCLUDEDIR}/obit/version.h @ONLY)
 target_include_directories(obit PUBLIC $<BUILD_INTERFACE:${GRINDLE_GENERATED_INCLUDEDIR}>)
+
+# A sanitizer build's libraries call the sanitizers' runtime: whatever links
+# them links it too, through the CMake package's targets and grindle.pc.
+if(GRINDLE_SANITIZE)
+  foreach(library IN LISTS GRINDLE_PUBLIC_LIBRARIES)
+    target_link_options(${library} INTERFACE -fsanitize=address,undefined)
+  endforeach()
+  set(GRINDLE_PC_SANITIZE " -fsanitize=address,undefined")
+else()
+  set(GRINDLE_PC_SANITIZE "")
+endif()
 
 # The C interface wraps C++: a static libgrindle_obit_c.a needs the C++
 # runtime, which a program linked by a C compiler (a CMake project of

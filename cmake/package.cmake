@@ -1,40 +1,43 @@
 # SPDX-License-Identifier: MIT
-# `cpack` in a build folder: on Linux a .deb (programs, manual pages, docs and
-# the development files), from the Windows build a .zip (the two .exe files,
-# the licence and the guides). scripts/test-package.sh builds and tries both.
+# `cpack` in a build folder: on Linux the Debian packages, from the Windows
+# build a .zip (the .exe files, the licence and the guides), the programs
+# stripped in both. scripts/test-package.sh builds and tries them, and runs
+# lintian on the .debs where it is installed; docs/packaging.md says what
+# each package holds.
+#
+# The .debs, one per group of install components (cmake/install.cmake):
+#   grindle                  programs and docs
+#   libgrindle-dev           development
+#   libgrindle-obit0.3, ...  library_obit, ...: a shared build's libraries,
+#                            each named after its SONAME as Debian names it
 set(CPACK_PACKAGE_NAME grindle)
 set(CPACK_PACKAGE_VENDOR "The grindle authors")
-set(CPACK_PACKAGE_CONTACT "The grindle authors")
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY ${PROJECT_DESCRIPTION})
-set(CPACK_PACKAGE_DESCRIPTION
-    "grindle loads an obituary definition file (Obits.txt) and its settings\
- (Varnook.ini) as the game server does and writes a report with every problem\
- and sample messages for every death; grindle-check reports the problems at\
- the lines an editor shows. Also the engine's libraries, headers, CMake\
- package and pkg-config file for servers that embed it.")
+set(GRINDLE_PACKAGE_MAINTAINER "The grindle authors <grindle@example.org>" CACHE STRING
+    "Who the Debian packages name as their maintainer: \"Name <address>\"")
+set(CPACK_PACKAGE_CONTACT ${GRINDLE_PACKAGE_MAINTAINER})
 set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
 set(CPACK_RESOURCE_FILE_README ${PROJECT_SOURCE_DIR}/README.md)
-set(CPACK_STRIP_FILES OFF)
+# Programs and shared libraries lose their symbols and debug data; the
+# static libraries their debug data (below), as Debian strips them.
+set(CPACK_STRIP_FILES ON)
+
+# The files' times in a package: SOURCE_DATE_EPOCH where the builder sets
+# it, else the version's day, so that the same sources give the same
+# package whenever they are packed.
+grindle_days(${GRINDLE_RELEASE_DATE} release_days)
+math(EXPR GRINDLE_RELEASE_EPOCH "${release_days} * 86400")
+set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_BINARY_DIR}/CPackProjectConfig.cmake)
 
 if(WIN32)
   set(CPACK_GENERATOR ZIP)
   set(CPACK_PACKAGE_FILE_NAME grindle-${PROJECT_VERSION}-win64)
+  set(CPACK_PACKAGE_DESCRIPTION_SUMMARY ${PROJECT_DESCRIPTION})
+  file(WRITE ${CPACK_PROJECT_CONFIG_FILE}
+       "if(NOT DEFINED ENV{SOURCE_DATE_EPOCH})\n"
+       "  set(ENV{SOURCE_DATE_EPOCH} ${GRINDLE_RELEASE_EPOCH})\n"
+       "endif()\n")
 else()
-  set(CPACK_GENERATOR DEB)
-  # The manual pages name the docs folder under the configured prefix: the
-  # package installs there (configure with -DCMAKE_INSTALL_PREFIX=/usr).
-  set(CPACK_PACKAGING_INSTALL_PREFIX ${CMAKE_INSTALL_PREFIX})
-  set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
-  set(CPACK_DEBIAN_PACKAGE_SECTION devel)
-  find_program(GRINDLE_DPKG_SHLIBDEPS dpkg-shlibdeps)
-  if(GRINDLE_DPKG_SHLIBDEPS)
-    set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-  else()
-    set(CPACK_DEBIAN_PACKAGE_DEPENDS "libc6, libstdc++6")
-  endif()
-  if(BUILD_SHARED_LIBS)
-    set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS ON)
-  endif()
+  include(${CMAKE_CURRENT_LIST_DIR}/package-debian.cmake)
 endif()
 
 include(CPack)

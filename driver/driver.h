@@ -15,6 +15,8 @@ namespace grindle::driver {
 // The selection and the reader of one argument (args/), which grindle-check
 // reads --explain with too, as the driver's own.
 using args::kEveryWeapon;
+using args::RunsEveryWeapon;
+using args::RunsSection;
 using args::ReadSelectionArgument;
 using args::TestSelection;
 using args::ValueAfterEquals;

@@ -37,7 +37,7 @@ void ReportSamples(const char* header, const std::vector<std::string_view>& temp
 void RunDeathSection(const text::DeathSection& section) {
   const int weapon = Selection().weapon;
   Report("\n\n+++ %s +++\n\n", section.Header);
-  if (weapon == section.GroupWeapon || weapon == kEveryWeapon) {
+  if (RunsEveryWeapon(section, weapon)) {
     for (int w : section.Weapons) {
       Say("Doing %s\n", text::WeaponName(w));
       RunWeapon(w, section.KillerType);
@@ -104,7 +104,7 @@ void ReportLeaveMessages() {
 void RunDeathSections() {
   const int killerType = Selection().killerType;
   for (const text::DeathSection& section : text::DeathSections()) {
-    if (killerType == section.KillerType || killerType == text::killer::kAny)
+    if (RunsSection(section, killerType))
       RunDeathSection(section);
   }
 }

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 // Runs grindle-check's whole check on an arbitrary settings file and
 // definition file, writes the findings in all three formats, and checks
-// what every reader of them relies on: lines that exist in the file, one
+// what every reader of them relies on: lines that exist in the file, places
+// that lie on their line, one
 // answer per death of the default run, well-formed JSON and an ASCII page;
 // and that the checker's coverage agrees with a plain walk of every death
 // and selector through the engine's own choice.
@@ -19,6 +20,7 @@
 #include <string_view>
 #include <vector>
 
+#include "check/chars.h"
 #include "check/check.h"
 #include "check/engine_walk.h"
 #include "fuzz/fuzz_util.h"
@@ -45,10 +47,17 @@ void CheckDiagnostics(const check::Result& result, const check::Paths& paths,
                       std::string_view settings, std::string_view definitions) {
   const int settingsLines = EditorLines(settings);
   const int definitionLines = EditorLines(definitions);
+  const check::LineMap settingsMap(settings), definitionsMap(definitions);
   for (const check::Diagnostic& d : result.Diagnostics) {
     const bool inSettings = d.File == paths.Settings;
     FUZZ_CHECK(inSettings || d.File == paths.Definitions);
     FUZZ_CHECK(d.Line >= 0 && d.Line <= (inSettings ? settingsLines : definitionLines));
+    if (d.Offset >= 0) {
+      // The named text lies on its line, where the columns were counted.
+      const std::string_view line = (inSettings ? settingsMap : definitionsMap).Line(d.Line);
+      FUZZ_CHECK(d.Bytes >= 0 && static_cast<std::size_t>(d.Offset + d.Bytes) <= line.size());
+      FUZZ_CHECK(d.Column >= 1 && d.Length >= 0);
+    }
     const std::string_view level = d.Level;
     FUZZ_CHECK(level == "error" || level == "warning" || level == "note");
     FUZZ_CHECK(IsKind(d.Kind));

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cstdarg>
 #include <cstdio>
+#include <new>
 
 #include "text/codes.h"
 #include "text/lines.h"
@@ -93,13 +94,33 @@ int LoadModelTable(const char* path) {
   return 1;
 }
 
+int ReplaceModelTable(const char* path) {
+  if (path == nullptr) return 0;
+  try {
+    std::string contents;
+    if (!text::ReadWholeFile(path, contents)) {
+      Print("Drummel Error: Couldn't open file %s\n", path);
+      return 0;
+    }
+    ModelTable() = ReadModelEntries(path, contents);  // a move: nothing left to fail
+    return 1;
+  } catch (const std::bad_alloc&) {
+    Print("Drummel Error: Not enough memory to read %s; the model table is unchanged.\n", path);
+    return kModelsOutOfMemory;
+  }
+}
+
+void ParseModelTable(std::string_view path, std::string_view contents) {
+  ModelTable() = ReadModelEntries(path, contents);
+}
+
 // One pass over the contents instead of a counting pass and a storing pass.
 // The counting pass sized the table by the lines that begin with neither '#'
 // nor a terminator, and every line stored begins with neither, so over one
 // unchanging copy in memory the stored entries can never outnumber that
-// count: the capacity check has nothing left to refuse. The old table is
-// released by the assignment.
-void ParseModelTable(std::string_view path, std::string_view contents) {
+// count: the capacity check has nothing left to refuse. The caller's
+// assignment releases the old table.
+std::vector<ModelEntry> ReadModelEntries(std::string_view path, std::string_view contents) {
   std::vector<ModelEntry> table;
   text::LineReader reader(contents);
   std::string_view line;
@@ -112,7 +133,7 @@ void ParseModelTable(std::string_view path, std::string_view contents) {
     }
     table.push_back(NewModelEntry(line.substr(0, colon), line.substr(colon + 1)));
   }
-  ModelTable() = std::move(table);
+  return table;
 }
 
 ModelEntry NewModelEntry(std::string_view modelName, std::string_view afterColon) {

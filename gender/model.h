@@ -38,8 +38,9 @@ struct ModelEntry {
 };
 
 // The module-wide model table, in file order. An empty table is the absent
-// one: before the first load, after a load without a path or of a file that
-// could not be read, and after a load that found no model line.
+// one: before the first load, after a LoadModelTable without a path or of a
+// file that could not be read (ReplaceModelTable keeps the table then), and
+// after a load that found no model line.
 std::vector<ModelEntry>& ModelTable();
 
 // Start-up: prints the banner, loads kModelDataPath and prints
@@ -53,10 +54,27 @@ void StartPelmora();
 // message.
 int LoadModelTable(const char* path);
 
+// What ReplaceModelTable returns when memory ran out; the C interface's
+// OBIT_OUT_OF_MEMORY.
+inline constexpr int kModelsOutOfMemory = -3;
+
+// The host's load, staged as the engine's reload is: reads the data file at
+// path into a new table and makes it ModelTable() only when the whole file
+// was read. A file that cannot be opened or read (the couldn't-open message
+// is printed), or memory running out anywhere (a message too), leaves the
+// table that was there. 1 when the file was read, with or without entries;
+// 0 when it could not be opened or read, or path is null (nothing printed);
+// kModelsOutOfMemory. Never throws.
+int ReplaceModelTable(const char* path);
+
 // The parsing half of LoadModelTable, for contents already in memory: fills
 // ModelTable() from contents and reports each line without ':' under the
 // name path.
 void ParseModelTable(std::string_view path, std::string_view contents);
+
+// The entries of contents, in file order, as ParseModelTable reads them
+// (reporting each line without ':'), without touching ModelTable().
+std::vector<ModelEntry> ReadModelEntries(std::string_view path, std::string_view contents);
 
 // A model line's entry: modelName copied, the gender read from the first
 // character of afterColon, male when that is no gender letter.

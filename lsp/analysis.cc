@@ -7,9 +7,12 @@
 #include <array>
 #include <cstring>
 #include <map>
+#include <optional>
 #include <span>
 
+#include "check/chars.h"
 #include "check/check.h"
+#include "obit/definitions.h"
 #include "obit/obit.h"
 #include "obit/template.h"
 #include "text/codes.h"
@@ -123,34 +126,17 @@ std::string RenderProbe(std::string_view t, bool join, int p, int v) {
   return RenderOne(t, values[0], values[1], values[2], values[3]);
 }
 
-// Every rendering of t that the probes give, in probe order.
-std::vector<std::string> RenderAll(std::string_view t, bool join) {
-  std::vector<std::string> out;
-  const int probes = join ? 1 : 4;
-  for (int p = 0; p < probes; ++p)
-    for (int v = 0; v < (join ? kJoinProbes : kObitProbes)[p].Count; ++v)
-      out.push_back(RenderProbe(t, join, p, v));
-  return out;
+// The specifier at the start of rest as rendering reads it, by the
+// engine's one scanner; "" when rest begins none.
+std::string_view SpecifierAt(std::string_view rest, bool join) {
+  obit::TemplateScanner scan(rest, obit::kSpecifiersAsRendered,
+                             join ? obit::kJoinTemplate : obit::kObituaryTemplate);
+  obit::TemplatePiece piece;
+  if (!scan.Next(piece) || piece.Kind != obit::kSpecifierPiece) return {};
+  return piece.Text;
 }
 
-// The length the renderer takes at the start of rest: the shortest
-// beginning after which every further character is copied as written.
-int TakenLength(std::string_view rest, bool join) {
-  const int most = static_cast<int>(std::min<std::size_t>(rest.size(), 12));
-  std::vector<std::vector<std::string>> renders;
-  for (int n = 1; n <= most; ++n) renders.push_back(RenderAll(rest.substr(0, n), join));
-  for (int n = 1; n <= most; ++n) {
-    bool copiesTheRest = true;
-    for (int longer = n + 1; longer <= most && copiesTheRest; ++longer)
-      for (std::size_t r = 0; r < renders[n - 1].size(); ++r)
-        if (renders[longer - 1][r] != renders[n - 1][r] + std::string(rest.substr(n, longer - n)))
-          copiesTheRest = false;
-    if (copiesTheRest) return n;
-  }
-  return most;
-}
-
-std::string Quoted(const std::string& word) {
+std::string Spoken(const std::string& word) {
   if (word.empty()) return "nothing";
   if (word == "Victim") return "the victim's name";
   if (word == "Killer") return "the killer's name";
@@ -171,10 +157,10 @@ std::string DescribeRenderings(std::string_view token, bool join) {
     if (words.size() < 2) continue;
     std::string text;
     for (std::size_t i = 0; i < words.size(); ++i)
-      text += (i == 0 ? "" : i + 1 == words.size() ? " or " : ", ") + Quoted(words[i]);
+      text += (i == 0 ? "" : i + 1 == words.size() ? " or " : ", ") + Spoken(words[i]);
     return text + ", " + probe.Meaning;
   }
-  return Quoted(Readable(RenderProbe(token, join, 0, 0)));
+  return Spoken(Readable(RenderProbe(token, join, 0, 0)));
 }
 
 // A word of the selector field's reader for a weapon, made from its display
@@ -210,51 +196,33 @@ std::vector<Choice> LetterChoices(int (*parse)(std::string_view), const char* (*
   return out;
 }
 
-std::vector<Choice> WeaponChoices() {
+std::vector<Choice> WeaponChoices(const obit::SelectorField& field) {
   std::vector<Choice> out;
-  const std::string unknown = text::WeaponName(0);
+  const std::string unknown = field.Name(0);
   for (int code = 1; code < 100; ++code) {
-    if (unknown == text::WeaponName(code)) continue;
+    if (unknown == field.Name(code)) continue;
     const std::string word = WeaponWord(code);
-    if (!word.empty()) out.push_back({word, text::WeaponName(code)});
+    if (!word.empty()) out.push_back({word, field.Name(code)});
   }
-  if (text::ParseWeaponType("*") != 0) out.push_back({"*", "any weapon"});
+  if (field.Parse("*") != 0) out.push_back({"*", "any weapon"});
   return out;
 }
 
-// The engine classifies command words (obit::ClassifyCommand) but keeps no
-// list of them to offer, so the words to offer stand here; lsp_test.cc holds
-// every one to the engine's own reading, so no word it rejects is offered.
-constexpr const char* kCommandWords[] = {"End",        "Welcome",       "Connect",
-                                         "Disconnect", "Substitutions", "Include"};
-
-// Editor line n (from 1) of text, without its line end; "" past the end.
-std::string_view EditorLine(std::string_view text, int n) {
-  for (; n > 1; --n) {
-    const std::size_t end = text.find('\n');
-    if (end == std::string_view::npos) return {};
-    text.remove_prefix(end + 1);
-  }
-  std::string_view line = text.substr(0, text.find('\n'));
-  if (line.ends_with('\r')) line.remove_suffix(1);
-  return line;
-}
-
-// A finding of the definition file starts at grindle-check's column and
-// covers its text where the checker knows its length, else the rest of the
-// line; one at column 1 with no length covers the whole line. Varnook.ini's
-// keep whole lines, and their suggestions in the message only: a file that
-// is not open is published with whole-line ranges, and a quick fix would
-// replace the whole line.
-Finding ToFinding(const check::Diagnostic& d, bool inSettings, std::string_view fileText) {
-  Finding f{inSettings, d.Line, 0, 0, SeverityOf(d.Level), d.Kind, d.Message, ""};
-  if (inSettings || d.Line <= 0 || (d.Column <= 1 && d.Length <= 0)) return f;
-  const std::string_view line = EditorLine(fileText, d.Line);
-  const int length = d.Length > 0 ? d.Length : static_cast<int>(line.size());
-  const auto [offset, bytes] = check::ByteRange(line, d.Column, length);
-  f.Column = offset + 1;
-  f.Length = bytes;
-  if (!d.Suggestion.empty() && d.Length > 0) f.Suggestion = d.Suggestion;
+// A finding at the offending text where the checker knows its place, else
+// at its whole line, in UTF-16 units of lines (nullptr: a file that is not
+// open). Varnook.ini's keep whole lines, and their suggestions in the
+// message only: a file that is not open is published with whole-line
+// ranges, and a quick fix would replace the whole line.
+Finding ToFinding(const check::Diagnostic& d, bool inSettings, const check::LineMap* lines) {
+  Finding f{inSettings, d.Line, 0, -1, SeverityOf(d.Level), d.Kind, d.Message, ""};
+  const int line = std::max(d.Line, 1);
+  if (!lines || line > lines->LineCount()) return f;
+  f.End = lines->Utf16(line, std::string_view::npos);
+  if (inSettings || d.Line <= 0 || d.Offset < 0) return f;
+  const auto offset = static_cast<std::size_t>(d.Offset);
+  f.Start = lines->Utf16(line, offset);
+  f.End = lines->Utf16(line, offset + static_cast<std::size_t>(d.Bytes));
+  if (!d.Suggestion.empty() && d.Bytes > 0) f.Suggestion = d.Suggestion;
   return f;
 }
 
@@ -270,8 +238,18 @@ Analysis Analyze(const std::string& path, std::string_view text, const std::stri
   const check::Paths paths{path, SettingsPathFor(path)};
   const check::Result result = check::CheckText(paths, text, settings);
   Analysis analysis;
-  for (const check::Diagnostic& d : result.Diagnostics)
-    analysis.Findings.push_back(ToFinding(d, d.File != paths.Definitions, text));
+  // Each text's places are counted once.
+  const check::LineMap definitionLines(text);
+  const std::optional<check::LineMap> settingsLines =
+      settings ? std::optional<check::LineMap>(*settings) : std::nullopt;
+  for (const check::Diagnostic& d : result.Diagnostics) {
+    const bool inSettings = d.File != paths.Definitions;
+    // One of the file as a whole stands at the top of the definition file.
+    const check::LineMap* lines = !inSettings || d.Line <= 0 ? &definitionLines
+                                  : settingsLines ? &*settingsLines
+                                                  : nullptr;
+    analysis.Findings.push_back(ToFinding(d, inSettings, lines));
+  }
   analysis.SelectorLines = result.SelectorLines;
   analysis.Substitutions = Convert(result.SubstitutionLines);
   analysis.Copies = Convert(result.CopyLines);
@@ -294,6 +272,31 @@ std::vector<Reference> FindReferences(std::string_view line) {
     out.push_back({begin, begin + piece.Text.size(), std::string(piece.Name)});
   }
   return out;
+}
+
+std::vector<Utf16Range> ReferencesTo(std::string_view text, std::string_view name) {
+  std::vector<Utf16Range> out;
+  const check::LineMap lines(text);
+  for (int n = 1; n <= lines.LineCount(); ++n)
+    for (const Reference& r : FindReferences(lines.Line(n)))
+      if (SameName(r.Name, name))
+        out.push_back({n - 1, lines.Utf16(n, r.Begin), lines.Utf16(n, r.End)});
+  return out;
+}
+
+std::vector<Utf16Range> LineSpans(std::string_view text, const std::vector<int>& wanted) {
+  std::vector<Utf16Range> out;
+  const check::LineMap lines(text);
+  for (int n : wanted) out.push_back({n - 1, 0, lines.Utf16(n, std::string_view::npos)});
+  return out;
+}
+
+std::size_t LongestSpecifier() {
+  std::size_t longest = 0;
+  for (obit::TemplateKind kind : {obit::kObituaryTemplate, obit::kJoinTemplate})
+    for (const obit::Specifier& s : obit::Specifiers(kind))
+      longest = std::max(longest, s.Token.size());
+  return longest;
 }
 
 std::string DescribeSelector(const Analysis& analysis, int line) {
@@ -336,18 +339,9 @@ std::string DescribeSubstitution(const Analysis& analysis, std::string_view name
 }
 
 std::string DescribeSpecifier(std::string_view rest, bool join, int& length) {
-  length = 0;
-  if (rest.empty() || (rest[0] != '$' && rest[0] != '%')) return "";
-  // Nothing after a later '%' or '$' belongs to this specifier; a '%' would
-  // start a reference, drawn at random.
-  rest = rest.substr(0, rest.find_first_of("$%", 1));
-  const int n = TakenLength(rest, join);
-  const std::string_view token = rest.substr(0, n);
-  const std::vector<std::string> renders = RenderAll(token, join);
-  if (std::all_of(renders.begin(), renders.end(),
-                  [token](const std::string& r) { return r == token; }))
-    return "";
-  length = n;
+  const std::string_view token = SpecifierAt(rest, join);
+  length = static_cast<int>(token.size());
+  if (token.empty()) return "";
   return "`" + std::string(token) + "`: " + DescribeRenderings(token, join);
 }
 
@@ -382,31 +376,38 @@ int SelectorField(std::string_view before) {
   const auto separators = std::count_if(before.begin(), before.end(), [](char c) {
     return text::IsFieldSeparator(static_cast<unsigned char>(c)) != 0;
   });
-  return separators > 5 ? -1 : static_cast<int>(separators);
+  return separators >= obit::kSelectorFieldCount ? -1 : static_cast<int>(separators);
 }
 
 std::vector<Choice> FieldChoices(int field) {
-  switch (field) {
-    case 0:
-      return LetterChoices(text::ParseKillerType, text::KillerTypeName);
-    case 1:
-      return WeaponChoices();
-    case 2:
-      return LetterChoices(text::ParsePowerType, text::PowerName);
-    case 3:
-    case 4:
-      return LetterChoices(text::ParseGender, text::GenderName);
-    case 5:
-      return LetterChoices(text::ParseBodyState, text::BodyStateName);
-    default:
-      return {};
-  }
+  if (field < 0 || field >= obit::kSelectorFieldCount) return {};
+  const obit::SelectorField& f = obit::SelectorFields()[field];
+  // A weapon is a word; every other field's words are letters.
+  if (f.Member == &obit::Selector::WeaponType) return WeaponChoices(f);
+  return LetterChoices(f.Parse, f.Name);
 }
 
 std::vector<Choice> CommandChoices() {
   std::vector<Choice> out;
-  for (const char* word : kCommandWords) out.push_back({word, "command"});
+  for (const obit::CommandName& c : obit::CommandNames())
+    out.push_back({std::string(c.Word), "command"});
   return out;
+}
+
+bool InJoinSection(std::string_view text, int line) {
+  const check::LineMap lines(text);
+  obit::LoadMode mode = obit::kExpectCommand;
+  for (int n = 1; n < line && n <= lines.LineCount(); ++n)
+    mode = obit::ModeAfterLine(mode, lines.Line(n));
+  return mode == obit::kConnectLines || mode == obit::kDisconnectLines;
+}
+
+bool InOpenReference(std::string_view before) {
+  obit::TemplateScanner scanner(before, obit::kReferencesAsChecked);
+  obit::TemplatePiece piece;
+  bool open = false;
+  while (scanner.Next(piece)) open = piece.Kind == obit::kUnclosedReferencePiece;
+  return open;
 }
 
 std::vector<Choice> SpecifierChoices(bool join) {

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 // What the editor server asks of the checker and the engine, in the server's
 // own terms. analysis.cc is the one file that calls check/check.h,
-// obit/obit.h and text/*.h: when their interfaces change, it alone changes.
+// obit/obit.h and text/*.h: when their interfaces change, it alone changes,
+// with reading.cc, which reads a file as the loader does (reading.h).
 //
 // Every analysis keeps the engine that loaded its text, one per open
 // document; every function below that says "loaded" reads the engine of the
@@ -24,9 +25,13 @@ namespace grindle::lsp {
 struct Finding {
   bool InSettings = false;  // of Varnook.ini, not of the definition file
   int Line = 0;             // 1-based editor line; 0: the file as a whole
-  int Column = 0;           // 1-based byte column of the offending text; 0: the whole line
-  int Length = 0;           // its bytes, when Column is known
-  int Severity = 1;         // LSP's: 1 error, 2 warning, 3 information
+  // Its range on that line (line 1 for the file as a whole) in UTF-16 code
+  // units, as the protocol counts them: the offending text, or the whole
+  // line. End -1: to the start of the next line (a file that is not open,
+  // or a line beyond its text).
+  int Start = 0;
+  int End = -1;
+  int Severity = 1;  // LSP's: 1 error, 2 warning, 3 information
   std::string Kind;         // the checker's kind name
   std::string Message;
   std::string Suggestion;  // a replacement for the offending text ("did you mean"), or ""
@@ -73,6 +78,23 @@ struct Reference {
 };
 std::vector<Reference> FindReferences(std::string_view line);
 
+// A range of one line of a document's text as the protocol counts it: the
+// 0-based line, and UTF-16 code units.
+struct Utf16Range {
+  int Line = 0;
+  int Start = 0, End = 0;
+};
+
+// Every %name% reference to name (SameName) in text, line by line.
+std::vector<Utf16Range> ReferencesTo(std::string_view text, std::string_view name);
+
+// The whole of each of lines (1-based) of text; a line beyond the text is
+// empty.
+std::vector<Utf16Range> LineSpans(std::string_view text, const std::vector<int>& lines);
+
+// The most bytes a specifier of either kind takes ("$HERSELFK").
+std::size_t LongestSpecifier();
+
 // Hover on the selector at line (loaded): what it answers and what earlier
 // lines take from it. "" when line holds no selector.
 std::string DescribeSelector(const Analysis& analysis, int line);
@@ -82,7 +104,7 @@ std::string DescribeSubstitution(const Analysis& analysis, std::string_view name
 
 // Hover on the '$' or '%' at the start of rest (loaded): what the engine
 // renders it to, in an obituary or (join) a join or leave message. length
-// gets the characters it takes; "" when it is no specifier.
+// gets the bytes it takes; "" when it is no specifier.
 std::string DescribeSpecifier(std::string_view rest, bool join, int& length);
 
 // Sample renderings of the messages of the selector at line (loaded).
@@ -103,6 +125,15 @@ std::vector<Choice> FieldChoices(int field);
 std::vector<Choice> CommandChoices();
 // The specifiers after '$' of an obituary message, or of a join or leave one.
 std::vector<Choice> SpecifierChoices(bool join);
+
+// Whether the templates at line (1-based) of a definition file's text are
+// join or leave messages: the mode the loader reads the line in.
+bool InJoinSection(std::string_view text, int line);
+
+// Whether the text before the cursor in a template ends in a reference not
+// yet closed, with '%' signs paired as the engine's load-time check pairs
+// them.
+bool InOpenReference(std::string_view before);
 
 }  // namespace grindle::lsp
 

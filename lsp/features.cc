@@ -33,6 +33,11 @@ json PositionAt(std::string_view lineText, int line, std::size_t bytes) {
   return {{"line", line}, {"character", Utf16Length(lineText.substr(0, bytes))}};
 }
 
+json RangeOf(const Utf16Range& s) {
+  return {{"start", {{"line", s.Line}, {"character", s.Start}}},
+          {"end", {{"line", s.Line}, {"character", s.End}}}};
+}
+
 json SpanRange(const Place& p, std::size_t begin, std::size_t end) {
   return {{"start", PositionAt(p.Text, p.Line, begin)}, {"end", PositionAt(p.Text, p.Line, end)}};
 }
@@ -59,18 +64,6 @@ std::string NameAt(const Analysis& a, const Place& p, bool& found) {
   return "";
 }
 
-// Whether a line's templates are join or leave messages: the command above
-// it is neither a selector nor in a Substitutions section.
-bool InJoinSection(const Document& doc, int line) {
-  const std::vector<std::string_view> lines = SplitLines(doc.Text);
-  for (int l = std::min(line, static_cast<int>(lines.size()) - 1); l >= 0; --l) {
-    if (Contains(doc.Result.SelectorLines, l + 1) || NamedAt(doc.Result.Substitutions, l + 1))
-      return false;
-    if (lines[l].starts_with(':')) return true;
-  }
-  return false;
-}
-
 json Markdown(const std::string& text, json range) {
   return {{"contents", {{"kind", "markdown"}, {"value", text}}}, {"range", std::move(range)}};
 }
@@ -78,7 +71,8 @@ json Markdown(const std::string& text, json range) {
 // The specifier around the cursor: the nearest '$' or '%' before it whose
 // specifier reaches past it.
 json SpecifierHover(const Place& p, bool join) {
-  const std::size_t from = p.Column >= 12 ? p.Column - 12 : 0;
+  const std::size_t longest = LongestSpecifier();
+  const std::size_t from = p.Column >= longest ? p.Column - longest : 0;
   for (std::size_t at = std::min(p.Column, p.Text.size() - 1) + 1; at-- > from;) {
     if (p.Text[at] != '$' && p.Text[at] != '%') continue;
     int length = 0;
@@ -127,7 +121,7 @@ json Hover(Server& st, const json& params) {
     if (!text.empty()) return Markdown(text, LineRange(p.Doc->Text, p.Line));
   }
   if (p.Text.empty()) return nullptr;
-  return SpecifierHover(p, InJoinSection(*p.Doc, p.Line));
+  return SpecifierHover(p, InJoinSection(p.Doc->Text, p.Line + 1));
 }
 
 json Definition(Server& st, const json& params) {
@@ -153,16 +147,8 @@ json References(Server& st, const json& params) {
     if (declarations && SameName(n.Name, name)) out.push_back(LocationOf(*p.Doc, n.Line - 1));
   for (const NamedLine& n : a.Copies)
     if (SameName(n.Name, name)) out.push_back(LocationOf(*p.Doc, n.Line - 1));
-  const std::vector<std::string_view> lines = SplitLines(p.Doc->Text);
-  for (int line = 0; line < static_cast<int>(lines.size()); ++line) {
-    const std::string_view lineText = lines[line];
-    for (const Reference& r : FindReferences(lineText))
-      if (SameName(r.Name, name))
-        out.push_back({{"uri", p.Doc->Uri},
-                       {"range",
-                        {{"start", PositionAt(lineText, line, r.Begin)},
-                         {"end", PositionAt(lineText, line, r.End)}}}});
-  }
+  for (const Utf16Range& r : ReferencesTo(p.Doc->Text, name))
+    out.push_back({{"uri", p.Doc->Uri}, {"range", RangeOf(r)}});
   return out;
 }
 
@@ -181,9 +167,9 @@ json Completion(Server& st, const json& params) {
   if (mark == std::string_view::npos || before[mark] == ' ' || before[mark] == '\t')
     return json::array();
   if (before[mark] == '$')
-    return Items(SpecifierChoices(InJoinSection(*p.Doc, p.Line)), kVariable,
+    return Items(SpecifierChoices(InJoinSection(p.Doc->Text, p.Line + 1)), kVariable,
                  SpanRange(p, mark, p.Column));
-  if (std::count(before.begin(), before.end(), '%') % 2 == 0) return json::array();
+  if (!InOpenReference(before)) return json::array();
   std::vector<Choice> names;
   for (const NamedLine& n : p.Doc->Result.Substitutions)
     names.push_back({n.Name + "%", "Substitution"});
@@ -214,13 +200,8 @@ json CodeActions(Server& st, const json& params) {
 json CodeLenses(Server& st, const json& params) {
   Document& doc = DocumentOf(st, params);
   json lenses = json::array();
-  const std::vector<std::string_view> lines = SplitLines(doc.Text);
-  for (int line : doc.Result.SelectorLines) {
-    const int length = line <= static_cast<int>(lines.size()) ? Utf16Length(lines[line - 1]) : 0;
-    const json range = {{"start", {{"line", line - 1}, {"character", 0}}},
-                        {"end", {{"line", line - 1}, {"character", length}}}};
-    lenses.push_back({{"range", range}, {"command", ExplainCommand(doc, line - 1)}});
-  }
+  for (const Utf16Range& line : LineSpans(doc.Text, doc.Result.SelectorLines))
+    lenses.push_back({{"range", RangeOf(line)}, {"command", ExplainCommand(doc, line.Line)}});
   return lenses;
 }
 

@@ -35,6 +35,18 @@ int Coordinate(const json& v);
 // The open document that params.textDocument.uri names; RpcError when none.
 Document& DocumentOf(Server& st, const json& params);
 
+// The open Varnook.ini beside a definition file, or nullptr.
+const Document* SettingsDocument(const Server& st, const Document& doc);
+
+// A finding at its range, as JSON text: a file of thousands of findings is
+// published after every keystroke, and a tree of JSON values for them would
+// cost more than checking the file.
+std::string DiagnosticOf(const Finding& f);
+
+// The JSON texts of doc's findings, joined by ',': of its own lines, and of
+// the lines of its Varnook.ini.
+void SplitFindings(const Document& doc, std::string& own, std::string& settings);
+
 // Appends a notification or a request to the client to st.Outbox.
 void Notify(Server& st, const char* method, json params);
 
@@ -46,6 +58,24 @@ json Completion(Server& st, const json& params);
 json CodeActions(Server& st, const json& params);
 json CodeLenses(Server& st, const json& params);
 json ExecuteCommand(Server& st, const json& params);
+
+// diagnostics.cc: textDocument/diagnostic.
+json PullDiagnostics(Server& st, const json& params);
+
+// tokens.cc: semantic tokens, and their legend for the initialize reply.
+json SemanticTokensLegend();
+json SemanticTokensFull(Server& st, const json& params);
+json SemanticTokensRange(Server& st, const json& params);
+
+// symbols.cc: the outline, the symbols of the open files, the folds.
+json DocumentSymbols(Server& st, const json& params);
+json WorkspaceSymbols(Server& st, const json& params);
+json FoldingRanges(Server& st, const json& params);
+
+// rename.cc: a Substitution's uses, and its rename.
+json DocumentHighlights(Server& st, const json& params);
+json PrepareRename(Server& st, const json& params);
+json Rename(Server& st, const json& params);
 
 // An LSP range over a whole 0-based line of text.
 json LineRange(std::string_view text, int line);

@@ -229,6 +229,12 @@ TEST(ProtocolTest, UrisAndPositions) {
   EXPECT_EQ("/x", UriToPath("file://localhost/x"));
   EXPECT_EQ("", UriToPath("untitled:Obits.txt"));
   EXPECT_EQ("file:///a%20b/%C3%A9.txt", PathToUri("/a b/\xC3\xA9.txt"));
+  // Windows: the drive after a '/', its ':' written either way; '\\' as '/'.
+  EXPECT_EQ("C:/a b/Obits.txt", UriToPath("file:///C%3A/a%20b/Obits.txt", true));
+  EXPECT_EQ("c:/x", UriToPath("file:///c:/x", true));
+  EXPECT_EQ("/c:/x", UriToPath("file:///c:/x", false));
+  EXPECT_EQ("file:///C:/a%20b/Varnook.ini", PathToUri("C:\\a b\\Varnook.ini", true));
+  EXPECT_EQ("file:///a%5Cb", PathToUri("/a\\b", false));
   const std::string text = "ab\r\n\xC3\xA9\xF0\x9F\x98\x80x\nlast";
   EXPECT_EQ(2u, OffsetOf(text, 0, 9));   // the end of a line, before its "\r\n"
   EXPECT_EQ(6u, OffsetOf(text, 1, 1));   // after the two-byte letter
@@ -291,6 +297,23 @@ TEST_F(LspTest, DiagnosticsAreTheCheckersOnOpenAndOnEveryChange) {
   EXPECT_EQ(4, after[1]["range"]["start"]["character"]);
   EXPECT_EQ(11, after[1]["range"]["end"]["character"]);
   EXPECT_EQ("railgun", after[1]["data"]["suggestion"]);
+}
+
+// A finding's range is the text the engine names, in UTF-16 units: the
+// '$' of "$Z" after an emoji (two units, four bytes) and a blank.
+TEST_F(LspTest, RangesCountUtf16Units) {
+  Initialize();
+  const std::string uri = "untitled:utf16";
+  const std::vector<json> opened = Open(uri, ": * * * * * *\n$V \xf0\x9f\x98\x80 $Z\n");
+  bool seen = false;
+  for (const json& d : DiagnosticsFor(opened, uri)) {
+    if (d["code"] != "unknown-specifier") continue;
+    seen = true;
+    EXPECT_EQ(1, d["range"]["start"]["line"]);
+    EXPECT_EQ(6, d["range"]["start"]["character"]);
+    EXPECT_EQ(7, d["range"]["end"]["character"]);
+  }
+  EXPECT_TRUE(seen);
 }
 
 // Typing inside a line mostly leaves every finding as it was: nothing is

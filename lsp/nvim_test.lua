@@ -1,7 +1,8 @@
 -- SPDX-License-Identifier: MIT
 -- Opens testdata/Obits.txt in headless Neovim through its own LSP client,
 -- started on grindle-lsp, and checks what an author would see: the
--- diagnostics, a hover and a jump to a definition.
+-- diagnostics, a hover, a jump to a definition, the outline, the folds and
+-- a rename that Neovim applies to the buffer.
 -- Run by nvim_test.sh: nvim --headless --clean -u NONE -n -c "luafile nvim_test.lua",
 -- with GRINDLE_LSP naming the server and GRINDLE_FIXTURE the file.
 local server = os.getenv('GRINDLE_LSP')
@@ -65,6 +66,36 @@ local function main()
   check(definition and definition.range.start.line == 3 and
         definition.uri == vim.uri_from_bufnr(buffer),
         'definition is the [pal] line: ' .. vim.inspect(definition))
+
+  -- The outline: the Substitutions section with its two Substitutions.
+  local symbols = request('textDocument/documentSymbol', 0, 0)
+  check(symbols and symbols[1].name == ':Substitutions' and #symbols[1].children == 2 and
+        symbols[1].children[1].name == '[pal]',
+        'the outline begins with the Substitutions: ' .. vim.inspect(symbols and symbols[1]))
+
+  -- Folds: the Substitutions section, lines 2 to 7.
+  local folds = request('textDocument/foldingRange', 0, 0) or {}
+  local folded = false
+  for _, f in ipairs(folds) do folded = folded or (f.startLine == 2 and f.endLine == 7) end
+  check(folded, 'the Substitutions section folds: ' .. vim.inspect(folds))
+
+  -- Rename %pal% to mate: Neovim applies the edit to the buffer, and every
+  -- use changes, the [pal] copy under a selector and its definition too.
+  local params = {
+    textDocument = { uri = vim.uri_from_bufnr(buffer) },
+    position = { line = 9, character = 9 },
+    newName = 'mate',
+  }
+  local answers = vim.lsp.buf_request_sync(buffer, 'textDocument/rename', params, 5000)
+  local edit = answers and answers[client] and answers[client].result
+  check(edit ~= nil, 'rename is answered: ' .. vim.inspect(answers))
+  if edit then
+    vim.lsp.util.apply_workspace_edit(edit, 'utf-16')
+    local lines = vim.api.nvim_buf_get_lines(buffer, 0, -1, false)
+    check(lines[4] == '[mate]' and lines[14] == '[mate]' and
+          lines[10] == "$V met %mate%'s rocket, said $SHEK",
+          'the rename changed every use: ' .. vim.inspect(lines))
+  end
 
   vim.lsp.stop_client(client)
   vim.wait(2000, function() return vim.lsp.client_is_stopped(client) end, 20)

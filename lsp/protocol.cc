@@ -76,6 +76,12 @@ int CharBytes(unsigned char lead) {
   return 1;
 }
 
+// Whether path begins with a drive: a letter and ':'.
+bool StartsWithDrive(std::string_view path) {
+  return path.size() >= 2 && path[1] == ':' &&
+         ((path[0] >= 'a' && path[0] <= 'z') || (path[0] >= 'A' && path[0] <= 'Z'));
+}
+
 }  // namespace
 
 ReadStatus ReadMessage(std::FILE* in, std::string& body) {
@@ -106,7 +112,7 @@ std::string Frame(std::string_view body) {
   return out;
 }
 
-std::string UriToPath(std::string_view uri) {
+std::string UriToPath(std::string_view uri, bool windows) {
   constexpr std::string_view kScheme = "file://";
   if (!StartsWithFolded(uri, kScheme)) return "";
   uri.remove_prefix(kScheme.size());
@@ -123,16 +129,23 @@ std::string UriToPath(std::string_view uri) {
       path += uri[i];
     }
   }
+  // "/C:/a" names the drive C:.
+  if (windows && path.starts_with('/') && StartsWithDrive(std::string_view(path).substr(1)))
+    path.erase(0, 1);
   return path;
 }
 
-std::string PathToUri(std::string_view path) {
+std::string PathToUri(std::string_view path, bool windows) {
   static const char kHex[] = "0123456789ABCDEF";
   std::string uri = "file://";
-  for (char ch : path) {
+  const bool drive = windows && StartsWithDrive(path);
+  if (drive) uri += '/';
+  for (std::size_t i = 0; i < path.size(); ++i) {
+    const char ch = windows && path[i] == '\\' ? '/' : path[i];
     const unsigned char c = static_cast<unsigned char>(ch);
     const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-                       std::string_view("-._~/").find(ch) != std::string_view::npos;
+                       std::string_view("-._~/").find(ch) != std::string_view::npos ||
+                       (drive && i == 1);
     if (plain) {
       uri += ch;
     } else {
@@ -173,19 +186,6 @@ std::size_t OffsetOf(std::string_view text, long long line, long long character)
     units += bytes == 4 ? 2 : 1;
   }
   return start + std::min(at, rest.size());
-}
-
-std::vector<std::string_view> SplitLines(std::string_view text) {
-  std::vector<std::string_view> lines;
-  std::size_t start = 0;
-  while (start <= text.size()) {
-    const std::size_t end = std::min(text.find('\n', start), text.size());
-    std::string_view line = text.substr(start, end - start);
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    lines.push_back(line);
-    start = end + 1;
-  }
-  return lines;
 }
 
 int Utf16Length(std::string_view bytes) {

@@ -28,10 +28,19 @@ ReadStatus ReadMessage(std::FILE* in, std::string& body);
 // The frame of one message body: its header and the body.
 std::string Frame(std::string_view body);
 
-// The path of a file: URI ("file:///a%20b" -> "/a b"), or "" for any other.
-std::string UriToPath(std::string_view uri);
-// The file: URI of an absolute path.
-std::string PathToUri(std::string_view path);
+// Whether paths are Windows paths here: "C:" starts a drive, and '\\' and
+// '/' both separate folders.
+#ifdef _WIN32
+inline constexpr bool kWindowsPaths = true;
+#else
+inline constexpr bool kWindowsPaths = false;
+#endif
+
+// The path of a file: URI ("file:///a%20b" -> "/a b"; on Windows
+// "file:///C%3A/a" -> "C:/a"), or "" for any other.
+std::string UriToPath(std::string_view uri, bool windows = kWindowsPaths);
+// The file: URI of an absolute path ("C:\\a" on Windows: "file:///C:/a").
+std::string PathToUri(std::string_view path, bool windows = kWindowsPaths);
 
 // The byte offset in text of a (line, character) position, characters in
 // UTF-16 code units; a position beyond a line's end is its end, beyond the
@@ -40,10 +49,6 @@ std::size_t OffsetOf(std::string_view text, long long line, long long character)
 
 // The text of line (0-based), without its line end; "" beyond the text.
 std::string_view LineOf(std::string_view text, long long line);
-
-// Every line of text (0-based), without its line end: one pass, for work
-// over all lines.
-std::vector<std::string_view> SplitLines(std::string_view text);
 
 // The UTF-16 length of the first bytes of a line.
 int Utf16Length(std::string_view bytes);

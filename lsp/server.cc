@@ -36,10 +36,8 @@ bool IsSettingsPath(std::string_view path) {
 // The text of the open Varnook.ini for a definition file, or nullptr: the
 // engine then reads the file on disk.
 const std::string* OpenSettings(const Server& st, const Document& doc) {
-  const std::string settingsPath = SettingsPathFor(doc.Path);
-  for (const auto& [uri, other] : st.Documents)
-    if (other.IsSettings && other.Path == settingsPath) return &other.Text;
-  return nullptr;
+  const Document* settings = SettingsDocument(st, doc);
+  return settings ? &settings->Text : nullptr;
 }
 
 // A text as a JSON string, quotes included.
@@ -52,22 +50,19 @@ std::string PositionText(int line, int character) {
          "}";
 }
 
-// A finding at its line, as JSON text: a file of thousands of findings is
-// published after every keystroke, and a tree of JSON values for them would
-// cost more than checking the file. lines holds the text's lines (none: the
-// file is not open, and the range ends at the start of the next line).
-std::string DiagnosticOf(const Finding& f, const std::vector<std::string_view>& lines) {
+}  // namespace
+
+const Document* SettingsDocument(const Server& st, const Document& doc) {
+  const std::string settingsPath = SettingsPathFor(doc.Path);
+  for (const auto& [uri, other] : st.Documents)
+    if (other.IsSettings && other.Path == settingsPath) return &other;
+  return nullptr;
+}
+
+std::string DiagnosticOf(const Finding& f) {
   const int line = std::max(f.Line - 1, 0);
-  const bool known = line < static_cast<int>(lines.size());
-  const std::string_view lineText = known ? lines[line] : std::string_view();
-  std::string start = PositionText(line, 0);
-  std::string end = PositionText(known ? line : line + 1, Utf16Length(lineText));
-  if (f.Column > 0) {
-    const std::size_t at = std::min<std::size_t>(f.Column - 1, lineText.size());
-    const int first = Utf16Length(lineText.substr(0, at));
-    start = PositionText(line, first);
-    end = PositionText(line, first + Utf16Length(lineText.substr(at, f.Length)));
-  }
+  const std::string start = PositionText(line, f.Start);
+  const std::string end = f.End < 0 ? PositionText(line + 1, 0) : PositionText(line, f.End);
   std::string d = R"({"range":{"start":)" + start + R"(,"end":)" + end + R"(},"severity":)" +
                   std::to_string(f.Severity) + R"(,"code":)" + Quote(f.Kind) +
                   R"(,"source":"grindle-check","message":)" + Quote(f.Message);
@@ -75,50 +70,50 @@ std::string DiagnosticOf(const Finding& f, const std::vector<std::string_view>& 
   return d + "}";
 }
 
-// Publishes diagnostics, the JSON texts of an array's items joined by ','.
-void Publish(Server& st, const std::string& uri, std::string_view diagnostics) {
-  const std::string body =
-      R"({"jsonrpc":"2.0","method":"textDocument/publishDiagnostics","params":{"uri":)" +
-      Quote(uri) + R"(,"diagnostics":[)" + std::string(diagnostics) + "]}}";
-  st.Outbox += Frame(body);
+void SplitFindings(const Document& doc, std::string& own, std::string& settings) {
+  const auto append = [](std::string& list, const std::string& item) {
+    if (!list.empty()) list += ',';
+    list += item;
+  };
+  for (const Finding& f : doc.Result.Findings) {
+    if (f.InSettings && f.Line > 0)
+      append(settings, DiagnosticOf(f));
+    else
+      append(own, DiagnosticOf(f));
+  }
 }
 
-void Append(std::string& list, const std::string& item) {
-  if (!list.empty()) list += ',';
-  list += item;
+namespace {
+
+// Publishes diagnostics, the JSON texts of an array's items joined by ','.
+// version is that of the open document they belong to, or -1 for none.
+void Publish(Server& st, const std::string& uri, std::string_view diagnostics, long long version) {
+  const std::string versionText = version >= 0 ? R"(,"version":)" + std::to_string(version) : "";
+  const std::string body =
+      R"({"jsonrpc":"2.0","method":"textDocument/publishDiagnostics","params":{"uri":)" +
+      Quote(uri) + versionText + R"(,"diagnostics":[)" + std::string(diagnostics) + "]}}";
+  st.Outbox += Frame(body);
 }
 
 // The findings of Varnook.ini at its lines go to its own URI; one of the
 // file as a whole (it is missing) stands at the top of the definition file.
 //
-// A change within a line mostly leaves every finding as it was: then the
-// editor already shows them, and nothing is sent.
+// A change within a line mostly leaves every finding as it was (a range
+// holds the length of a whole line it covers): then the editor already
+// shows them, and nothing is sent. A client that pulls diagnostics asks for
+// them after each change it sends.
 void PublishFindings(Server& st, Document& doc) {
-  const std::vector<std::string_view> lines = SplitLines(doc.Text);
-  std::vector<int> lengths;
-  for (const Finding& f : doc.Result.Findings) {
-    const std::size_t line = static_cast<std::size_t>(std::max(f.Line - 1, 0));
-    lengths.push_back(f.InSettings || line >= lines.size() ? -1 : Utf16Length(lines[line]));
-  }
-  if (doc.Published && doc.Result.Findings == doc.PublishedFindings &&
-      lengths == doc.PublishedLengths)
-    return;
+  if (st.PullDiagnostics) return;
+  if (doc.Published && doc.Result.Findings == doc.PublishedFindings) return;
   doc.Published = true;
   doc.PublishedFindings = doc.Result.Findings;
-  doc.PublishedLengths = std::move(lengths);
   std::string own, settings;
-  const std::string settingsPath = SettingsPathFor(doc.Path);
-  const std::string* settingsText = OpenSettings(st, doc);
-  const std::vector<std::string_view> settingsLines =
-      settingsText ? SplitLines(*settingsText) : std::vector<std::string_view>();
-  for (const Finding& f : doc.Result.Findings) {
-    if (f.InSettings && f.Line > 0)
-      Append(settings, DiagnosticOf(f, settingsLines));
-    else
-      Append(own, DiagnosticOf(f, lines));
-  }
-  Publish(st, doc.Uri, own);
-  if (!doc.Path.empty()) Publish(st, PathToUri(settingsPath), settings);
+  SplitFindings(doc, own, settings);
+  Publish(st, doc.Uri, own, doc.Version);
+  const Document* settingsDoc = SettingsDocument(st, doc);
+  if (!doc.Path.empty())
+    Publish(st, PathToUri(SettingsPathFor(doc.Path)), settings,
+            settingsDoc ? settingsDoc->Version : -1);
 }
 
 void Recheck(Server& st, Document& doc) {
@@ -126,9 +121,13 @@ void Recheck(Server& st, Document& doc) {
   PublishFindings(st, doc);
 }
 
+// After a change of Varnook.ini: a client that pulls diagnostics is asked
+// to pull those of the definition files again.
 void RecheckDefinitions(Server& st) {
   for (auto& [uri, doc] : st.Documents)
     if (!doc.IsSettings) Recheck(st, doc);
+  if (st.PullDiagnostics && st.RefreshDiagnostics)
+    Notify(st, "workspace/diagnostic/refresh", nullptr);
 }
 
 void Recheck(Server& st, const std::string& uri) {
@@ -150,6 +149,13 @@ json Initialize(Server& st, const json& params) {
   }
   // Varnook.ini changes on disk come as file events where the client can be
   // asked to watch for them.
+  // A client that pulls diagnostics gets them only so: it would show
+  // published ones beside them twice.
+  const json::json_pointer pull("/capabilities/textDocument/diagnostic");
+  const json::json_pointer refresh("/capabilities/workspace/diagnostics/refreshSupport");
+  st.PullDiagnostics = params.is_object() && params.contains(pull);
+  st.RefreshDiagnostics = st.PullDiagnostics && params.contains(refresh) &&
+                          params.at(refresh).is_boolean() && params.at(refresh).get<bool>();
   if (registration && registration->value("dynamicRegistration", false)) {
     json watcher = {{"globPattern", std::string("**/") + kSettingsName}};
     Notify(st, "client/registerCapability",
@@ -167,7 +173,18 @@ json Initialize(Server& st, const json& params) {
             {"completionProvider", {{"triggerCharacters", {":", "$", "%", " "}}}},
             {"codeActionProvider", {{"codeActionKinds", {"quickfix"}}}},
             {"codeLensProvider", {{"resolveProvider", false}}},
-            {"executeCommandProvider", {{"commands", {kExplainCommand}}}}}},
+            {"executeCommandProvider", {{"commands", {kExplainCommand}}}},
+            {"semanticTokensProvider",
+             {{"legend", SemanticTokensLegend()}, {"full", true}, {"range", true}}},
+            {"documentSymbolProvider", true},
+            {"workspaceSymbolProvider", true},
+            {"foldingRangeProvider", true},
+            {"documentHighlightProvider", true},
+            {"renameProvider", {{"prepareProvider", true}}},
+            {"diagnosticProvider",
+             {{"identifier", "grindle-check"},
+              {"interFileDependencies", true},
+              {"workspaceDiagnostics", false}}}}},
           {"serverInfo", {{"name", "grindle-lsp"}, {"version", Version()}}}};
 }
 
@@ -226,7 +243,7 @@ void DidClose(Server& st, const json& params) {
   if (settings) {
     RecheckDefinitions(st);  // back to the file on disk
   } else {
-    Publish(st, uri, "");
+    if (!st.PullDiagnostics) Publish(st, uri, "", -1);
   }
 }
 
@@ -255,6 +272,15 @@ constexpr Request kRequests[] = {
     {"textDocument/codeAction", CodeActions},
     {"textDocument/codeLens", CodeLenses},
     {"workspace/executeCommand", ExecuteCommand},
+    {"textDocument/diagnostic", PullDiagnostics},
+    {"textDocument/semanticTokens/full", SemanticTokensFull},
+    {"textDocument/semanticTokens/range", SemanticTokensRange},
+    {"textDocument/documentSymbol", DocumentSymbols},
+    {"workspace/symbol", WorkspaceSymbols},
+    {"textDocument/foldingRange", FoldingRanges},
+    {"textDocument/documentHighlight", DocumentHighlights},
+    {"textDocument/prepareRename", PrepareRename},
+    {"textDocument/rename", Rename},
 };
 
 using NotificationHandler = void (*)(Server&, const json&);
@@ -327,7 +353,9 @@ Document& DocumentOf(Server& st, const json& params) {
 
 void Notify(Server& st, const char* method, json params) {
   json message = {{"jsonrpc", "2.0"}, {"method", method}, {"params", std::move(params)}};
-  if (std::string_view(method) == "client/registerCapability") message["id"] = st.NextRequestId++;
+  const std::string_view name = method;
+  if (name == "client/registerCapability" || name == "workspace/diagnostic/refresh")
+    message["id"] = st.NextRequestId++;
   Send(st, message);
 }
 

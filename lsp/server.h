@@ -25,11 +25,9 @@ struct Document {
   long long Version = 0;
   bool IsSettings = false;  // a Varnook.ini, not a definition file
   Analysis Result;          // of Text, for a definition file, with its own engine
-  // What was published last: the findings, and the UTF-16 length of each
-  // one's line, on which its range depends.
+  // What was published last: the findings, with their ranges.
   bool Published = false;
   std::vector<Finding> PublishedFindings;
-  std::vector<int> PublishedLengths;
 };
 
 // The server's one state record.
@@ -40,6 +38,10 @@ struct Server {
   bool ShutdownRequested = false;
   bool Exited = false;
   long long NextRequestId = 1;  // of requests to the client
+  // The client pulls diagnostics (textDocument/diagnostic) and, where
+  // RefreshDiagnostics, is asked to pull again when Varnook.ini changes.
+  bool PullDiagnostics = false;
+  bool RefreshDiagnostics = false;
 };
 
 // Handles one message body: a request gets exactly one response (a result

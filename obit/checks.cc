@@ -10,55 +10,83 @@
 namespace grindle::obit {
 namespace {
 
+// Where a checked template's problems stand on their line: at their own
+// text when the template is the line, or, for a Substitution's entry that a
+// [name] line copied, at that name (copyAt, copyLength).
+struct CheckedAt {
+  int Line;
+  TemplateKind Kind;
+  bool Copied = false;
+  std::size_t CopyAt = 0, CopyLength = 0;
+
+  // The problem named at piece, a part of text.
+  Problem At(ProblemCode code, std::string_view text, std::string_view piece,
+             ProblemSubject subject) const {
+    subject.Template = Kind;
+    subject.Copied = Copied;
+    if (Copied) return Found(code, Line, text, CopyAt, CopyLength, subject);
+    return Found(code, Line, text, static_cast<std::size_t>(piece.data() - text.data()),
+                 piece.size(), subject);
+  }
+};
+
 // Every '$' must begin a specifier of the template's kind.
-void ScanSpecifiers(ObitState& st, TemplateKind kind, std::string_view text, int line) {
-  TemplateScanner scan(text, kSpecifiersAsChecked, kind);
+void ScanSpecifiers(ObitState& st, const CheckedAt& at, std::string_view text) {
+  TemplateScanner scan(text, kSpecifiersAsChecked, at.Kind);
   TemplatePiece piece;
   while (scan.NextSignPiece(piece)) {
     if (piece.Kind != kUnknownSpecifierPiece) continue;
-    ReportProblem(st, kUnknownSpecifier, line,
-                  Format("Can't understand $ specifier starting with '%.*s'", Width(piece.Rest),
-                         piece.Rest.data()),
-                  text);
+    ReportProblem(st, at.At(kUnknownSpecifier, text, piece.Text, {.Specifier = piece.Rest}));
+  }
+}
+
+// Every %name% must name a Substitution defined so far and be closed.
+void ScanReferences(ObitState& st, const CheckedAt& at, std::string_view text) {
+  TemplateScanner scan(text, kReferencesAsChecked);
+  TemplatePiece piece;
+  while (scan.NextSignPiece(piece)) {
+    if (piece.Kind == kUnclosedReferencePiece) {
+      // Named from its '%' to the end of the template.
+      ReportProblem(st, at.At(kUnclosedSubstitution, text, piece.Text,
+                              {.Name = piece.Text.substr(1)}));
+    } else if (piece.Kind == kReferencePiece && !FindSubstitution(st, piece.Name)) {
+      // Named with both of its '%' signs.
+      ReportProblem(st, at.At(kUndefinedSubstitution, text, piece.Text, {.Name = piece.Name}));
+    }
   }
 }
 
 }  // namespace
 
 void CheckJoinMessage(ObitState& st, std::string_view text, int line) {
-  CheckSubstitutionRefs(st, text, line);
-  CheckJoinSpecifiers(st, text, line);
+  const CheckedAt at{line, kJoinTemplate};
+  ScanReferences(st, at, text);
+  ScanSpecifiers(st, at, text);
 }
 
 void CheckObitMessage(ObitState& st, std::string_view text, int line) {
-  CheckSubstitutionRefs(st, text, line);
-  CheckObitSpecifiers(st, text, line);
+  const CheckedAt at{line, kObituaryTemplate};
+  ScanReferences(st, at, text);
+  ScanSpecifiers(st, at, text);
+}
+
+void CheckCopiedMessage(ObitState& st, std::string_view text, int line, std::size_t nameAt,
+                        std::size_t nameLength) {
+  const CheckedAt at{line, kObituaryTemplate, true, nameAt, nameLength};
+  ScanReferences(st, at, text);
+  ScanSpecifiers(st, at, text);
 }
 
 void CheckSubstitutionRefs(ObitState& st, std::string_view text, int line) {
-  TemplateScanner scan(text, kReferencesAsChecked);
-  TemplatePiece piece;
-  while (scan.NextSignPiece(piece)) {
-    if (piece.Kind == kUnclosedReferencePiece) {
-      ReportProblem(st, kUnclosedSubstitution, line,
-                    Format("Started substitution '%.*s' with no closing %%", Width(piece.Text),
-                           piece.Text.data()),
-                    text);
-    } else if (piece.Kind == kReferencePiece && !FindSubstitution(st, piece.Name)) {
-      ReportProblem(st, kUndefinedSubstitution, line,
-                    Format("Substitution '%.*s' not defined!", Width(piece.Name),
-                           piece.Name.data()),
-                    text);
-    }
-  }
+  ScanReferences(st, {line, kObituaryTemplate}, text);
 }
 
 void CheckJoinSpecifiers(ObitState& st, std::string_view text, int line) {
-  ScanSpecifiers(st, kJoinTemplate, text, line);
+  ScanSpecifiers(st, {line, kJoinTemplate}, text);
 }
 
 void CheckObitSpecifiers(ObitState& st, std::string_view text, int line) {
-  ScanSpecifiers(st, kObituaryTemplate, text, line);
+  ScanSpecifiers(st, {line, kObituaryTemplate}, text);
 }
 
 }  // namespace grindle::obit

@@ -9,10 +9,31 @@
 namespace grindle::obit {
 namespace {
 
+// In the order of the selector line. The groups "Any Enemy Weapon" (20)
+// and "Any Environment" (59) are ordinary codes here: they fit only deaths
+// that carry that very code.
+constexpr SelectorField kSelectorFields[] = {
+    {"KillerType", text::ParseKillerType, text::KillerTypeName, text::killer::kAny,
+     &Selector::KillerType, false},
+    {"WeaponType", text::ParseWeaponType, text::WeaponName, text::weapon::kAny,
+     &Selector::WeaponType, false},
+    {"PowerType", text::ParsePowerType, text::PowerName, text::power::kAny,
+     &Selector::PowerType, false},
+    {"KillerGender", text::ParseGender, text::GenderName, text::gender::kAny,
+     &Selector::KillerGender, false},
+    {"VictimGender", text::ParseGender, text::GenderName, text::gender::kAny,
+     &Selector::VictimGender, false},
+    {"BodyState", text::ParseBodyState, text::BodyStateName, text::body::kAny,
+     &Selector::BodyState, true},
+};
+static_assert(std::size(kSelectorFields) == kSelectorFieldCount);
+
 // Code 0 is a field the loader could not read; it fits every death, as does
 // the field's own '*' code.
-bool FieldFits(int selectorCode, int anyCode, int deathCode) {
-  return selectorCode == 0 || selectorCode == anyCode || selectorCode == deathCode;
+bool FieldFits(const SelectorField& field, int selectorCode, int deathCode) {
+  if (selectorCode == 0) return true;
+  if (field.AtLeast) return text::BodyStateAtLeast(deathCode, selectorCode) != 0;
+  return selectorCode == field.AnyCode || selectorCode == deathCode;
 }
 
 // The first selector, in file order, that fits the death and has messages.
@@ -59,16 +80,17 @@ const char* RenderWinner(ObitState& st, const Selector& s, std::string_view vict
 
 }  // namespace
 
+std::span<const SelectorField> SelectorFields() { return kSelectorFields; }
+
 int SelectorMatches(const Selector& s, int killerType, int killerGender, int victimGender,
                     int weapon, int power, int bodyState) {
-  // The groups "Any Enemy Weapon" (20) and "Any Environment" (59) are
-  // ordinary codes here: they fit only deaths that carry that very code.
-  return FieldFits(s.KillerType, text::killer::kAny, killerType) &&
-         FieldFits(s.WeaponType, text::weapon::kAny, weapon) &&
-         FieldFits(s.PowerType, text::power::kAny, power) &&
-         FieldFits(s.KillerGender, text::gender::kAny, killerGender) &&
-         FieldFits(s.VictimGender, text::gender::kAny, victimGender) &&
-         (s.BodyState == 0 || text::BodyStateAtLeast(bodyState, s.BodyState));
+  // The death's codes in the order of the fields.
+  const int death[] = {killerType, weapon, power, killerGender, victimGender, bodyState};
+  for (int i = 0; i < kSelectorFieldCount; ++i) {
+    const SelectorField& field = kSelectorFields[i];
+    if (!FieldFits(field, s.*field.Member, death[i])) return 0;
+  }
+  return 1;
 }
 
 const char* ChooseObituary(ObitState& st, std::string_view victim, std::string_view killer,

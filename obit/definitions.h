@@ -7,6 +7,7 @@
 #ifndef GRINDLE_OBIT_DEFINITIONS_H_
 #define GRINDLE_OBIT_DEFINITIONS_H_
 
+#include <span>
 #include <string_view>
 
 #include "obit/obit.h"
@@ -20,6 +21,8 @@ namespace grindle::obit {
 // counts and the welcome text, and prints the summary. It starts from no
 // selector and no Substitution; problems name the file last opened for st.
 void LoadObitText(ObitState& st, std::string_view contents);
+// The same, with file named as the file of its problems.
+void LoadObitText(ObitState& st, std::string_view contents, std::string_view file);
 
 // What the text after a line's ':' asks for.
 enum Command : int {
@@ -59,6 +62,18 @@ enum LineRole : int {
   kSubstitutionEntryRole,  // under Substitutions: an entry of the current one
   kStrayRole,              // a content line where a command was expected
 };
+
+// A command's word, as the loader reads it after the ':'.
+struct CommandName {
+  std::string_view Word;  // "Welcome"
+  Command Means;
+};
+
+// Every command word, in the order ClassifyCommand tries them.
+std::span<const CommandName> CommandNames();
+
+// The word of a command; "" for kSelectorCommand and kUnknownCommand.
+std::string_view CommandWord(Command command);
 
 // Classifies the text after a command line's ':'. The words are prefixes
 // (":ENDING" is End), tested in a fixed order; a tab or nothing after the

@@ -96,12 +96,17 @@ void RenderRandomJoin(const ObitState& st, std::span<const std::string_view> tem
   out.back() = '\0';  // the renderer terminates it; never read past the end
 }
 
-void RenderJoinMessage(const ObitState& st, JoinBuffer& templateBuffer, JoinBuffer& output,
-                       std::string_view name, int gender) {
+void RenderJoinMarkup(const ObitState& st, JoinBuffer& templateBuffer, JoinBuffer& output,
+                      std::string_view name, int gender) {
   templateBuffer.back() = '\0';  // a template of 1023 characters at most
   ExpandSubstitutions(st, templateBuffer);
   if (!RenderInOnePass(BufferText(templateBuffer), output, name, gender))
     RenderPassByPass(templateBuffer, output, name, gender);
+}
+
+void RenderJoinMessage(const ObitState& st, JoinBuffer& templateBuffer, JoinBuffer& output,
+                       std::string_view name, int gender) {
+  RenderJoinMarkup(st, templateBuffer, output, name, gender);
   text::ApplyHighlight(output.data());
 
   // Every line ends in a newline at the latest after 1022 characters; a

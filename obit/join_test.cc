@@ -9,6 +9,7 @@
 
 #include "obit/obit.h"
 #include "obit/test_util.h"
+#include "text/match.h"
 #include "text/random.h"
 
 namespace grindle::obit {
@@ -83,6 +84,24 @@ TEST_F(JoinTest, SubstitutionsExpandFirstWithOneDrawEach) {
       std::string(greetings[d[0] % 3]) + (d[1] % 2 ? "." : "!") + " %none%";
   EXPECT_EQ(expected, Render("%greet%%end% %none%", "Ann", 2));
   EXPECT_EQ(d[2], text::NextRandom());
+}
+
+// The markup rendering is the line before its highlighting and its cut.
+TEST_F(JoinTest, MarkupIsTheLineBeforeItsHighlighting) {
+  AddSubstitution("how", {"<b>stormed</b> in", "walked in"});
+  for (std::uint32_t seed = 1; seed < 6; ++seed) {
+    JoinBuffer work{}, markup{}, line{};
+    constexpr std::string_view kTemplate = "<b>$N</b> %how%, $HIS <B>sword</b> drawn";
+    std::memcpy(work.data(), kTemplate.data(), kTemplate.size());
+    JoinBuffer again = work;
+    text::SeedRandom(seed);
+    RenderJoinMarkup(State(), work, markup, "Ann", 2);
+    text::SeedRandom(seed);
+    RenderJoinMessage(again, line, "Ann", 2);
+    EXPECT_EQ(0, std::strncmp(markup.data(), "<b>Ann</b> ", 11));
+    text::ApplyHighlight(markup.data());
+    EXPECT_STREQ(line.data(), markup.data()) << "seed " << seed;
+  }
 }
 
 // A pass searches what the passes before it left: text that a name or a

@@ -21,6 +21,10 @@ namespace {
 // The collected welcome text stays below this many characters.
 constexpr std::size_t kWelcomeLimit = 1024;
 
+// A selector line's fields start after its ':' and the blank that makes it
+// a selector line (ClassifyCommand).
+constexpr std::size_t kSelectorLead = 2;
+
 // Capacities come from the settings; compared in a wider type so that no
 // setting, however odd, can overflow the test.
 bool IsFull(std::size_t stored, long long capacity) {
@@ -76,21 +80,23 @@ void ReserveMessages(const ObitState& st, Selector& selector, std::string_view a
 // selector less than MaxSelectors. A full table ends the reading.
 void HandleSelectorLine(ObitState& st, LoadContext& ctx, std::string_view line) {
   if (IsFull(st.Selectors.size(), st.MaxSelectors - 1LL)) {
-    ReportProblem(st, kTooManySelectors, ctx.LineNumber,
-                  Format("Exceeded Max Obits %d", st.MaxSelectors), line);
+    ReportProblem(st, FoundOnLine(kTooManySelectors, ctx.LineNumber, line,
+                                  {.Field = "MaxSelectors", .Limit = st.MaxSelectors}));
     ctx.Stopped = true;
     return;
   }
-  st.Selectors.push_back(ParseSelectorLine(st, line.substr(2), ctx.LineNumber));
+  st.Selectors.push_back(ParseSelectorLine(st, line.substr(kSelectorLead), ctx.LineNumber));
   ReserveMessages(st, st.Selectors.back(), ctx.Ahead);
 }
 
 void HandleWelcome(ObitState& st, LoadContext& ctx, std::string_view line) {
-  const std::string_view rest = line.substr(8);  // after ":Welcome"
+  // The seconds follow the ':' and the command's word; of a longer word
+  // (":Welcomes 7" is a Welcome command too) the letters after it are read
+  // with them.
+  const std::string_view rest = line.substr(1 + CommandWord(kWelcomeCommand).size());
   st.WelcomeSeconds = 5;
   if (rest.empty())
-    ReportWarning(st, kWelcomeWithoutSeconds, ctx.LineNumber, "Welcome will last default 5 seconds",
-                  line);
+    ReportWarning(st, FoundOnLine(kWelcomeWithoutSeconds, ctx.LineNumber, line));
   else
     ParseWelcomeSeconds(st, rest);
   ctx.WelcomeText.clear();  // of several Welcome sections the last one counts
@@ -102,22 +108,22 @@ void HandleCommand(ObitState& st, LoadContext& ctx, std::string_view line) {
   if (command == kSelectorCommand) HandleSelectorLine(st, ctx, line);
   if (command == kWelcomeCommand) HandleWelcome(st, ctx, line);
   if (command == kUnknownCommand)
-    ReportProblem(st, kUnknownCommandLine, ctx.LineNumber, "Couldn't understand command.", line);
+    ReportProblem(st, FoundOnLine(kUnknownCommandLine, ctx.LineNumber, line));
   ctx.Mode = ModeAfterCommand(command);
 }
 
 void ReportStrayLine(ObitState& st, const LoadContext& ctx, std::string_view line) {
-  ReportProblem(st, kStrayLine, ctx.LineNumber, "ignoring non-comment line; expecting command",
-                line);
+  ReportProblem(st, FoundOnLine(kStrayLine, ctx.LineNumber, line));
 }
 
 // A join (Connect) or leave (Disconnect) template.
 void AddJoinTemplate(ObitState& st, const LoadContext& ctx, bool leave, std::string_view line) {
   std::vector<std::string_view>& table = leave ? st.DisconnectMessages : st.ConnectMessages;
   if (IsFull(table.size(), st.MaxConnectMessages)) {
-    ReportProblem(
-        st, kTooManyJoinMessages, ctx.LineNumber,
-        Format("Exceeded maximum number of %s messages", leave ? "Disconnect" : "Connect"), line);
+    const std::string_view section = CommandWord(leave ? kDisconnectCommand : kConnectCommand);
+    ReportProblem(st, FoundOnLine(kTooManyJoinMessages, ctx.LineNumber, line,
+                                  {.Field = section, .Template = kJoinTemplate,
+                                   .Limit = st.MaxConnectMessages}));
     return;
   }
   const std::string_view stored = KeepText(st, ctx, line);
@@ -133,20 +139,20 @@ void AddWelcomeLine(ObitState& st, LoadContext& ctx, std::string_view line) {
     return;
   }
   // A later, shorter line may still fit.
-  ReportProblem(st, kWelcomeTooLong, ctx.LineNumber,
-                "Exceeded maximum number of characters in welcome", withFeed);
+  // The text shown is the line with its line feed; the line is named.
+  ReportProblem(st, Found(kWelcomeTooLong, ctx.LineNumber, withFeed, 0, line.size()));
 }
 
 void AddSubstitutionEntry(ObitState& st, const LoadContext& ctx, std::string_view line) {
   Substitution* current = ctx.CurrentSubstitution;
   if (!current) {
-    ReportProblem(st, kEntryWithoutSubstitution, ctx.LineNumber,
-                  "Substitution entry without definition", line);
+    ReportProblem(st, FoundOnLine(kEntryWithoutSubstitution, ctx.LineNumber, line));
     return;
   }
   if (IsFull(current->Entries.size(), st.MaxObitMessages)) {
-    ReportProblem(st, kTooManyEntries, ctx.LineNumber,
-                  Format("Substitution exceeded max %d per definition", st.MaxObitMessages), line);
+    ReportProblem(st, FoundOnLine(kTooManyEntries, ctx.LineNumber, line,
+                                  {.Field = "MaxObitMessages", .Name = current->Name,
+                                   .Limit = st.MaxObitMessages}));
     return;
   }
   // Not checked here: the entries are checked where a [name] line copies
@@ -160,26 +166,33 @@ void BeginSubstitution(ObitState& st, LoadContext& ctx, std::string_view line) {
   ctx.CurrentSubstitution = made;
 }
 
-void ReportSelectorFull(ObitState& st, LineWord lineWord, int lineNumber, std::string_view text) {
-  ReportProblem(st, kTooManyMessages, lineNumber,
-                "Exceeded MaxObitMessages.  Increase its value in Varnook.ini", text, lineWord);
+// A full selector, at a template line (text is the line) or at the name of
+// a [name] line (text is the name, which the problem also names).
+void ReportSelectorFull(ObitState& st, LineWord lineWord, int lineNumber, std::string_view text,
+                        std::size_t offset, std::string_view name = {}) {
+  ReportProblem(st,
+                Found(kTooManyMessages, lineNumber, text, offset, text.size(),
+                      {.Field = "MaxObitMessages", .Name = name, .Limit = st.MaxObitMessages}),
+                lineWord);
 }
 
-// Copies every entry of the named Substitution into the selector; the texts
-// are shared, not copied again.
-void CopySubstitution(ObitState& st, Selector& selector, std::string_view name, int lineNumber) {
+// Copies every entry of the Substitution that a [name] line names into the
+// selector; the texts are shared, not copied again.
+void CopySubstitution(ObitState& st, Selector& selector, std::string_view line, int lineNumber) {
+  const std::string_view name = BracketName(line);
+  const std::size_t at = static_cast<std::size_t>(name.data() - line.data());
   const Substitution* found = FindSubstitution(st, name);
   if (!found) {
-    ReportProblem(st, kUnknownSubstitution, lineNumber,
-                  Format("unknown obit substitution: %.*s", Width(name), name.data()), name);
+    ReportProblem(st, Found(kUnknownSubstitution, lineNumber, name, at, name.size(),
+                            {.Name = name}));
     return;
   }
   for (std::string_view entry : found->Entries) {
     if (IsFull(selector.Messages.size(), st.MaxObitMessages)) {
-      return ReportSelectorFull(st, kLowerLine, lineNumber, name);
+      return ReportSelectorFull(st, kLowerLine, lineNumber, name, at, name);
     }
     selector.Messages.push_back(entry);
-    CheckObitMessage(st, entry, lineNumber);
+    CheckCopiedMessage(st, entry, lineNumber, at, name.size());
   }
 }
 
@@ -321,8 +334,9 @@ int ReadObitFile(ObitState& st) {
   }
   if (read != kDataFileRead) {
     PrintOutput(st, "Varnook Error: COULD NOT OPEN VARNOOK FILE %s!\n", path.c_str());
-    ReportUncountedError(st, kDefinitionFileMissing, Format("Could not open %s!", path.c_str()),
-                         path);
+    ReportUncountedError(st, Found(read == kDataFileMissing ? kDefinitionFileMissing
+                                                            : kDefinitionFileUnreadable,
+                                   0, path, 0, 0));
     return read == kDataFileMissing ? load::kDefinitionsMissing : load::kDefinitionsUnreadable;
   }
   if (!LoadText(st, *kept, std::span<char>(kept->data(), kept->size() + 1)))
@@ -360,17 +374,17 @@ void ForgetLoad(ObitState& st) {
 void ReportFieldError(ObitState& st, int code, std::string_view selectorText,
                       std::string_view label, std::string_view field, int line) {
   if (code != 0) return;
-  ReportProblem(st, kSelectorField, line,
-                Format("Parse Error in %.*s; value = '%.*s'", Width(label), label.data(),
-                       Width(field), field.data()),
-                selectorText);
+  const std::size_t at = kSelectorLead + static_cast<std::size_t>(field.data() - selectorText.data());
+  ReportProblem(st, Found(kSelectorField, line, selectorText, at, field.size(),
+                          {.Field = label, .Value = field}));
 }
 
 // The field of text that begins at start: up to the next separator or the
 // end of the text. start moves past that one separator, so two separators
-// in a row leave an empty field, and fields past the end are empty.
+// in a row leave an empty field, and fields past the end are empty (at the
+// text's end).
 std::string_view NextField(std::string_view text, std::size_t& start) {
-  if (start > text.size()) return {};
+  if (start > text.size()) return text.substr(text.size());
   std::size_t end = start;
   while (end < text.size() && !text::IsFieldSeparator(static_cast<unsigned char>(text[end]))) ++end;
   const std::string_view field = text.substr(start, end - start);
@@ -379,23 +393,14 @@ std::string_view NextField(std::string_view text, std::size_t& start) {
 }
 
 Selector ParseSelectorLine(ObitState& st, std::string_view text, int line) {
-  std::string_view fields[6];
-  std::size_t start = 0;
-  for (std::string_view& field : fields) field = NextField(text, start);
   Selector made;
   made.Line = line;
-  made.KillerType = text::ParseKillerType(fields[0]);
-  made.WeaponType = text::ParseWeaponType(fields[1]);
-  made.PowerType = text::ParsePowerType(fields[2]);
-  made.KillerGender = text::ParseGender(fields[3]);
-  made.VictimGender = text::ParseGender(fields[4]);
-  made.BodyState = text::ParseBodyState(fields[5]);
-  ReportFieldError(st, made.KillerType, text, "KillerType", fields[0], line);
-  ReportFieldError(st, made.WeaponType, text, "WeaponType", fields[1], line);
-  ReportFieldError(st, made.PowerType, text, "PowerType", fields[2], line);
-  ReportFieldError(st, made.KillerGender, text, "KillerGender", fields[3], line);
-  ReportFieldError(st, made.VictimGender, text, "VictimGender", fields[4], line);
-  ReportFieldError(st, made.BodyState, text, "BodyState", fields[5], line);
+  std::size_t start = 0;
+  for (const SelectorField& f : SelectorFields()) {
+    const std::string_view field = NextField(text, start);
+    made.*f.Member = f.Parse(field);
+    ReportFieldError(st, made.*f.Member, text, f.Label, field, line);
+  }
   return made;
 }
 
@@ -403,9 +408,9 @@ void AddSelectorMessage(ObitState& st, Selector& selector, std::string_view line
                         const LoadContext& ctx) {
   const int lineNumber = ctx.LineNumber;
   if (ClassifyLine(kSelectorLines, line) == kCopyRole)
-    return CopySubstitution(st, selector, BracketName(line), lineNumber);
+    return CopySubstitution(st, selector, line, lineNumber);
   if (IsFull(selector.Messages.size(), st.MaxObitMessages)) {
-    return ReportSelectorFull(st, kUpperLine, lineNumber, line);
+    return ReportSelectorFull(st, kUpperLine, lineNumber, line, 0);
   }
   const std::string_view stored = KeepText(st, ctx, line);
   selector.Messages.push_back(stored);
@@ -424,6 +429,11 @@ void ParseWelcomeSeconds(ObitState& st, std::string_view text) {
 void LoadObitText(ObitState& st, std::string_view contents) {
   ForgetDefinitions(st);
   LoadText(st, contents);  // grindle and the checker keep what a short load gave
+}
+
+void LoadObitText(ObitState& st, std::string_view contents, std::string_view file) {
+  SetProblemFile(st, file);
+  LoadObitText(st, contents);
 }
 
 void LoadObitFile(ObitState& st) { ReadObitFile(st); }

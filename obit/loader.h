@@ -34,7 +34,8 @@ struct LoadContext {
 // counted, and left 0.
 Selector ParseSelectorLine(ObitState& st, std::string_view text, int line);
 
-// Reports a selector field whose code is 0: two log lines, one count.
+// Reports a selector field whose code is 0: two log lines, one count. field
+// is a part of selectorText, the line after its ": ".
 void ReportFieldError(ObitState& st, int code, std::string_view selectorText,
                       std::string_view label, std::string_view field, int line);
 
@@ -112,7 +113,12 @@ Substitution* NewSubstitution(ObitState& st, std::string_view name, Substitution
 void CheckJoinMessage(ObitState& st, std::string_view text, int line);
 // The reference check, then the obituary specifier scan.
 void CheckObitMessage(ObitState& st, std::string_view text, int line);
-// Every %name% must name a Substitution defined so far and be closed.
+// CheckObitMessage for an entry that the [name] line at line copied under
+// a selector: its problems name the name there (nameAt, nameLength bytes).
+void CheckCopiedMessage(ObitState& st, std::string_view text, int line, std::size_t nameAt,
+                        std::size_t nameLength);
+// Every %name% must name a Substitution defined so far and be closed; the
+// problems say the template is an obituary's.
 void CheckSubstitutionRefs(ObitState& st, std::string_view text, int line);
 // Every '$' must begin a specifier of its kind of message.
 void CheckJoinSpecifiers(ObitState& st, std::string_view text, int line);

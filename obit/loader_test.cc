@@ -193,9 +193,10 @@ TEST_F(LoaderTest, ParseSelectorLineReadsFieldsPastSixtyFourCharacters) {
 }
 
 TEST_F(LoaderTest, ReportFieldErrorSpeaksOnlyForCodeZero) {
-  ReportFieldError(State(), 3, "E * * * * *", "KillerType", "E", 4);
+  const std::string_view known = "E * * * * *", unknown = "? * * * * *";
+  ReportFieldError(State(), 3, known, "KillerType", known.substr(0, 1), 4);
   EXPECT_EQ("", Log());
-  ReportFieldError(State(), 0, "? * * * * *", "KillerType", "?", 4);
+  ReportFieldError(State(), 0, unknown, "KillerType", unknown.substr(0, 1), 4);
   EXPECT_EQ(
       "Parse Error in KillerType of line 4; value = '?'\n"
       "-->Text: ? * * * * *\n",

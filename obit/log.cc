@@ -11,47 +11,39 @@
 namespace grindle::obit {
 namespace {
 
-// Where a first log line puts its line phrase among the words.
-enum LinePlace : int {
-  kNoLine,          // the line number is not shown
-  kLineFirst,       // before the words
-  kLineAtSemicolon, // before the words' first ';'
-  kLineBeforeStop,  // before the words' closing '.'
-  kLineAfterWords,  // after the words
-};
-
 // The shape of each code's log lines: lead, then the words with the line
-// phrase put in at its place, then the second line, then arrow and text.
+// phrase between their two parts (WordsOf), then the second line, then
+// arrow and text.
 struct ProblemShape {
   ProblemCode code;
   const char* lead;
-  LinePlace place;
-  const char* linePhrase;  // printf with the line number
+  const char* linePhrase;  // printf with the line number; nullptr: the line is not shown
   const char* secondLine;  // whole, or ""
   const char* arrow;       // before the text; nullptr: no text line
 };
 
 // One row per code, in the order of the codes.
 constexpr ProblemShape kShapes[] = {
-    {kDefinitionFileMissing, "ERROR: ", kNoLine, "", "", nullptr},
-    {kSettingsFileMissing, "Varnook Error: ", kNoLine, "",
-     "                Using default values.\n", nullptr},
-    {kSettingBelowMinimum, "Varnook Warning: ", kNoLine, "", "", nullptr},
-    {kWelcomeWithoutSeconds, "Warning: ", kNoLine, "", "", nullptr},
-    {kUnknownCommandLine, "ERROR: ", kLineBeforeStop, " at line %d", "", "-->"},
-    {kStrayLine, "ERROR: ", kLineAtSemicolon, " %d", "", "--> "},
-    {kSelectorField, "", kLineAtSemicolon, " of line %d", "", "-->Text: "},
-    {kUnknownSubstitution, "ERROR: ", kLineFirst, "line %d: ", "", nullptr},
-    {kTooManyMessages, "ERROR: ", kLineFirst, "line %d: ", "", "--> "},
-    {kTooManyJoinMessages, "ERROR: ", kLineFirst, "line %d; ", "", "---> "},
-    {kWelcomeTooLong, "ERROR: ", kLineFirst, "line %d; ", "", "---> "},
-    {kEntryWithoutSubstitution, "ERROR: ", kLineFirst, "line %d: ", "", "---> "},
-    {kTooManyEntries, "ERROR: ", kLineFirst, "line %d: ",
+    {kDefinitionFileMissing, "ERROR: ", nullptr, "", nullptr},
+    {kSettingsFileMissing, "Varnook Error: ", nullptr, "                Using default values.\n",
+     nullptr},
+    {kSettingBelowMinimum, "Varnook Warning: ", nullptr, "", nullptr},
+    {kWelcomeWithoutSeconds, "Warning: ", nullptr, "", nullptr},
+    {kUnknownCommandLine, "ERROR: ", " at line %d", "", "-->"},
+    {kStrayLine, "ERROR: ", " %d", "", "--> "},
+    {kSelectorField, "", " of line %d", "", "-->Text: "},
+    {kUnknownSubstitution, "ERROR: ", "line %d: ", "", nullptr},
+    {kTooManyMessages, "ERROR: ", "line %d: ", "", "--> "},
+    {kTooManyJoinMessages, "ERROR: ", "line %d; ", "", "---> "},
+    {kWelcomeTooLong, "ERROR: ", "line %d; ", "", "---> "},
+    {kEntryWithoutSubstitution, "ERROR: ", "line %d: ", "", "---> "},
+    {kTooManyEntries, "ERROR: ", "line %d: ",
      "       Set MaxObitMessages in Varnook.ini to a higher number\n", "---> "},
-    {kTooManySelectors, "Varnook Error: ", kLineAfterWords, " in line %d", "", nullptr},
-    {kUnknownSpecifier, "ERROR: ", kLineFirst, "line %d: ", "", "--> "},
-    {kUndefinedSubstitution, "ERROR: ", kLineFirst, "line %d: ", "", "--> "},
-    {kUnclosedSubstitution, "ERROR: ", kLineFirst, "line %d: ", "", "--> "},
+    {kTooManySelectors, "Varnook Error: ", " in line %d", "", nullptr},
+    {kUnknownSpecifier, "ERROR: ", "line %d: ", "", "--> "},
+    {kUndefinedSubstitution, "ERROR: ", "line %d: ", "", "--> "},
+    {kUnclosedSubstitution, "ERROR: ", "line %d: ", "", "--> "},
+    {kDefinitionFileUnreadable, "ERROR: ", nullptr, "", nullptr},
 };
 
 constexpr bool ShapesInCodeOrder() {
@@ -61,30 +53,70 @@ constexpr bool ShapesInCodeOrder() {
 }
 static_assert(ShapesInCodeOrder(), "one shape per problem code, in code order");
 
-// Where the line phrase goes among words.
-std::size_t LineAt(LinePlace place, std::string_view words) {
-  switch (place) {
-    case kLineAtSemicolon:
-      return std::min(words.find(';'), words.size());
-    case kLineBeforeStop:
-      return words.empty() || words.back() != '.' ? words.size() : words.size() - 1;
-    case kLineAfterWords:
-      return words.size();
-    default:
-      return 0;
+// A problem's words, in the two parts that its line phrase goes between.
+struct ProblemWords {
+  std::string Before, After;
+};
+
+// The words of each code, from the problem's facts. Views are given to
+// "%.*s", which shows them up to a zero byte, as the log always has.
+ProblemWords WordsOf(const Problem& p) {
+  const ProblemSubject& s = p.Subject;
+  switch (p.Code) {
+    case kDefinitionFileMissing:
+    case kDefinitionFileUnreadable:
+      return {Format("Could not open %.*s!", Width(p.File), p.File.data()), ""};
+    case kSettingsFileMissing:
+      return {Format("Couldn't open %.*s.", Width(p.File), p.File.data()), ""};
+    case kSettingBelowMinimum:
+      return {Format("Set %.*s to %d", Width(s.Field), s.Field.data(), s.Limit), ""};
+    case kWelcomeWithoutSeconds:
+      return {"Welcome will last default 5 seconds", ""};
+    case kUnknownCommandLine:
+      return {"Couldn't understand command", "."};
+    case kStrayLine:
+      return {"ignoring non-comment line", "; expecting command"};
+    case kSelectorField:
+      return {Format("Parse Error in %.*s", Width(s.Field), s.Field.data()),
+              Format("; value = '%.*s'", Width(s.Value), s.Value.data())};
+    case kUnknownSubstitution:
+      return {"", Format("unknown obit substitution: %.*s", Width(s.Name), s.Name.data())};
+    case kTooManyMessages:
+      return {"", "Exceeded MaxObitMessages.  Increase its value in Varnook.ini"};
+    case kTooManyJoinMessages:
+      return {"", Format("Exceeded maximum number of %.*s messages", Width(s.Field),
+                         s.Field.data())};
+    case kWelcomeTooLong:
+      return {"", "Exceeded maximum number of characters in welcome"};
+    case kEntryWithoutSubstitution:
+      return {"", "Substitution entry without definition"};
+    case kTooManyEntries:
+      return {"", Format("Substitution exceeded max %d per definition", s.Limit)};
+    case kTooManySelectors:
+      return {Format("Exceeded Max Obits %d", s.Limit), ""};
+    case kUnknownSpecifier:
+      return {"", Format("Can't understand $ specifier starting with '%.*s'",
+                         Width(s.Specifier), s.Specifier.data())};
+    case kUndefinedSubstitution:
+      return {"", Format("Substitution '%.*s' not defined!", Width(s.Name), s.Name.data())};
+    case kUnclosedSubstitution:
+      return {"", Format("Started substitution '%%%.*s' with no closing %%", Width(s.Name),
+                         s.Name.data())};
   }
+  return {};
 }
 
 // The first log line, without its line feed.
-std::string FirstLine(const ProblemShape& shape, const Problem& p, LineWord lineWord) {
+std::string FirstLine(const ProblemShape& shape, const Problem& p, const ProblemWords& words,
+                      LineWord lineWord) {
   std::string line = shape.lead;
-  const std::size_t at = shape.place == kNoLine ? 0 : LineAt(shape.place, p.Words);
-  line.append(p.Words.substr(0, at));
-  if (shape.place != kNoLine) {
-    const bool upper = lineWord == kUpperLine && shape.place == kLineFirst;
+  line += words.Before;
+  if (shape.linePhrase) {
+    // Only a line phrase that comes first is ever written with a capital L.
+    const bool upper = lineWord == kUpperLine && words.Before.empty();
     line += Format(upper ? "Line %d: " : shape.linePhrase, p.Line);
   }
-  line.append(p.Words.substr(at));
+  line += words.After;
   return line;
 }
 
@@ -95,15 +127,16 @@ void Tell(const ObitState& st, const Problem& problem) {
   if (st.Handler) st.Handler(problem, st.HandlerContext);
 }
 
-// The problem as handed to the handler: words and text as given, and the
-// first log line that FormatProblem writes.
+// The problem as handed to the handler: its facts as found, and the words
+// and first log line that FormatProblem writes from them.
 template <typename Deliver>
-void WithProblem(ObitState& st, ProblemCode code, bool isWarning, int line,
-                 std::string_view words, std::string_view text, LineWord lineWord,
-                 Deliver deliver) {
+void WithProblem(ObitState& st, Problem p, bool isWarning, LineWord lineWord, Deliver deliver) {
   const Stores* stores = FindStores(st);
-  const std::string_view file = stores ? std::string_view(stores->ProblemFile) : "";
-  Problem p{code, isWarning, file, line, words, {}, text};
+  p.IsWarning = isWarning;
+  p.File = stores ? std::string_view(stores->ProblemFile) : "";
+  const ProblemWords words = WordsOf(p);
+  const std::string said = words.Before + words.After;
+  p.Words = said;
   const std::string lines = FormatProblem(p, lineWord);
   p.Message = std::string_view(lines).substr(0, lines.find('\n'));
   deliver(p, lines);
@@ -175,7 +208,7 @@ void SetProblemHandler(ProblemHandler handler, void* context) {
 
 std::string FormatProblem(const Problem& p, LineWord lineWord) {
   const ProblemShape& shape = kShapes[p.Code];
-  std::string lines = FirstLine(shape, p, lineWord);
+  std::string lines = FirstLine(shape, p, WordsOf(p), lineWord);
   lines += '\n';
   lines += shape.secondLine;
   if (shape.arrow) {
@@ -186,36 +219,30 @@ std::string FormatProblem(const Problem& p, LineWord lineWord) {
   return lines;
 }
 
-void ReportProblem(ObitState& st, ProblemCode code, int line, std::string_view words,
-                   std::string_view text, LineWord lineWord) {
-  WithProblem(st, code, false, line, words, text, lineWord,
-              [&st](const Problem& p, const std::string& lines) {
-                WriteLog(st, "%s", lines.c_str());
-                CountProblem(st);
-                Tell(st, p);
-              });
+void ReportProblem(ObitState& st, const Problem& found, LineWord lineWord) {
+  WithProblem(st, found, false, lineWord, [&st](const Problem& p, const std::string& lines) {
+    WriteLog(st, "%s", lines.c_str());
+    CountProblem(st);
+    Tell(st, p);
+  });
 }
 
-void ReportWarning(ObitState& st, ProblemCode code, int line, std::string_view words,
-                   std::string_view text) {
-  WithProblem(st, code, true, line, words, text, kLowerLine,
-              [&st](const Problem& p, const std::string& lines) {
-                // A missing settings file is said where the load summary is.
-                if (p.Code == kSettingsFileMissing)
-                  PrintOutput(st, "%s", lines.c_str());
-                else
-                  WriteLog(st, "%s", lines.c_str());
-                Tell(st, p);
-              });
+void ReportWarning(ObitState& st, const Problem& found) {
+  WithProblem(st, found, true, kLowerLine, [&st](const Problem& p, const std::string& lines) {
+    // A missing settings file is said where the load summary is.
+    if (p.Code == kSettingsFileMissing)
+      PrintOutput(st, "%s", lines.c_str());
+    else
+      WriteLog(st, "%s", lines.c_str());
+    Tell(st, p);
+  });
 }
 
-void ReportUncountedError(ObitState& st, ProblemCode code, std::string_view words,
-                          std::string_view text) {
-  WithProblem(st, code, false, 0, words, text, kLowerLine,
-              [&st](const Problem& p, const std::string& lines) {
-                WriteLog(st, "%s", lines.c_str());
-                Tell(st, p);
-              });
+void ReportUncountedError(ObitState& st, const Problem& found) {
+  WithProblem(st, found, false, kLowerLine, [&st](const Problem& p, const std::string& lines) {
+    WriteLog(st, "%s", lines.c_str());
+    Tell(st, p);
+  });
 }
 
 }  // namespace grindle::obit

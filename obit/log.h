@@ -35,25 +35,47 @@ void SetProblemFile(ObitState& st, std::string_view path);
 enum LineWord : int { kLowerLine, kUpperLine };
 
 // The lines that the engine writes for a problem: the first line, built
-// from its words and line number in the shape of its code, a fixed second
-// line for the codes that have one, then the arrow line with the offending
-// text. The one place that knows every message shape.
+// from its facts (code, line number, subject) in the shape of its code, a
+// fixed second line for the codes that have one, then the arrow line with
+// the offending text. The one place that knows every message's words and
+// shape; Words and Message of problem are not read.
 std::string FormatProblem(const Problem& problem, LineWord lineWord = kLowerLine);
+
+// A problem as found: code, line, the offending text, where on the line
+// the text it names stands, and its subject.
+inline Problem Found(ProblemCode code, int line, std::string_view text, std::size_t offset,
+                     std::size_t length, ProblemSubject subject = {}) {
+  Problem p;
+  p.Code = code;
+  p.Line = line;
+  p.Text = text;
+  p.Offset = offset;
+  p.Length = length;
+  p.Subject = subject;
+  return p;
+}
+
+// A problem of a whole line: it names all of it.
+inline Problem FoundOnLine(ProblemCode code, int line, std::string_view text,
+                           ProblemSubject subject = {}) {
+  return Found(code, line, text, 0, text.size(), subject);
+}
+
+// Every report below takes the facts of a problem as it was found: Code,
+// Line, Text, Offset, Length and Subject. It fills in the rest (IsWarning,
+// File, Words, Message) before the handler sees it.
 
 // A counted problem: its lines (FormatProblem) to LogFile in one flushed
 // write, one count, then the host's handler, if any.
-void ReportProblem(ObitState& st, ProblemCode code, int line, std::string_view words,
-                   std::string_view text, LineWord lineWord = kLowerLine);
+void ReportProblem(ObitState& st, const Problem& found, LineWord lineWord = kLowerLine);
 
 // A warning, never counted: its lines to LogFile, or, for a settings file
 // that could not be opened, to st.Output; then the host's handler.
-void ReportWarning(ObitState& st, ProblemCode code, int line, std::string_view words,
-                   std::string_view text);
+void ReportWarning(ObitState& st, const Problem& found);
 
 // An error that a load does not count, as a definition file that could not
 // be opened: its lines to LogFile, then the host's handler, as an error.
-void ReportUncountedError(ObitState& st, ProblemCode code, std::string_view words,
-                          std::string_view text);
+void ReportUncountedError(ObitState& st, const Problem& found);
 
 }  // namespace grindle::obit
 

@@ -25,24 +25,30 @@ LineRole ContentRole(LoadMode mode, bool bracket) {
   return kStrayRole;
 }
 
+// The words of the commands, tried in this order.
+constexpr CommandName kCommandNames[] = {
+    {"End", kEndCommand},
+    {"Welcome", kWelcomeCommand},
+    {"Connect", kConnectCommand},
+    {"Disconnect", kDisconnectCommand},
+    {"Substitutions", kSubstitutionsCommand},
+    {"Include", kIncludeCommand},
+};
+
 }  // namespace
+
+std::span<const CommandName> CommandNames() { return kCommandNames; }
+
+std::string_view CommandWord(Command command) {
+  for (const CommandName& c : kCommandNames)
+    if (c.Means == command) return c.Word;
+  return {};
+}
 
 Command ClassifyCommand(std::string_view command) {
   if (!command.empty() && command[0] == ' ') return kSelectorCommand;
-  struct Word {
-    std::string_view word;
-    Command command;
-  };
-  static constexpr Word kWords[] = {
-      {"End", kEndCommand},
-      {"Welcome", kWelcomeCommand},
-      {"Connect", kConnectCommand},
-      {"Disconnect", kDisconnectCommand},
-      {"Substitutions", kSubstitutionsCommand},
-      {"Include", kIncludeCommand},
-  };
-  for (const Word& w : kWords)
-    if (text::PrefixMatch(w.word, command)) return w.command;
+  for (const CommandName& c : kCommandNames)
+    if (text::PrefixMatch(c.Word, command)) return c.Means;
   return kUnknownCommand;
 }
 

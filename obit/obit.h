@@ -25,6 +25,7 @@
 #include <string_view>
 #include <vector>
 
+#include "obit/template.h"
 #include "text/api.h"
 #include "text/random.h"
 
@@ -48,6 +49,27 @@ struct Selector {
 
   int MessageCount() const { return static_cast<int>(Messages.size()); }
 };
+
+// One of the six fields of a selector line, in the order they are written:
+// the label the loader's problems name it by, the reader of its word (0 for
+// a word it does not know), the code that its '*' reads as, and where the
+// selector keeps it. The one list of the fields: the loader, the choice and
+// the tools beside the engine all walk it.
+struct SelectorField {
+  const char* Label;                   // "KillerType"
+  int (*Parse)(std::string_view word);  // text/codes.h
+  const char* (*Name)(int code);        // its display name (text/codes.h)
+  int AnyCode;                         // '*'
+  int Selector::*Member;
+  // The body state fits a death of that state or a worse one
+  // (text::BodyStateAtLeast); every other field fits its own code only.
+  bool AtLeast;
+};
+
+inline constexpr int kSelectorFieldCount = 6;
+
+// The six fields, in the order of the selector line.
+std::span<const SelectorField> SelectorFields();
 
 // A named list of alternative texts: %name% in a template picks one at
 // random, [name] under a selector copies them all into its messages.
@@ -153,7 +175,7 @@ ObitState& State();
 // or a checker can tell the kinds apart without reading the log.
 
 enum ProblemCode : int {
-  kDefinitionFileMissing,     // "Obits.txt" could not be opened (an error, not counted)
+  kDefinitionFileMissing,     // there is no "Obits.txt" (an error, not counted)
   kSettingsFileMissing,       // "Varnook.ini" could not be opened: defaults (warning)
   kSettingBelowMinimum,       // a Varnook.ini value raised to its minimum (warning)
   kWelcomeWithoutSeconds,     // "Welcome" with nothing after it (warning)
@@ -170,9 +192,10 @@ enum ProblemCode : int {
   kUnknownSpecifier,          // a '$' specifier the template's kind does not know
   kUndefinedSubstitution,     // a %name% naming no Substitution defined above
   kUnclosedSubstitution,      // a '%' with no closing '%'
+  kDefinitionFileUnreadable,  // "Obits.txt" is there but could not be read (an error, not counted)
 };
 
-inline constexpr int kProblemCodeCount = kUnclosedSubstitution + 1;
+inline constexpr int kProblemCodeCount = kDefinitionFileUnreadable + 1;
 
 // What each code is called where a tool names it (grindle-check's
 // "[too-many-messages]", the C interface) and what it means, in a line.
@@ -188,18 +211,54 @@ std::span<const ProblemKind> ProblemKinds();
 // The kind name of a code; "" for a number that is no code.
 const char* ProblemKindName(int code);
 
+// What a problem is about, as data: set where the loader finds it, and the
+// facts its log line is formatted from. The views live as the problem's.
+struct ProblemSubject {
+  // The name of what was read or exceeded: a selector field's label
+  // ("WeaponType"), a setting's key ("MaxSelectors": raised to its minimum,
+  // or the limit of a full table), the section of a join or leave template
+  // ("Connect" or "Disconnect"); "" for the other codes.
+  std::string_view Field = {};
+  // The word of a selector field, or the text after a setting's '='.
+  std::string_view Value = {};
+  // A Substitution's name: of a [name] line, of a %name% reference; of an
+  // unclosed '%', the rest of the template after it.
+  std::string_view Name = {};
+  // An unknown specifier: the template from its '$' on.
+  std::string_view Specifier = {};
+  // The kind of template a template problem was found in.
+  std::optional<TemplateKind> Template = {};
+  // A template problem found in an entry that a [name] line copied under a
+  // selector: the problem names that name, not the entry's text.
+  bool Copied = false;
+  // The number its words name: the minimum a setting was raised to, the
+  // MaxSelectors or MaxObitMessages exceeded; 0 for none.
+  int Limit = 0;
+};
+
 struct Problem {
-  ProblemCode Code;
+  ProblemCode Code = kStrayLine;
   // A warning, not counted in ErrorCount. A definition file that could not
   // be opened is an error, though not counted either: the load failed.
-  bool IsWarning;
-  std::string_view File;     // the path of the file as the engine opened it
-  int Line;                  // as the engine counts lines (a split line counts twice); 0: none
+  bool IsWarning = false;
+  // The path of the file as the engine opened it, or the name that a text
+  // loaded from memory was given (LoadObitText).
+  std::string_view File;
+  int Line = 0;              // as the engine counts lines (a split line counts twice); 0: none
   // What is wrong, in words: the first log line without its "ERROR: line N:"
   // or "Varnook Warning:" tag and without the line number, which Line holds.
+  // Made from the facts below; a tool reads those, not these words.
   std::string_view Words;
   std::string_view Message;  // the first line written for it, without its line feed
   std::string_view Text;     // the offending text (the line, name or template); may be empty
+  // Where on Line (the engine's line, as it read it) the text that the
+  // problem names stands: its first byte, counted from 0, and its bytes. A
+  // problem of a whole line names the line; a problem without a line (a
+  // missing file) names nothing (0 and 0). A problem in a template that a
+  // [name] line copied names that name on the [name] line.
+  std::size_t Offset = 0;
+  std::size_t Length = 0;
+  ProblemSubject Subject;
 };
 
 // Sets (or, with nullptr, removes) st's handler. It stays across loads.
@@ -322,6 +381,13 @@ const char* RenderObituary(std::string_view victim, std::string_view killer,
                            std::string_view templateText, int killerGender, int victimGender,
                            int power, int bodyState);
 
+// RenderObituary without its last step: the <b> and </b> markers still in
+// the text, which text::ApplyHighlight turns into RenderObituary's result.
+// For tools that show highlighted text as text (grindle-check's proof sheet).
+const char* RenderObituaryMarkup(ObitState& st, std::string_view victim, std::string_view killer,
+                                 std::string_view templateText, int killerGender,
+                                 int victimGender, int power, int bodyState);
+
 // Replaces every %name% reference of the zero-terminated text in buffer by a
 // random entry of that Substitution, one level deep.
 void ExpandSubstitutions(const ObitState& st, std::span<char> buffer);
@@ -335,6 +401,12 @@ void RenderJoinMessage(const ObitState& st, JoinBuffer& templateBuffer, JoinBuff
                        std::string_view name, int gender);
 void RenderJoinMessage(JoinBuffer& templateBuffer, JoinBuffer& output, std::string_view name,
                        int gender);
+
+// RenderJoinMessage before its highlighting: output holds the markers, and
+// is not cut at the line's end; text::ApplyHighlight and that cut make
+// RenderJoinMessage's line. For tools, as RenderObituaryMarkup.
+void RenderJoinMarkup(const ObitState& st, JoinBuffer& templateBuffer, JoinBuffer& output,
+                      std::string_view name, int gender);
 
 // Renders one join or leave line for a player name and gender into out
 // (terminated; work is scratch space). The template is one of the first

@@ -10,6 +10,11 @@
  * one thread at a time, and never from inside its own problem handler;
  * different engines may run in different threads at once.
  *
+ * Misuse is a result, not a crash: a NULL engine, or a call into an engine
+ * from inside its own problem handler, changes nothing; every function that
+ * returns a code returns OBIT_MISUSE then, and every other one does nothing
+ * or gives the harmless answer its comment names.
+ *
  * Lifetimes:
  *  - A rendered obituary (obit_choose) lives in one engine buffer until the
  *    engine's next rendering of an obituary or its next obit_load, which
@@ -25,13 +30,15 @@
 #include <stddef.h>
 #include <stdio.h>
 
+#include "obit/version.h"
 #include "text/api.h"
 
 GRINDLE_API_BEGIN
 
 #ifdef __cplusplus
 /* Nothing the engine throws ever reaches a C caller: running out of memory
- * outside the loader ends the process instead. */
+ * outside the loads (obit_load, obit_reload, obit_load_models), which say so
+ * in their result, ends the process instead. */
 #define OBIT_C_NOTHROW noexcept
 extern "C" {
 #else
@@ -108,16 +115,21 @@ typedef struct obit_engine obit_engine;
 obit_engine* obit_engine_new(void) OBIT_C_NOTHROW;
 
 /* Frees an engine and everything it loaded; NULL is allowed. Texts taken
- * from it are gone with it. */
+ * from it are gone with it. From inside the engine's own problem handler it
+ * does nothing: the engine stays. */
 void obit_engine_free(obit_engine* engine) OBIT_C_NOTHROW;
 
 /* ---- Loading -------------------------------------------------------------- */
 
 /* What obit_load and obit_reload return when a load failed; any other
- * result, 0 or more, is the number of problems found in the files. */
+ * result, 0 or more, is the number of problems found in the files.
+ * obit_result_text names each. */
 #define OBIT_DEFINITIONS_MISSING (-1)    /* there is no "Obits.txt" */
 #define OBIT_DEFINITIONS_UNREADABLE (-2) /* "Obits.txt" is there but could not be read */
 #define OBIT_OUT_OF_MEMORY (-3)          /* memory ran out while loading */
+/* What every function that returns a code gives for a NULL engine, or for a
+ * call into an engine from inside its own problem handler; nothing changed. */
+#define OBIT_MISUSE (-4)
 
 /* Gives every setting its default, applies "Varnook.ini" and reads
  * "Obits.txt", both from folder ("data" and "data/" are the same; NULL or ""
@@ -160,14 +172,15 @@ void obit_seed(obit_engine* engine, unsigned int seed) OBIT_C_NOTHROW;
  * two names (NULL is the empty name). A rendered obituary has no trailing
  * newline and lives until the next obituary is rendered. When no selector
  * fits, the result is a constant error text that ends in a newline, such as
- * "*** ERROR: Diagnosed enemy kill, but no obit match found.\n". Never NULL.
+ * "*** ERROR: Diagnosed enemy kill, but no obit match found.\n". Never NULL;
+ * on misuse the empty text "".
  * Highlighted characters have their top bit set: treat the text as bytes. */
 const char* obit_choose(obit_engine* engine, const char* victim, const char* killer,
                         int killer_type, int killer_gender, int victim_gender, int weapon,
                         int power, int body_state) OBIT_C_NOTHROW;
 
 /* The same choice, written to the log: the obituary and a newline, returning
- * 2, or the error text, returning 1. */
+ * 2, or the error text, returning 1 (OBIT_MISUSE: nothing written). */
 int obit_report(obit_engine* engine, const char* victim, const char* killer, int killer_type,
                 int killer_gender, int victim_gender, int weapon, int power,
                 int body_state) OBIT_C_NOTHROW;
@@ -184,9 +197,10 @@ int obit_report(obit_engine* engine, const char* victim, const char* killer, int
  * A line ends in a newline when its template does, or when it reached the
  * engine's limit of 1022 characters and was cut there; a line cut short
  * because a name would not fit ends right before that name, with no
- * newline, and so does a line cut to fit out. Returns the length of the whole line, as snprintf does: a
- * result of size or more means the line was cut. With size 0 nothing is
- * written (out may then be NULL). */
+ * newline, and so does a line cut to fit out. Returns the length of the
+ * whole line, as snprintf does: a result of size or more means the line was
+ * cut. With size 0 nothing is written (out may then be NULL). On misuse the
+ * line is empty: 0, and a terminator when size is 1 or more. */
 size_t obit_join(obit_engine* engine, char* out, size_t size, const char* name,
                  int gender) OBIT_C_NOTHROW;
 
@@ -198,10 +212,11 @@ size_t obit_leave(obit_engine* engine, char* out, size_t size, const char* name,
 /* ---- The welcome text ------------------------------------------------------ */
 
 /* The definition file's welcome text (each line ending in a newline), or the
- * engine's default; the engine never shows it. Lives until the next load. */
+ * engine's default; the engine never shows it. Lives until the next load.
+ * On misuse "". */
 const char* obit_welcome_text(const obit_engine* engine) OBIT_C_NOTHROW;
 
-/* How many seconds to show the welcome text. */
+/* How many seconds to show the welcome text, 1 to 999; on misuse 0. */
 int obit_welcome_seconds(const obit_engine* engine) OBIT_C_NOTHROW;
 
 /* ---- Problems and output -------------------------------------------------- */
@@ -224,7 +239,10 @@ enum {
   OBIT_PROBLEM_TOO_MANY_SELECTORS,
   OBIT_PROBLEM_UNKNOWN_SPECIFIER,
   OBIT_PROBLEM_UNDEFINED_SUBSTITUTION,
-  OBIT_PROBLEM_UNCLOSED_SUBSTITUTION
+  OBIT_PROBLEM_UNCLOSED_SUBSTITUTION,
+  /* "Obits.txt" is there but could not be read (a folder, no permission);
+   * OBIT_PROBLEM_DEFINITION_FILE_MISSING is for a file that is not there */
+  OBIT_PROBLEM_DEFINITION_FILE_UNREADABLE
 };
 
 /* One problem or warning found while loading. The texts are never NULL and
@@ -240,7 +258,32 @@ typedef struct obit_problem {
   const char* text;    /* the offending text; may be empty */
   const char* words;   /* what is wrong, without the log line's tag and line number */
   const char* kind_name; /* the kind's name, as grindle-check shows it ("stray-line") */
+  /* Where on its line the text that the problem names stands, in bytes:
+     from the line's start (0) and how many. A problem of a whole line names
+     the line; one without a line names nothing (0, 0). A problem of a
+     template that a [name] line copied names that name. */
+  size_t offset;
+  size_t length;
+  /* What it is about, "" where the kind has no such part: */
+  const char* field;     /* a selector field's label, a setting's key (raised,
+                            or the limit of a full table), or "Connect" or
+                            "Disconnect" for a full section */
+  const char* value;     /* the selector field's word, the setting's value */
+  const char* name;      /* the Substitution name of a [name] line or a
+                            reference; of an unclosed '%', the rest after it */
+  const char* specifier; /* an unknown specifier: the template from its '$' */
+  int template_kind;     /* OBIT_TEMPLATE_... of a problem in a template */
+  int limit;             /* the number the words name (a minimum, a maximum); 0: none */
+  int copied;            /* 1: found in an entry that a [name] line copied, and
+                            named at that name; else 0 */
 } obit_problem;
+
+/* The kinds of template that obit_problem.template_kind names. */
+enum {
+  OBIT_TEMPLATE_NONE = -1,    /* the problem is not in a template */
+  OBIT_TEMPLATE_OBITUARY = 0, /* under a selector */
+  OBIT_TEMPLATE_JOIN = 1      /* under Connect or Disconnect */
+};
 
 typedef void (*obit_problem_handler)(const obit_problem* problem, void* context);
 
@@ -261,20 +304,36 @@ const char* obit_problem_kind_name(int kind) OBIT_C_NOTHROW;
 
 /* ---- Asking the engine ----------------------------------------------------- */
 
-/* The engine's version, "major.minor.patch", such as "0.1.0". */
+/* The engine's version, "major.minor.patch", such as "0.3.0". */
 const char* obit_version(void) OBIT_C_NOTHROW;
+
+/* The same version as a number, major * 10000 + minor * 100 + patch (300 for
+ * 0.3.0): the library's at run time, to compare with GRINDLE_VERSION_NUMBER
+ * of obit/version.h, the headers' at build time. */
+int obit_version_number(void) OBIT_C_NOTHROW;
+
+/* A short text for a result of obit_load or obit_reload, or for a negative
+ * code that another function returned: one for each code above ("out of
+ * memory"), "loaded" for 0 or more (a number of problems), and "no result
+ * of grindle" for any other negative number. Never NULL. */
+const char* obit_result_text(int result) OBIT_C_NOTHROW;
 
 /* The line, in the definition file, of the selector that answered the
  * engine's last obit_choose or obit_report; 0 when none did (no selector
- * fitted, or nothing was chosen yet). A reload keeps it. */
+ * fitted, or nothing was chosen yet), and on misuse. A reload keeps it. */
 int obit_last_selector_line(const obit_engine* engine) OBIT_C_NOTHROW;
 
 /* ---- Player model genders -------------------------------------------------- */
 
-/* Reads a model data file (lines "model:letter") into the model table,
- * replacing the one before. Returns 1 when the file was read, 0 when it
- * could not be opened. Its messages go to the stream that obit_set_output
- * set last (stdout until then), not to the log. */
+/* Reads a model data file (lines "model:letter") into a new model table,
+ * which replaces the one before only when the whole file was read. Returns
+ * 1 when the file was read; 0 when it could not be opened or read (missing,
+ * a folder, no permission); OBIT_OUT_OF_MEMORY when memory ran out anywhere
+ * in the load; OBIT_MISUSE for a NULL path. Whatever failed, the table that
+ * was there stays as it was; the process never ends for it. The table is
+ * one for the process: load it from one thread, before engines in other
+ * threads ask it. Its messages go to the stream that obit_set_output set
+ * last (stdout until then), not to the log. */
 int obit_load_models(const char* path) OBIT_C_NOTHROW;
 
 /* The gender of a player model ("male", "cyborg", a model of the table;

@@ -32,13 +32,16 @@ struct SeenProblem {
   std::string text;
   std::string words;
   std::string kindName;
+  std::size_t offset, length;
+  std::string field, value, name, specifier;
+  int templateKind, limit, copied;
 };
 
-void Collect(const obit_problem* problem, void* context) {
-  static_cast<std::vector<SeenProblem>*>(context)->push_back({problem->kind, problem->line,
-                                                              problem->is_warning, problem->file,
-                                                              problem->message, problem->text,
-                                                              problem->words, problem->kind_name});
+void Collect(const obit_problem* p, void* context) {
+  static_cast<std::vector<SeenProblem>*>(context)->push_back(
+      {p->kind, p->line, p->is_warning, p->file, p->message, p->text, p->words, p->kind_name,
+       p->offset, p->length, p->field, p->value, p->name, p->specifier, p->template_kind,
+       p->limit, p->copied});
 }
 
 // Loads through the C interface only, as a C host does, with the engine's
@@ -62,6 +65,34 @@ class ObitCTest : public testing::Test {
   obit_engine* e_ = nullptr;
   std::FILE* log_ = nullptr;
 };
+
+// A template's problems say its kind, and one in an entry that a [name]
+// line copied stands at that name.
+TEST_F(ObitCTest, TemplateProblemsSayTheirKindAndPlace) {
+  ScratchFolder folder;
+  folder.Write("Varnook.ini", "");
+  folder.Write("Obits.txt",
+               ":Connect\n$N is %none% $V\n:Substitutions\n[s]\n$Z\n: * * * * * *\n[s]\n");
+  std::vector<SeenProblem> seen;
+  obit_set_problem_handler(e_, Collect, &seen);
+  ASSERT_EQ(3, obit_load(e_, folder.Path().c_str(), log_));
+  ASSERT_EQ(3u, seen.size());
+  EXPECT_EQ(OBIT_PROBLEM_UNDEFINED_SUBSTITUTION, seen[0].kind);
+  EXPECT_EQ(6u, seen[0].offset);  // "%none%"
+  EXPECT_EQ(6u, seen[0].length);
+  EXPECT_EQ("none", seen[0].name);
+  EXPECT_EQ(OBIT_TEMPLATE_JOIN, seen[0].templateKind);
+  EXPECT_EQ(OBIT_PROBLEM_UNKNOWN_SPECIFIER, seen[1].kind);
+  EXPECT_EQ(13u, seen[1].offset);  // the '$' of "$V"
+  EXPECT_EQ("$V", seen[1].specifier);
+  EXPECT_EQ(0, seen[1].copied);
+  EXPECT_EQ(OBIT_PROBLEM_UNKNOWN_SPECIFIER, seen[2].kind);
+  EXPECT_EQ(7, seen[2].line);
+  EXPECT_EQ(1u, seen[2].offset);  // "s" of "[s]"
+  EXPECT_EQ(1u, seen[2].length);
+  EXPECT_EQ(1, seen[2].copied);
+  EXPECT_EQ(OBIT_TEMPLATE_OBITUARY, seen[2].templateKind);
+}
 
 TEST_F(ObitCTest, LoadTellsAMissingDefinitionFileFromProblems) {
   struct LoadCase {
@@ -182,6 +213,25 @@ TEST_F(ObitCTest, ProblemHandlerReceivesKindsAndLines) {
     }
     EXPECT_EQ("stray", seen[1].text);
     EXPECT_EQ("stray-line", seen[1].kindName);
+    // Where each names its text, and what it is about: "MaxSelectors=10",
+    // "stray", ":Bogus", ": Enemy railgun * * * x".
+    EXPECT_EQ(13u, seen[0].offset);
+    EXPECT_EQ(2u, seen[0].length);
+    EXPECT_EQ("MaxSelectors", seen[0].field);
+    EXPECT_EQ("10", seen[0].value);
+    EXPECT_EQ(500, seen[0].limit);
+    EXPECT_EQ(0u, seen[1].offset);
+    EXPECT_EQ(5u, seen[1].length);
+    EXPECT_EQ(6u, seen[2].length);
+    EXPECT_EQ(22u, seen[3].offset);
+    EXPECT_EQ(1u, seen[3].length);
+    EXPECT_EQ("BodyState", seen[3].field);
+    EXPECT_EQ("x", seen[3].value);
+    for (const SeenProblem& p : seen) {
+      EXPECT_EQ(OBIT_TEMPLATE_NONE, p.templateKind);
+      EXPECT_EQ("", p.name);
+      EXPECT_EQ("", p.specifier);
+    }
   }
 
   seen.clear();
@@ -265,10 +315,11 @@ TEST_F(ObitCTest, EachFailedLoadHasItsOwnCode) {
   struct FailCase {
     const char* folder;
     int expected;
+    int kind;
   };
   const FailCase kCases[] = {
-      {kNoFiles, OBIT_DEFINITIONS_MISSING},
-      {unreadable.c_str(), OBIT_DEFINITIONS_UNREADABLE},
+      {kNoFiles, OBIT_DEFINITIONS_MISSING, OBIT_PROBLEM_DEFINITION_FILE_MISSING},
+      {unreadable.c_str(), OBIT_DEFINITIONS_UNREADABLE, OBIT_PROBLEM_DEFINITION_FILE_UNREADABLE},
   };
   std::vector<SeenProblem> seen;
   obit_set_problem_handler(e_, Collect, &seen);
@@ -277,7 +328,8 @@ TEST_F(ObitCTest, EachFailedLoadHasItsOwnCode) {
     seen.clear();
     EXPECT_EQ(c.expected, obit_load(e_, c.folder, log_));
     ASSERT_FALSE(seen.empty());
-    EXPECT_EQ(OBIT_PROBLEM_DEFINITION_FILE_MISSING, seen.back().kind);
+    EXPECT_EQ(c.kind, seen.back().kind);
+    EXPECT_STREQ(obit_problem_kind_name(c.kind), seen.back().kindName.c_str());
     EXPECT_EQ(0, seen.back().isWarning);
     EXPECT_EQ(std::string("ERROR: Could not open ") + c.folder + "/Obits.txt!",
               seen.back().message);
@@ -301,10 +353,10 @@ CleanSet Snapshot(obit_engine* e) {
 
 // Runs act with 0, 1, 2, ... allocations allowed, refused for good and then
 // refused just once (memory comes back), until act needs no more than it is
-// given; then act must succeed. check(once, status) judges each run that met
-// a refusal.
+// given; then act must succeed (give success). check(once, status) judges
+// each run that met a refusal.
 template <class Act, class Check>
-void UnderEveryAllocationLimit(Act act, Check check) {
+void UnderEveryAllocationLimit(Act act, Check check, int success = 0) {
   for (const bool once : {false, true}) {
     for (long allowed = 0;; ++allowed) {
       SCOPED_TRACE(testing::Message() << allowed << " allocations allowed, once " << once);
@@ -316,7 +368,7 @@ void UnderEveryAllocationLimit(Act act, Check check) {
       Allocations().allowed = -1;
       Allocations().failOnce = false;
       if (Allocations().failures == 0) {
-        EXPECT_EQ(0, status);
+        EXPECT_EQ(success, status);
         break;
       }
       check(once, status);
@@ -419,10 +471,15 @@ TEST_F(ObitCTest, SetLogChangesTheLogWithoutALoad) {
 
 TEST_F(ObitCTest, VersionAndKindNames) {
   EXPECT_STREQ(GRINDLE_VERSION_STRING, obit_version());
+  EXPECT_EQ(GRINDLE_VERSION_NUMBER, obit_version_number());
+  EXPECT_EQ(GRINDLE_VERSION_MAJOR * 10000 + GRINDLE_VERSION_MINOR * 100 + GRINDLE_VERSION_PATCH,
+            obit_version_number());
+  EXPECT_STREQ("definition-file-unreadable",
+               obit_problem_kind_name(OBIT_PROBLEM_DEFINITION_FILE_UNREADABLE));
   EXPECT_STREQ("stray-line", obit_problem_kind_name(OBIT_PROBLEM_STRAY_LINE));
   EXPECT_STREQ("unclosed-substitution",
                obit_problem_kind_name(OBIT_PROBLEM_UNCLOSED_SUBSTITUTION));
-  for (int notAKind : {-1, OBIT_PROBLEM_UNCLOSED_SUBSTITUTION + 1})
+  for (int notAKind : {-1, OBIT_PROBLEM_DEFINITION_FILE_UNREADABLE + 1})
     EXPECT_STREQ("", obit_problem_kind_name(notAKind)) << notAKind;
 }
 
@@ -551,6 +608,195 @@ TEST_F(ObitCTest, ModelGender) {
     SCOPED_TRACE(c.model ? c.model : "(null)");
     EXPECT_EQ(c.expected, obit_model_gender(c.model));
   }
+}
+
+TEST(ObitCResultTextTest, EveryCodeHasItsText) {
+  struct TextCase {
+    int result;
+    const char* text;
+  };
+  const TextCase kCases[] = {
+      {OBIT_DEFINITIONS_MISSING, "no definition file"},
+      {OBIT_DEFINITIONS_UNREADABLE, "the definition file could not be read"},
+      {OBIT_OUT_OF_MEMORY, "out of memory"},
+      {OBIT_MISUSE, "misuse: no engine, or a call from inside its problem handler"},
+      {0, "loaded"},
+      {7, "loaded"},
+      {-5, "no result of grindle"},
+  };
+  for (const TextCase& c : kCases) EXPECT_STREQ(c.text, obit_result_text(c.result)) << c.result;
+}
+
+// A NULL engine is a result, never a crash: a code from the functions that
+// return one, a harmless answer from the others.
+TEST(ObitCMisuseTest, NullEngineChangesNothing) {
+  obit_engine* none = nullptr;
+  EXPECT_EQ(OBIT_MISUSE, obit_load(none, kClean, nullptr));
+  EXPECT_EQ(OBIT_MISUSE, obit_reload(none));
+  EXPECT_EQ(OBIT_MISUSE, obit_report(none, "V", "K", OBIT_KILLER_ENEMY, OBIT_GENDER_MALE,
+                                     OBIT_GENDER_MALE, OBIT_WEAPON_RAILGUN, OBIT_POWER_NORMAL,
+                                     OBIT_BODY_NORMAL));
+  EXPECT_STREQ("", obit_choose(none, "V", "K", OBIT_KILLER_ENEMY, OBIT_GENDER_MALE,
+                               OBIT_GENDER_MALE, OBIT_WEAPON_RAILGUN, OBIT_POWER_NORMAL,
+                               OBIT_BODY_NORMAL));
+  char line[8] = "unset";
+  EXPECT_EQ(0u, obit_join(none, line, sizeof line, "Ann", OBIT_GENDER_FEMALE));
+  EXPECT_STREQ("", line);
+  std::strcpy(line, "unset");
+  EXPECT_EQ(0u, obit_leave(none, line, sizeof line, "Ann", OBIT_GENDER_FEMALE));
+  EXPECT_STREQ("", line);
+  EXPECT_EQ(0u, obit_join(none, nullptr, 0, "Ann", OBIT_GENDER_FEMALE));
+  EXPECT_STREQ("", obit_welcome_text(none));
+  EXPECT_EQ(0, obit_welcome_seconds(none));
+  EXPECT_EQ(0, obit_last_selector_line(none));
+  obit_set_log(none, stderr);
+  obit_seed(none, 3);
+  obit_set_problem_handler(none, nullptr, nullptr);
+  obit_set_output(none, nullptr);
+  obit_engine_free(none);
+  EXPECT_EQ(OBIT_MISUSE, obit_load_models(nullptr));
+}
+
+// What a problem handler gets when it calls into the engine that is loading.
+struct Reentry {
+  obit_engine* engine = nullptr;
+  std::vector<int> codes;  // six numbers per call of the handler
+  std::vector<std::string> texts;
+  int calls = 0;
+};
+
+void CallBack(const obit_problem*, void* context) {
+  Reentry& r = *static_cast<Reentry*>(context);
+  ++r.calls;
+  r.codes.push_back(obit_load(r.engine, kClean, nullptr));
+  r.codes.push_back(obit_reload(r.engine));
+  r.codes.push_back(obit_report(r.engine, "V", "K", OBIT_KILLER_ENEMY, OBIT_GENDER_MALE,
+                                OBIT_GENDER_MALE, OBIT_WEAPON_RAILGUN, OBIT_POWER_NORMAL,
+                                OBIT_BODY_NORMAL));
+  r.codes.push_back(obit_welcome_seconds(r.engine));
+  r.codes.push_back(obit_last_selector_line(r.engine));
+  char line[16] = "unset";
+  r.codes.push_back(static_cast<int>(obit_join(r.engine, line, sizeof line, "Ann", 1)));
+  r.texts.push_back(line);
+  r.texts.push_back(obit_choose(r.engine, "V", "K", OBIT_KILLER_ENEMY, OBIT_GENDER_MALE,
+                                OBIT_GENDER_MALE, OBIT_WEAPON_RAILGUN, OBIT_POWER_NORMAL,
+                                OBIT_BODY_NORMAL));
+  r.texts.push_back(obit_welcome_text(r.engine));
+  obit_set_problem_handler(r.engine, nullptr, nullptr);
+  obit_set_output(r.engine, stdout);
+  obit_set_log(r.engine, stdout);
+  obit_seed(r.engine, 99);
+  obit_engine_free(r.engine);
+}
+
+// A handler that reloads or frees its own engine is refused, every time,
+// and the load it came from goes on as if nothing was asked: the same
+// result, handler, log and draws as an engine whose handler keeps still.
+TEST_F(ObitCTest, CallsFromInsideTheHandlerAreRefused) {
+  obit_engine* plain = obit_engine_new();
+  ASSERT_NE(plain, nullptr);
+  obit_set_output(plain, nullptr);
+  obit_seed(plain, 1);
+  std::FILE* plainLog = std::tmpfile();
+  ASSERT_NE(plainLog, nullptr);
+  const int expected = obit_load(plain, kProblems, plainLog);
+  ASSERT_GT(expected, 0);
+  ASSERT_EQ(expected, obit_reload(plain));
+
+  Reentry r;
+  obit_set_problem_handler(e_, CallBack, &r);
+  for (int round = 0; round < 2; ++round) {  // the handler stays set
+    SCOPED_TRACE(round);
+    r = Reentry{e_, {}, {}, 0};
+    EXPECT_EQ(expected, round == 0 ? obit_load(e_, kProblems, log_) : obit_reload(e_));
+    ASSERT_GT(r.calls, 0);
+    ASSERT_EQ(6u * r.calls, r.codes.size());
+    for (std::size_t i = 0; i < r.codes.size(); i += 6) {
+      EXPECT_EQ(OBIT_MISUSE, r.codes[i]);      // load
+      EXPECT_EQ(OBIT_MISUSE, r.codes[i + 1]);  // reload
+      EXPECT_EQ(OBIT_MISUSE, r.codes[i + 2]);  // report
+      EXPECT_EQ(0, r.codes[i + 3]);            // welcome seconds
+      EXPECT_EQ(0, r.codes[i + 4]);            // last selector line
+      EXPECT_EQ(0, r.codes[i + 5]);            // join
+    }
+    for (const std::string& text : r.texts) EXPECT_EQ("", text);
+  }
+  EXPECT_EQ(std::ftell(plainLog), std::ftell(log_));
+  for (int i = 0; i < 8; ++i) {
+    char mine[OBIT_LINE_SIZE], theirs[OBIT_LINE_SIZE];
+    obit_join(e_, mine, sizeof mine, "Ann", OBIT_GENDER_FEMALE);
+    obit_join(plain, theirs, sizeof theirs, "Ann", OBIT_GENDER_FEMALE);
+    EXPECT_STREQ(theirs, mine);
+  }
+  obit_engine_free(plain);
+  std::fclose(plainLog);
+}
+
+constexpr const char* kModelsA = "testdata/c_api/models/knights.dat";
+constexpr const char* kModelsB = "testdata/c_api/models/squires.dat";
+
+// The model table as a host sees it: kModelsA makes knight female and knows
+// no squire; kModelsB makes knight male and squire neuter.
+std::pair<int, int> KnightAndSquire() {
+  return {obit_model_gender("knight"), obit_model_gender("squire")};
+}
+
+const std::pair<int, int> kTableA{OBIT_GENDER_FEMALE, OBIT_GENDER_UNKNOWN};
+const std::pair<int, int> kTableB{OBIT_GENDER_MALE, OBIT_GENDER_NEUTER};
+
+// A model load that fails, for any reason, leaves the table that was there;
+// one that succeeds replaces it whole.
+TEST_F(ObitCTest, FailedModelLoadKeepsTheTable) {
+  ScratchFolder folder;
+  ASSERT_FALSE(folder.Path().empty());
+  const std::string directory = folder.Path() + "models.dat";
+  ASSERT_TRUE(std::filesystem::create_directories(directory));
+  ASSERT_EQ(1, obit_load_models(kModelsA));
+  ASSERT_EQ(kTableA, KnightAndSquire());
+  struct FailCase {
+    const char* path;
+    int expected;
+  };
+  const FailCase kCases[] = {
+      {"testdata/c_api/none/Fenwirt.dat", 0},
+      {directory.c_str(), 0},
+      {nullptr, OBIT_MISUSE},
+  };
+  for (const FailCase& c : kCases) {
+    SCOPED_TRACE(c.path ? c.path : "(null)");
+    EXPECT_EQ(c.expected, obit_load_models(c.path));
+    EXPECT_EQ(kTableA, KnightAndSquire());
+  }
+  ASSERT_EQ(1, obit_load_models(kModelsB));
+  EXPECT_EQ(kTableB, KnightAndSquire());
+  ASSERT_EQ(1, obit_load_models("testdata/c_api/models/empty.dat"));
+  EXPECT_EQ(OBIT_GENDER_UNKNOWN, obit_model_gender("knight"));
+}
+
+// Memory running out anywhere in a model load (the file's opening included)
+// is a result, never the end of the process, and the table stays as it was.
+TEST_F(ObitCTest, ModelLoadOutOfMemoryKeepsTheTable) {
+  ASSERT_EQ(1, obit_load_models(kModelsA));
+  UnderEveryAllocationLimit(
+      [] {
+        const int status = obit_load_models(kModelsB);
+        const AllocationHooks saved = Allocations();
+        Allocations().allowed = -1;
+        const std::pair<int, int> table = KnightAndSquire();
+        if (status == 1) {
+          EXPECT_EQ(kTableB, table);
+          EXPECT_EQ(1, obit_load_models(kModelsA));  // for the next limit
+        }
+        Allocations() = saved;
+        return status;
+      },
+      [](bool once, int status) {
+        if (once && status == 1) return;  // a refused reserve: the table grew as it went
+        EXPECT_EQ(OBIT_OUT_OF_MEMORY, status);
+        EXPECT_EQ(kTableA, KnightAndSquire());
+      },
+      1);
+  obit_load_models("testdata/c_api/models/empty.dat");
 }
 
 }  // namespace

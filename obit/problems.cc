@@ -8,7 +8,7 @@ namespace {
 
 // One row per code, in the order of the codes.
 constexpr ProblemKind kKinds[] = {
-    {kDefinitionFileMissing, "definition-file-missing", "The definition file could not be read."},
+    {kDefinitionFileMissing, "definition-file-missing", "There is no definition file."},
     {kSettingsFileMissing, "settings-file-missing",
      "Varnook.ini could not be read; every setting has its default."},
     {kSettingBelowMinimum, "setting-below-minimum",
@@ -37,6 +37,8 @@ constexpr ProblemKind kKinds[] = {
     {kUndefinedSubstitution, "undefined-substitution",
      "A %name% reference to no Substitution defined above it."},
     {kUnclosedSubstitution, "unclosed-substitution", "A '%' that is never closed."},
+    {kDefinitionFileUnreadable, "definition-file-unreadable",
+     "The definition file is there but could not be read (a folder, no permission)."},
 };
 
 constexpr bool KindsInCodeOrder() {

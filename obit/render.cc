@@ -143,9 +143,9 @@ void ExpandSubstitutions(const ObitState& st, std::span<char> buffer) {
   std::memcpy(buffer.data(), result.data(), length + 1);
 }
 
-const char* RenderObituary(ObitState& st, std::string_view victim, std::string_view killer,
-                           std::string_view templateText, int killerGender, int victimGender,
-                           int power, int bodyState) {
+const char* RenderObituaryMarkup(ObitState& st, std::string_view victim, std::string_view killer,
+                                 std::string_view templateText, int killerGender,
+                                 int victimGender, int power, int bodyState) {
   // ObitWork: the template with its references filled, for this rendering
   // only. A stored template has at most 255 characters; a longer one from a
   // host is cut at the work buffer's 511, and a zero byte ends it, before
@@ -171,6 +171,14 @@ const char* RenderObituary(ObitState& st, std::string_view victim, std::string_v
       scan.Skip(RenderUnknown(piece.Rest, death, out));
   }
   out.Finish();
+  return st.ObitText.data();
+}
+
+const char* RenderObituary(ObitState& st, std::string_view victim, std::string_view killer,
+                           std::string_view templateText, int killerGender, int victimGender,
+                           int power, int bodyState) {
+  RenderObituaryMarkup(st, victim, killer, templateText, killerGender, victimGender, power,
+                       bodyState);
   text::ApplyHighlight(st.ObitText.data());
   return st.ObitText.data();
 }

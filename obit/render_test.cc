@@ -11,6 +11,7 @@
 #include "obit/obit.h"
 #include "obit/test_alloc.h"
 #include "obit/test_util.h"
+#include "text/match.h"
 #include "text/random.h"
 
 namespace grindle::obit {
@@ -189,6 +190,23 @@ TEST_F(RenderTest, SpecifiersAndMarkupInEntriesAreRendered) {
             std::string(RenderObituary("Victim", "Killer", "%verb%", 1, 2, 1, 1)));
   // The reference an entry brings in stays, and its '%' are plain text.
   EXPECT_EQ("%verb%", std::string(RenderObituary("Victim", "Killer", "%nested%", 1, 1, 1, 1)));
+}
+
+// The markup rendering is the rendering before its highlighting: the same
+// draws, and ApplyHighlight makes RenderObituary's text of it.
+TEST_F(RenderTest, MarkupIsTheRenderingBeforeItsHighlighting) {
+  AddSubstitution("how", {"<b>rail</b>ed", "<B>gibbed</b> $G", "fed"});
+  for (const std::string_view t : {"$V was %how% by <b>$K</b>", "<b>$Q%how%", "</b>$V %how% %how%"}) {
+    for (std::uint32_t seed = 1; seed < 6; ++seed) {
+      text::SeedRandom(seed);
+      std::string markup = RenderObituaryMarkup(State(), "Victim", "Killer", t, 1, 2, 2, 2);
+      text::SeedRandom(seed);
+      const std::string rendered = RenderObituary("Victim", "Killer", t, 1, 2, 2, 2);
+      EXPECT_NE(std::string::npos, markup.find("<"));
+      text::ApplyHighlight(markup.data());
+      EXPECT_EQ(rendered, markup.c_str()) << t << " seed " << seed;
+    }
+  }
 }
 
 // One draw per replaced reference, from left to right; none for a reference

@@ -16,19 +16,15 @@ namespace {
 struct Setting {
   const char* key;
   int ObitState::*field;
-  int minimum;
-  const char* warning;  // its words
+  int minimum;  // a lower value is raised to it, with a warning
 };
 
 // Tried in this order; the first key that matches applies.
 constexpr Setting kSettings[] = {
-    {"MaxConnectMessages", &ObitState::MaxConnectMessages, 5,
-     "Set MaxConnectMessages to 5"},
-    {"MaxSelectors", &ObitState::MaxSelectors, 500, "Set MaxSelectors to 500"},
-    {"MaxObitMessages", &ObitState::MaxObitMessages, 10,
-     "Set MaxObitMessages to 10"},
-    {"MaxSubstitutions", &ObitState::MaxSubstitutions, 5,
-     "Set MaxSubstitutions to 5"},
+    {"MaxConnectMessages", &ObitState::MaxConnectMessages, 5},
+    {"MaxSelectors", &ObitState::MaxSelectors, 500},
+    {"MaxObitMessages", &ObitState::MaxObitMessages, 10},
+    {"MaxSubstitutions", &ObitState::MaxSubstitutions, 5},
 };
 
 void ApplySetting(ObitState& st, std::string_view line, int lineNumber) {
@@ -39,9 +35,12 @@ void ApplySetting(ObitState& st, std::string_view line, int lineNumber) {
   for (const Setting& s : kSettings) {
     if (text::TextEquals(key, s.key) != 0) continue;
     int value = 0;  // no digits read as 0, as atoi does
-    text::ReadInteger(line.substr(equals + 1), value);
+    const std::string_view written = line.substr(equals + 1);
+    text::ReadInteger(written, value);
     if (value < s.minimum) {
-      ReportWarning(st, kSettingBelowMinimum, lineNumber, s.warning, line);
+      // It names the value as written, after the '='.
+      ReportWarning(st, Found(kSettingBelowMinimum, lineNumber, line, equals + 1, written.size(),
+                              {.Field = s.key, .Value = written, .Limit = s.minimum}));
       value = s.minimum;
     }
     st.*s.field = value;
@@ -93,8 +92,7 @@ void InitObitState(ObitState& st) {
 }
 
 void ReportSettingsMissing(ObitState& st, std::string_view path) {
-  ReportWarning(st, kSettingsFileMissing, 0,
-                Format("Couldn't open %.*s.", Width(path), path.data()), path);
+  ReportWarning(st, Found(kSettingsFileMissing, 0, path, 0, 0));
 }
 
 void LoadObitSettings(ObitState& st) {

@@ -2,7 +2,10 @@
 // The obit_test binary replaces the global allocator once, for every test in
 // it: plain malloc and free, which a test can make count allocations (the
 // rendering paths must make none) or fail after a number of them (a load must
-// survive running out of memory anywhere), for good or just once.
+// survive running out of memory anywhere), for good or just once. Opening a
+// file with fopen takes memory too: where the linker can route it here
+// (not on Windows), an open counts as an allocation and is refused as one,
+// failing with ENOMEM as the C library's does.
 #ifndef GRINDLE_OBIT_TEST_ALLOC_H_
 #define GRINDLE_OBIT_TEST_ALLOC_H_
 

@@ -3,8 +3,9 @@
 # Cross-builds the Windows programs with MinGW-w64 (cmake/mingw-w64-x86_64.cmake)
 # and runs them under Wine on the same cases as the Linux build. For every case
 # the exit status, standard output and the report Quorblat.txt must be the
-# same on both, once each CR LF written on Windows is read as LF. Also checks
-# that the .exe files import only DLLs that every Windows has.
+# same on both, once each CR LF written on Windows is read as LF; grindle-lsp
+# must answer an editor's session byte for byte alike. Also checks that the
+# .exe files import only DLLs that every Windows has.
 #
 # Needs x86_64-w64-mingw32-g++ (g++-mingw-w64-x86-64-posix) and
 # /usr/lib/wine/wine64 (wine64). Everything goes under build-wine/.
@@ -188,8 +189,75 @@ RunBackslashCase() {
   fi
 }
 
+# The text of the file $1 as a JSON string, quotes included.
+JsonText() {
+  LC_ALL=C sed -e 's/\\/\\\\/g' -e 's/"/\\"/g' -e "s/$(printf '\t')/\\\\t/g" \
+    -e "s/$(printf '\r')\$/\\\\r/" "$1" | LC_ALL=C awk 'BEGIN { printf "\"" } { printf "%s\\n", $0 } END { printf "\"" }'
+}
+
+# Writes the messages of an editor's session with grindle-lsp, framed, to
+# $3: initialize, the definition file $2 opened at the URI $1, a hover on
+# its first selector, shutdown and exit.
+LspSession() {
+  : >"$3"
+  text=$(JsonText "$2")
+  for body in \
+    '{"jsonrpc":"2.0","id":1,"method":"initialize","params":{"capabilities":{}}}' \
+    '{"jsonrpc":"2.0","method":"initialized","params":{}}' \
+    '{"jsonrpc":"2.0","method":"textDocument/didOpen","params":{"textDocument":{"uri":"'"$1"'","languageId":"grindle","version":3,"text":'"$text"'}}}' \
+    '{"jsonrpc":"2.0","id":2,"method":"textDocument/hover","params":{"textDocument":{"uri":"'"$1"'"},"position":{"line":12,"character":3}}}' \
+    '{"jsonrpc":"2.0","id":3,"method":"shutdown"}' \
+    '{"jsonrpc":"2.0","method":"exit"}'; do
+    printf 'Content-Length: %d\r\n\r\n%s' "$(printf %s "$body" | LC_ALL=C wc -c)" "$body" >>"$3"
+  done
+}
+
+# grindle-lsp.exe answers an editor's session as the Linux program does, byte
+# for byte: its frames (binary standard input and output, no "\r\r\n"), the
+# diagnostics and their positions, and its exit status. Once with a document
+# that is no file, once with a file: URI, whose drive Z: Wine maps to "/":
+# the folders "linux" and "nt" make both URIs equally long, so the frames
+# compare byte for byte once each side's folder URI is read as FOLDER.
+RunLspCase() {
+  linux=$(FindProgram "$out/linux" grindle-lsp)
+  windows=$(FindProgram "$out/windows" grindle-lsp.exe)
+  if [ -z "$linux" ] || [ -z "$windows" ]; then
+    echo "skip lsp: grindle-lsp is not built"
+    return 0
+  fi
+  for kind in untitled file; do
+    name=lsp-$kind
+    rm -rf "$out/cases/$name"
+    before=$failures
+    for side in linux nt; do
+      dir="$out/cases/$name/$side"
+      MakeFolder findings "$dir" lf
+      uri=untitled:Obits.txt
+      if [ "$kind" = file ]; then
+        uri="file://$dir/Obits.txt"
+        if [ "$side" = nt ]; then uri="file:///Z:$dir/Obits.txt"; fi
+      fi
+      LspSession "$uri" "$dir/Obits.txt" "$dir/session.txt"
+      program=$linux
+      if [ "$side" = nt ]; then program="$wine $windows"; fi
+      status=0
+      (cd "$dir" && $program <session.txt >answers.txt 2>stderr.txt) || status=$?
+      echo "$status" >"$dir/status.txt"
+      folder=$(dirname "${uri#untitled:}")
+      LC_ALL=C sed "s|$folder/|FOLDER/|g" "$dir/answers.txt" >"$dir/stdout.txt"
+    done
+    if ! grep -q publishDiagnostics "$out/cases/$name/linux/stdout.txt"; then
+      Fail "$name: the Linux server published no diagnostics"
+    fi
+    Compare "$name" "$out/cases/$name/linux" "$out/cases/$name/nt"
+    if [ "$failures" = "$before" ]; then
+      echo "ok   $name (status $(cat "$out/cases/$name/linux/status.txt"))"
+    fi
+  done
+}
+
 BuildBoth
-for program in grindle.exe grindle-check.exe; do
+for program in grindle.exe grindle-check.exe grindle-lsp.exe; do
   exe=$(FindProgram "$out/windows" "$program")
   if [ -n "$exe" ]; then CheckImports "$exe"; fi
 done
@@ -218,6 +286,7 @@ check-authored     grindle-check  authored   crlf
 EOF
 if [ -d "$out/cases/authored-crlf" ]; then RunSameAs authored-crlf authored; fi
 RunBackslashCase
+RunLspCase
 
 if [ "$failures" -gt 0 ]; then
   echo "$failures Windows check(s) failed; the cases are in $out/cases"

@@ -4,14 +4,21 @@
 # - every ```c and ```cpp block of docs/embedding.md compiles on its own
 #   (C99 and C++20, warnings as errors) against an installed prefix, every
 #   ```cmake block configures and builds as a project's CMakeLists.txt, and
-#   the ```sh pkg-config recipe builds the example hosts, /opt/grindle read
-#   as that prefix (and its lib/pkgconfig as the prefix's pkg-config folder);
+#   the ```sh pkg-config recipes build the example hosts and game module,
+#   /opt/grindle read as that prefix (and its lib/pkgconfig as the prefix's
+#   pkg-config folder);
 # - docs/checking.md's CI recipes: the exit status fails the job on
 #   findings, and the SARIF step writes a full log, or fails the job when
 #   grindle-check cannot run;
 # - docs/checking.md's vim and Emacs recipes visit every finding that has a
 #   line, where vim and Emacs are installed;
-# - docs/robustness.md's valgrind recipe, where valgrind is installed.
+# - docs/robustness.md's valgrind recipe, where valgrind is installed;
+# - README's list of what scripts/run-tests.sh runs names its stages in the
+#   script's order;
+# - docs/quick-start.md and docs/definition-file.md as written: each file
+#   they show is saved, each command of their ```console blocks run with the
+#   installed programs, in one folder per page, and its output compared (the
+#   clock fixed, so that the draws are the same).
 # The prefix is the one scripts/test-hosts.sh installs (run first when it is
 # missing). Everything goes under build-docs/.
 set -e
@@ -78,6 +85,7 @@ embedding_snippets() {
     mkdir -p "$recipe"
     cp "$top/examples/host/host.c" "$recipe/server.c"
     cp "$top/examples/host/host.cc" "$recipe/server.cc"
+    cp "$top/examples/host/module/game_module.c" "$recipe/game.c"
     # The prefix's library folder may be Debian's multiarch one.
     pcdir=$(dirname "$(find "$prefix" -name grindle.pc)")
     sed -e "s|/opt/grindle/lib/pkgconfig|$pcdir|g" -e "s|/opt/grindle|$prefix|g" \
@@ -189,6 +197,78 @@ valgrind_recipe() {
   echo "test-docs: the valgrind recipe of docs/robustness.md runs clean"
 }
 
+# The stages of a text, one per line, in order: ctest, the threads test,
+# fuzz/run.sh and each script (with its argument "asan").
+stages() {
+  grep -o -e 'ctest' -e 'obit_threads_test' -e 'fuzz/run\.sh' \
+    -e 'scripts/[a-z-]*\.sh\( asan\)\{0,1\}' | uniq
+}
+
+# README's numbered list after "runs in this order:" against the script.
+readme_test_stages() {
+  script=$(grep -v '^ *#' "$top/scripts/run-tests.sh" | tr -d '"' | stages)
+  readme=$(sed -n '/`\.\/scripts\/run-tests\.sh`, runs in this order:/,/^`\.ci\/run`/p' \
+    "$top/README.md" | sed 1d | stages)
+  [ -n "$readme" ] || fail "README has no list of what scripts/run-tests.sh runs"
+  [ "$script" = "$readme" ] ||
+    fail "README lists the stages of scripts/run-tests.sh as: $(echo $readme); the script runs: $(echo $script)"
+  echo "test-docs: README lists the stages of scripts/run-tests.sh in its order"
+}
+
+# doc_script FILE: a page of docs/ as a shell script. A block
+# after "<!-- file: NAME -->" is saved as NAME; in a ```console block each
+# "$ command" runs, and the lines after it up to the next command are its
+# output (standard output and standard error), compared as they stand.
+doc_script() {
+  awk '
+    function quote(s) { gsub(/\047/, "\047\\\047\047", s); return "\047" s "\047" }
+    function finish() {
+      if (command == "") return
+      print "QS_END"
+      printf "( %s ) >\"$QS/out-%d\" 2>&1 || true\n", command, n
+      printf "diff -u \"$QS/expected-%d\" \"$QS/out-%d\" || failed %s\n", n, n, quote(command)
+      command = ""
+    }
+    /^<!-- file: .* -->$/ { name = $3; next }
+    /^```/ && inside == "" && name != "" {
+      inside = "file"; printf "cat >%s <<\047QS_END\047\n", quote(name); next }
+    /^```console$/ && inside == "" { inside = "console"; next }
+    /^```/ && inside == "file" { print "QS_END"; inside = ""; name = ""; next }
+    /^```/ && inside == "console" { finish(); inside = ""; next }
+    inside == "file" { print; next }
+    inside == "console" && /^\$ / {
+      finish(); n++; command = substr($0, 3)
+      printf "cat >\"$QS/expected-%d\" <<\047QS_END\047\n", n; next }
+    inside == "console" { print }
+  ' "$1"
+}
+
+# run_doc NAME: docs/NAME as written, in a fresh folder, with the installed
+# programs and a clock fixed so that the random draws repeat.
+run_doc() {
+  qs="$work/run-$1"
+  mkdir -p "$qs/folder"
+  { echo "failed() { echo \"test-docs: docs/$1: the output of \\\$ \$1 differs (above)\"; status=1; }"
+    echo 'status=0'
+    doc_script "$top/docs/$1"
+    echo 'exit $status'; } >"$qs/run.sh"
+  grep -q '^( grindle' "$qs/run.sh" || fail "docs/$1 runs no grindle"
+  (cd "$qs/folder" && QS=$qs PATH="$prefix/bin:$PATH" LD_PRELOAD="$work/clock.so" sh "$qs/run.sh") ||
+    fail "docs/$1 does not run as written"
+  echo "test-docs: docs/$1 runs as written ($(grep -c '^( ' "$qs/run.sh") commands)"
+}
+
+# The clock of every run: one second, always the same.
+fixed_clock() {
+  printf '#include <time.h>\ntime_t time(time_t* t) { if (t) *t = 1000000006; return 1000000006; }\n' \
+    >"$work/clock.c"
+  cc -shared -fPIC -o "$work/clock.so" "$work/clock.c" || fail "cannot build the fixed clock"
+}
+
+readme_test_stages
+fixed_clock
+run_doc quick-start.md
+run_doc definition-file.md
 embedding_snippets
 checking_recipes
 editor_recipes

@@ -6,8 +6,12 @@
 # same C host through find_package(grindle) in a CMake project that enables
 # C alone. All load a copy of examples/, a folder with a broken definition
 # file and a folder without one; with the same seed they must print the same
-# lines. A game module (examples/host/module/) is built as a shared object
-# with the engine inside and loaded by a small game at run time.
+# lines. examples/host/promises.c checks every promise of obit/obit_c.h and
+# docs/embedding.md that a host can see. A game module
+# (examples/host/module/) is built as a shared object with the engine
+# inside and loaded by a small game at run time; two copies of it, opened
+# with RTLD_GLOBAL, must keep their own model tables, and no module may
+# export a name of the engine.
 #
 # With the argument "asan", the same is done against the installed form of
 # the AddressSanitizer and UndefinedBehaviorSanitizer build (build-asan/, as
@@ -94,11 +98,20 @@ build_example host/c host-c-cmake
 build_example host/module module
 
 pcdir=$(dirname "$(find "$work/prefix" -name grindle.pc)")
-flags=$(PKG_CONFIG_LIBDIR="$pcdir" pkg-config --cflags --libs grindle)
+cflags=$(PKG_CONFIG_LIBDIR="$pcdir" pkg-config --cflags grindle)
+libs=$(PKG_CONFIG_LIBDIR="$pcdir" pkg-config --libs grindle)
+# Linked with what grindle.pc says alone: for the sanitizer build, that
+# must bring the sanitizers' runtime.
 # shellcheck disable=SC2086  # the flags are words
-gcc -std=c99 $warnings "$top/examples/host/host.c" $flags -o "$work/host_c"
+gcc -std=c99 $warnings -c "$top/examples/host/host.c" $cflags -o "$work/host_c.o"
+# shellcheck disable=SC2086
+gcc "$work/host_c.o" $libs -o "$work/host_c"
+# What obit_c.h and docs/embedding.md promise a host, checked one by one.
+# shellcheck disable=SC2086
+gcc -std=c99 $warnings "$top/examples/host/promises.c" $cflags $libs -o "$work/promises"
 
-mkdir -p "$work/run/data" "$work/run/broken"
+mkdir -p "$work/run/data" "$work/run/broken" "$work/run/promises"
+"$work/promises" "$work/run/promises" || fail "a promise of the C interface does not hold"
 cp "$top/examples/Obits.txt" "$top/examples/Varnook.ini" "$work/run/data/"
 printf 'stray line\n:Nonsense\n:Disconnect\n$N left\n:End\n' >"$work/run/broken/Obits.txt"
 
@@ -132,4 +145,19 @@ grep -q 'Obits.txt' nowhere.c.err || fail "nowhere.c.err does not name the missi
 "$work/module/game" "$work/module/game_module.so" data >module.out 2>module.err
 expect module.out '^loaded: 0 problems$' 1
 expect module.out '^obituary: [^*]' 1
-echo "test-hosts ($variant): the three hosts and the game module built and ran against $work/prefix"
+
+# The module exports its own functions; none of the engine's names, its
+# interface included, and no standard template made for its types.
+for module in game_module game_module_b; do
+  exported=$(nm -DC --defined-only "$work/module/$module.so" | grep -E 'obit_|grindle' || true)
+  [ -z "$exported" ] || fail "$module.so exports the engine's names: $exported"
+done
+printf 'knight:f\n' >a.dat
+printf 'knight:m\nsquire:n\n' >b.dat
+"$work/module/two_modules" "$work/module/game_module.so" "$work/module/game_module_b.so" \
+  data a.dat b.dat >two.out 2>two.err || fail "two_modules failed: $(cat two.err)"
+expect two.out '^[ab] loaded: 0 problems$' 2
+expect two.out '^[ab] models: 1$' 2
+expect two.out '^a knight: 2$' 1
+expect two.out '^b knight: 1$' 1
+echo "test-hosts ($variant): the three hosts, the promises and the game modules built and ran against $work/prefix"

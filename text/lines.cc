@@ -2,11 +2,13 @@
 #include "text/lines.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <new>
 
 namespace grindle::text {
 namespace {
@@ -57,7 +59,11 @@ bool LineReader::Next(std::string_view& line) {
 
 bool ReadWholeFile(const char* path, std::string& contents) {
   if (path == nullptr) return false;
+  errno = 0;
   std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path, "rb"));
+  // No room for the stream is no room for the file: the caller's
+  // out-of-memory path, not a file that is not there.
+  if (!file && errno == ENOMEM) throw std::bad_alloc();
   if (!file) return false;
   contents.clear();
   // Room for the whole file at once: growing the text by doubling would hold

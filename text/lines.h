@@ -50,7 +50,8 @@ class LineReader {
 };
 
 // Reads a whole file into contents. False when it cannot be opened or read,
-// which includes a directory given in place of a file.
+// which includes a directory given in place of a file. Memory running out
+// throws std::bad_alloc, also when it is what kept the file from opening.
 bool ReadWholeFile(const char* path, std::string& contents);
 
 }  // namespace grindle::text

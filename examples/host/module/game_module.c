@@ -27,3 +27,9 @@ void game_module_stop(void) {
   obit_engine_free(engine);
   engine = NULL;
 }
+
+/* The model table of this module's copy of the engine: a game that loads
+ * two modules asks each about its own. */
+int game_module_load_models(const char* path) { return obit_load_models(path); }
+
+int game_module_model_gender(const char* model) { return obit_model_gender(model); }
