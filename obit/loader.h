@@ -37,9 +37,9 @@ Selector ParseSelectorLine(ObitState& st, std::string_view text, int line);
 void ReportFieldError(ObitState& st, int code, std::string_view selectorText,
                       std::string_view label, std::string_view field, int line);
 
-// Stores a content line under selector: a template, or, for a "[name]" line,
-// every entry of that Substitution. A full selector is reported and counted.
-// Problems name ctx's line number.
+// Stores a template line under selector (a "[name]" line, which copies a
+// Substitution's entries, is the loader's other case). A full selector is
+// reported and counted. Problems name ctx's line number.
 void AddSelectorMessage(ObitState& st, Selector& selector, std::string_view line,
                         const LoadContext& ctx);
 
