@@ -63,6 +63,15 @@ constexpr LetterIndex IndexByLetter(const Specifier (&specifiers)[N]) {
   return index;
 }
 
+template <std::size_t N>
+constexpr std::size_t LongestToken(const Specifier (&specifiers)[N]) {
+  std::size_t longest = 0;
+  for (const Specifier& s : specifiers) longest = std::max(longest, s.Token.size());
+  return longest;
+}
+static_assert(std::max(LongestToken(kJoinSpecifiers), LongestToken(kObituarySpecifiers)) ==
+              kLongestSpecifier);
+
 constexpr LetterIndex kJoinIndex = IndexByLetter(kJoinSpecifiers);
 constexpr LetterIndex kObituaryIndex = IndexByLetter(kObituarySpecifiers);
 
@@ -93,6 +102,10 @@ std::span<const Specifier> Specifiers(TemplateKind kind) {
 
 const Specifier* MatchSpecifier(TemplateKind kind, std::string_view text) {
   return FirstMatch(kind, text, false);
+}
+
+const Specifier* MatchRenderedSpecifier(TemplateKind kind, std::string_view text) {
+  return text.empty() ? nullptr : FirstMatch(kind, text, text[0] != '$');
 }
 
 const char* PronounWord(SpecifierFill fill, int gender) {
@@ -134,7 +147,7 @@ void TemplateScanner::ReadReference(TemplatePiece& piece) {
 void TemplateScanner::ReadSpecifier(TemplatePiece& piece) {
   const std::string_view rest = piece.Rest;
   // Rendering's '%': the letter after it as after a '$'.
-  const Specifier* known = FirstMatch(kind_, rest, rest[0] != '$');
+  const Specifier* known = MatchRenderedSpecifier(kind_, rest);
   if (!known) {
     piece.Kind = kUnknownSpecifierPiece;
     piece.Text = {rest.data(), 1};  // a piece is never empty
