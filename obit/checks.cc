@@ -2,7 +2,9 @@
 // The checks a template gets when the loader stores it: references to
 // Substitutions that do not exist (yet) or are never closed, and "$"
 // specifiers that its kind of message does not know. They only report; the
-// template is stored and rendered as written.
+// template is stored and rendered as written. A template is first read in
+// one walk that only decides whether anything is wrong; only one with a
+// problem runs the reporting scans, which give the messages in their order.
 #include "obit/loader.h"
 #include "obit/log.h"
 #include "obit/template.h"
@@ -25,12 +27,32 @@ void ScanSpecifiers(ObitState& st, TemplateKind kind, std::string_view text, int
 
 }  // namespace
 
+bool PassesTemplateChecks(const ObitState& st, TemplateKind kind, std::string_view text) {
+  // The '%' that closes the reference read last: it opens none. The '$' of
+  // a reference's name are read too, as the specifier scan reads them.
+  std::size_t closing = std::string_view::npos;
+  for (std::size_t at = 0; at < text.size(); ++at) {
+    if (text[at] == '$') {
+      const Specifier* known = MatchSpecifier(kind, text.substr(at));
+      if (!known) return false;
+      at += known->Token.size() - 1;  // a token holds no sign
+    } else if (text[at] == '%' && at != closing) {
+      closing = text.find('%', at + 1);
+      if (closing == std::string_view::npos) return false;
+      if (!FindSubstitution(st, text.substr(at + 1, closing - at - 1))) return false;
+    }
+  }
+  return true;
+}
+
 void CheckJoinMessage(ObitState& st, std::string_view text, int line) {
+  if (PassesTemplateChecks(st, kJoinTemplate, text)) return;
   CheckSubstitutionRefs(st, text, line);
   CheckJoinSpecifiers(st, text, line);
 }
 
 void CheckObitMessage(ObitState& st, std::string_view text, int line) {
+  if (PassesTemplateChecks(st, kObituaryTemplate, text)) return;
   CheckSubstitutionRefs(st, text, line);
   CheckObitSpecifiers(st, text, line);
 }

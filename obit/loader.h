@@ -11,6 +11,7 @@
 #include "obit/definitions.h"
 #include "obit/obit.h"
 #include "obit/stores.h"
+#include "obit/template.h"
 
 namespace grindle::obit {
 
@@ -93,6 +94,10 @@ Substitution* NewSubstitution(ObitState& st, std::string_view name, Substitution
 // Each problem is two lines in LogFile, one count in ErrorCount and one call
 // of the problem handler. The checks never change or drop a template.
 
+// Whether the checks below would report nothing for a template of kind:
+// one walk over its signs, which the two checks run in front of their
+// reporting scans.
+bool PassesTemplateChecks(const ObitState& st, TemplateKind kind, std::string_view text);
 // The reference check, then the join specifier scan.
 void CheckJoinMessage(ObitState& st, std::string_view text, int line);
 // The reference check, then the obituary specifier scan.
