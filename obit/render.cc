@@ -167,7 +167,7 @@ class FilledTemplate {
 
  private:
   bool NextPiece(std::string_view& piece);
-  std::string_view Cut(std::string_view piece);
+  std::string_view Cut(std::string_view piece, bool entry);
 
   const ObitState& st_;
   TemplateScanner scan_;
@@ -180,8 +180,10 @@ class FilledTemplate {
 
 std::string_view FilledTemplate::Plain() {
   if (front_.empty() && !NextPiece(front_)) return {};
+  // '$' and '%' differ only in their lowest bit: one test finds either.
+  static_assert(('$' | 1) == '%');
   std::size_t n = 0;
-  while (n < front_.size() && front_[n] != '$' && front_[n] != '%') ++n;
+  while (n < front_.size() && (front_[n] | 1) != '%') ++n;
   return front_.substr(0, n);
 }
 
@@ -219,19 +221,20 @@ bool FilledTemplate::NextPiece(std::string_view& piece) {
         scan_.Decline();  // no entry for the name: its closing '%' may open the next reference
         continue;
       }
-      piece = *entry;  // not searched again: one level deep
+      piece = Cut(*entry, true);  // not searched again: one level deep
+    } else {
+      piece = Cut(piece, false);  // the template holds no zero byte
     }
-    piece = Cut(piece);
     if (!piece.empty()) return true;
   }
   return false;
 }
 
 // piece, cut where the filled text ends: at 511 characters in all, or at a
-// zero byte, which ends the text for every reader.
-std::string_view FilledTemplate::Cut(std::string_view piece) {
+// zero byte that an entry brings in, which ends the text for every reader.
+std::string_view FilledTemplate::Cut(std::string_view piece, bool entry) {
   piece = piece.substr(0, std::min(piece.size(), kObitLimit - filled_));
-  const std::size_t zero = piece.find('\0');
+  const std::size_t zero = entry ? piece.find('\0') : std::string_view::npos;
   if (zero != std::string_view::npos) {
     piece = piece.substr(0, zero);
     ended_ = true;
