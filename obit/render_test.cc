@@ -202,7 +202,8 @@ TEST_F(RenderTest, SpecifiersSplitAcrossEntriesReadWhole) {
   AddSubstitution("g", {"G"});
   AddSubstitution("b", {"b>x</b>"});
   struct SplitCase {
-    std::string_view templateText, expected;
+    std::string_view templateText;
+    std::string expected;
   };
   const SplitCase cases[] = {
       {"$%v%", "Victim"},
