@@ -28,19 +28,22 @@ void ScanSpecifiers(ObitState& st, TemplateKind kind, std::string_view text, int
 }  // namespace
 
 bool PassesTemplateChecks(const ObitState& st, TemplateKind kind, std::string_view text) {
-  // The '%' that closes the reference read last: it opens none. The '$' of
-  // a reference's name are read too, as the specifier scan reads them.
-  std::size_t closing = std::string_view::npos;
-  for (std::size_t at = 0; at < text.size(); ++at) {
-    if (text[at] == '$') {
-      const Specifier* known = MatchSpecifier(kind, text.substr(at));
-      if (!known) return false;
-      at += known->Token.size() - 1;  // a token holds no sign
-    } else if (text[at] == '%' && at != closing) {
-      closing = text.find('%', at + 1);
-      if (closing == std::string_view::npos) return false;
-      if (!FindSubstitution(st, text.substr(at + 1, closing - at - 1))) return false;
+  // One walk from sign to sign, each found by a search for it, in the order
+  // they stand. The '$' of a reference's name are read too, as the
+  // specifier scan reads them; a closing '%' opens no reference.
+  constexpr std::size_t kNone = std::string_view::npos;
+  std::size_t dollar = text.find('$');
+  std::size_t percent = text.find('%');
+  while (dollar != kNone || percent != kNone) {
+    if (dollar < percent) {
+      if (!MatchSpecifier(kind, text.substr(dollar))) return false;
+      dollar = text.find('$', dollar + 1);  // a token holds no other sign
+      continue;
     }
+    const std::size_t closing = text.find('%', percent + 1);
+    if (closing == kNone) return false;
+    if (!FindSubstitution(st, text.substr(percent + 1, closing - percent - 1))) return false;
+    percent = text.find('%', closing + 1);
   }
   return true;
 }
