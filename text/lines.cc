@@ -47,10 +47,16 @@ bool LineReader::Next(std::string_view& line) {
       consumed = kMaxPiece;
     }
   }
-  line = rest_.substr(0, length);
-  if (std::size_t nul = line.find('\0'); nul != std::string_view::npos) line = line.substr(0, nul);
+  if (!zeroKnown_) {
+    toZero_ = std::min(rest_.find('\0'), rest_.size());
+    zeroKnown_ = true;
+  }
+  line = rest_.substr(0, std::min(length, toZero_));
   endedLine_ = (feed != std::string_view::npos && consumed == feed + 1) || consumed == rest_.size();
   rest_.remove_prefix(consumed);
+  // Past the zero byte, the next one is searched for when a line needs it.
+  if (toZero_ < consumed) zeroKnown_ = false;
+  else toZero_ -= consumed;
   if (lineNumber_ < INT_MAX) ++lineNumber_;  // a count that cannot overflow
   return true;
 }
