@@ -2,8 +2,6 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
-#include <functional>
-#include <optional>
 
 #include "obit/obit.h"
 #include "obit/template.h"
@@ -15,9 +13,6 @@ namespace {
 
 // The expanded text of one ExpandSubstitutions call, terminator included.
 constexpr std::size_t kExpandBufferSize = 1024;
-
-// The most characters of a filled template and of an obituary (ObitText).
-constexpr std::size_t kObitLimit = kObitBufferSize - 1;
 
 // Appends to a fixed buffer and always keeps one byte for the terminator.
 // What does not fit is dropped: an overlong text is cut at the buffer's end,
@@ -73,13 +68,6 @@ std::string_view BodyWord(int bodyState) {
 }
 
 std::string_view PowerWord(int power) { return power == text::power::kQuad ? "Quad " : ""; }
-
-// Whether text lies, in part or whole, in buffer.
-bool Overlaps(std::string_view text, std::span<const char> buffer) {
-  const std::less<const char*> before;
-  return !text.empty() && before(text.data(), buffer.data() + buffer.size()) &&
-         before(buffer.data(), text.data() + text.size());
-}
 
 // What a specifier of an obituary stands for in this death.
 std::string_view FillWord(const Specifier& s, const Death& d) {
@@ -140,141 +128,6 @@ std::size_t ExpandInto(const ObitState& st, std::string_view textIn, std::span<c
   return writer.Finish();
 }
 
-// The template with its references filled, read in one walk as the text
-// that filling them in first would give (each filled reference's entry in
-// its place, the whole cut at 511 characters and at a zero byte) without
-// that text being written anywhere. Plain text comes as views of the
-// template and the entries; a sign is read through a window of the
-// characters after it, gathered from the next pieces when its own ends
-// first, so that a specifier split between the template and an entry reads
-// as one, as it did in the filled text.
-class FilledTemplate {
- public:
-  FilledTemplate(const ObitState& st, std::string_view text)
-      : st_(st), scan_(text, kReferencesAsRendered) {}
-
-  // The characters from here up to the next sign ('$' or '%') or the end of
-  // the piece at hand; empty when a sign is next or the text has ended.
-  std::string_view Plain();
-  // The filled text from here, at most kLongestSpecifier characters, for the
-  // sign at its start to be read by; empty at the end.
-  std::string_view Window();
-  // Moves past count characters of what Plain or Window gave last.
-  void Consume(std::size_t count);
-  // Reads the references that rendering did not reach, for their draws:
-  // every replaced reference draws, whatever room the obituary had.
-  void DrawTheRest();
-
- private:
-  bool NextPiece(std::string_view& piece);
-  std::string_view Cut(std::string_view piece, bool entry);
-
-  const ObitState& st_;
-  TemplateScanner scan_;
-  std::string_view front_;  // what is read next
-  std::string_view after_;  // when front_ is the window: the rest of the piece it ends in
-  std::array<char, kLongestSpecifier> window_{};
-  std::size_t filled_ = 0;  // characters given so far
-  bool ended_ = false;      // the cut or a zero byte was reached
-};
-
-std::string_view FilledTemplate::Plain() {
-  if (front_.empty() && !NextPiece(front_)) return {};
-  // '$' and '%' differ only in their lowest bit: one test finds either.
-  static_assert(('$' | 1) == '%');
-  std::size_t n = 0;
-  while (n < front_.size() && (front_[n] | 1) != '%') ++n;
-  return front_.substr(0, n);
-}
-
-std::string_view FilledTemplate::Window() {
-  if (front_.size() >= window_.size()) return front_.substr(0, window_.size());
-  // front_ may be the window already: moved to its start, then topped up.
-  std::size_t used = front_.size();
-  if (used > 0) std::memmove(window_.data(), front_.data(), used);
-  while (used < window_.size() && (!after_.empty() || NextPiece(after_))) {
-    const std::size_t n = std::min(window_.size() - used, after_.size());
-    std::memcpy(window_.data() + used, after_.data(), n);
-    after_.remove_prefix(n);
-    used += n;
-  }
-  front_ = {window_.data(), used};
-  return front_;
-}
-
-void FilledTemplate::Consume(std::size_t count) {
-  front_.remove_prefix(std::min(count, front_.size()));
-  if (!front_.empty()) return;
-  front_ = after_;
-  after_ = {};
-}
-
-// The next piece of the filled text that holds a character: text of the
-// template, a '%' never closed and the rest, or a filled reference's entry.
-bool FilledTemplate::NextPiece(std::string_view& piece) {
-  TemplatePiece read;
-  while (!ended_ && scan_.Next(read)) {
-    piece = read.Text;
-    if (read.Kind == kReferencePiece) {
-      std::optional<std::string_view> entry = PickSubstitution(st_, read.Name);
-      if (!entry) {
-        scan_.Decline();  // no entry for the name: its closing '%' may open the next reference
-        continue;
-      }
-      piece = Cut(*entry, true);  // not searched again: one level deep
-    } else {
-      piece = Cut(piece, false);  // the template holds no zero byte
-    }
-    if (!piece.empty()) return true;
-  }
-  return false;
-}
-
-// piece, cut where the filled text ends: at 511 characters in all, or at a
-// zero byte that an entry brings in, which ends the text for every reader.
-std::string_view FilledTemplate::Cut(std::string_view piece, bool entry) {
-  piece = piece.substr(0, std::min(piece.size(), kObitLimit - filled_));
-  const std::size_t zero = entry ? piece.find('\0') : std::string_view::npos;
-  if (zero != std::string_view::npos) {
-    piece = piece.substr(0, zero);
-    ended_ = true;
-  }
-  filled_ += piece.size();
-  if (filled_ == kObitLimit) ended_ = true;
-  return piece;
-}
-
-void FilledTemplate::DrawTheRest() {
-  TemplatePiece read;
-  while (scan_.Next(read))
-    if (read.Kind == kReferencePiece && !PickSubstitution(st_, read.Name)) scan_.Decline();
-}
-
-// Renders the sign at the start of window and returns how many characters
-// of the filled text it took.
-std::size_t RenderSign(std::string_view window, const Death& d, BoundedWriter& out) {
-  if (const Specifier* known = MatchRenderedSpecifier(kObituaryTemplate, window)) {
-    out.Append(FillWord(*known, d));
-    return known->Token.size();
-  }
-  return 1 + RenderUnknown(window, d, out);
-}
-
-// Renders the filled template into out in one walk, up to out's room.
-void RenderFilled(FilledTemplate& source, const Death& d, BoundedWriter& out) {
-  while (!out.Full()) {
-    const std::string_view plain = source.Plain();
-    if (!plain.empty()) {
-      out.Append(plain);
-      source.Consume(plain.size());
-      continue;
-    }
-    const std::string_view window = source.Window();
-    if (window.empty()) return;  // the end of the filled text
-    source.Consume(RenderSign(window, d, out));
-  }
-}
-
 }  // namespace
 
 void ExpandSubstitutions(const ObitState& st, std::span<char> buffer) {
@@ -293,29 +146,33 @@ void ExpandSubstitutions(const ObitState& st, std::span<char> buffer) {
 const char* RenderObituary(ObitState& st, std::string_view victim, std::string_view killer,
                            std::string_view templateText, int killerGender, int victimGender,
                            int power, int bodyState) {
-  // A stored template has at most 255 characters; a longer one from a host
-  // is cut at 511, and a zero byte ends it, before its references are
-  // filled. The references, the specifiers and the markup are the order of
-  // the steps: the specifiers of a filled entry render, and so does one
-  // split between the template and an entry.
-  templateText = templateText.substr(0, std::min(templateText.find('\0'), kObitLimit));
-  // The walk writes ObitText while it reads the template: a template that is
-  // a rendering held there is read from a copy.
-  std::array<char, kObitBufferSize> copy;
-  if (Overlaps(templateText, st.ObitText)) {
-    std::memcpy(copy.data(), templateText.data(), templateText.size());
-    templateText = {copy.data(), templateText.size()};
-  }
+  // ObitWork: the template with its references filled, for this rendering
+  // only. A stored template has at most 255 characters; a longer one from a
+  // host is cut at the work buffer's 511, and a zero byte ends it, before
+  // its references are filled. Filled straight from the template: the
+  // result is what copying it into the buffer and expanding it there gives.
+  std::array<char, kObitBufferSize> obitWork;
+  templateText = templateText.substr(0, std::min(templateText.find('\0'), obitWork.size() - 1));
+  const std::size_t length = ExpandInto(st, templateText, obitWork);
+
   const Death death{victim, killer, killerGender, victimGender, power, bodyState};
+  const std::string_view source(obitWork.data(), length);
   // Names can be of any length: the obituary is cut at 511 characters, and
-  // the walk stops there since nothing more could be written.
+  // the scan stops there since nothing more could be written.
   BoundedWriter out(st.ObitText);
-  FilledTemplate source(st, templateText);
-  RenderFilled(source, death, out);
-  source.DrawTheRest();
-  const std::size_t length = out.Finish();
+  TemplateScanner scan(source, kSpecifiersAsRendered, kObituaryTemplate);
+  TemplatePiece piece;
+  while (!out.Full() && scan.Next(piece)) {
+    if (piece.Kind == kTextPiece)
+      out.Append(piece.Text);
+    else if (piece.Kind == kSpecifierPiece)
+      out.Append(FillWord(*piece.Known, death));
+    else
+      scan.Skip(RenderUnknown(piece.Rest, death, out));
+  }
+  const std::size_t rendered = out.Finish();
   // Markup begins with a '<': a text without one is left as it is.
-  if (std::memchr(st.ObitText.data(), '<', length)) text::ApplyHighlight(st.ObitText.data());
+  if (std::memchr(st.ObitText.data(), '<', rendered)) text::ApplyHighlight(st.ObitText.data());
   return st.ObitText.data();
 }
 
