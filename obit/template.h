@@ -45,14 +45,6 @@ std::span<const Specifier> Specifiers(TemplateKind kind);
 // The specifier of kind that text begins with, or nullptr.
 const Specifier* MatchSpecifier(TemplateKind kind, std::string_view text);
 
-// The specifier that the sign at the start of text begins as rendering
-// reads it: after a '$' any of kind, after a '%' only those that rendering
-// also reads after a '%'; nullptr when it begins none.
-const Specifier* MatchRenderedSpecifier(TemplateKind kind, std::string_view text);
-
-// The most characters a specifier of any kind takes ("$HERSELFV").
-inline constexpr std::size_t kLongestSpecifier = 9;
-
 // The word of a pronoun fill (kHisFill to kHeFill) for a gender; "" for
 // the other fills.
 const char* PronounWord(SpecifierFill fill, int gender);
