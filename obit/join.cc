@@ -52,18 +52,19 @@ bool RenderInOnePass(std::string_view text, JoinBuffer& output, std::string_view
     return false;
   std::size_t named = text.size();  // the length after the name pass
   std::size_t out = 0;
+  std::size_t at = 0;  // where the text not yet put begins
   TemplateScanner scan(text, kSpecifiersAsChecked, kJoinTemplate);
   TemplatePiece piece;
-  while (scan.Next(piece)) {
-    if (piece.Kind == kTextPiece) {
-      PutText(output, out, piece.Text);
-      continue;
-    }
+  while (scan.NextSignPiece(piece)) {
+    const std::size_t sign = static_cast<std::size_t>(piece.Text.data() - text.data());
+    PutText(output, out, text.substr(at, sign - at));
     if (piece.Kind != kSpecifierPiece) return false;
     const Specifier& s = *piece.Known;
     if (s.Fill == kNameFill) named = named - s.Token.size() + name.size();
     PutText(output, out, s.Fill == kNameFill ? name : PronounWord(s.Fill, gender));
+    at = sign + piece.Text.size();
   }
+  PutText(output, out, text.substr(at));
   output[out] = '\0';
   return named < output.size();
 }
