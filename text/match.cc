@@ -39,16 +39,6 @@ void WriteRun(char* to, std::string_view run, bool highlighted) {
   }
 }
 
-// Whether text begins with marker, as PrefixMatch would find it: the
-// marker's letter folded, its signs as they are. Compared here: the
-// highlight pass tests every '<' of a text against both markers.
-bool IsMarker(std::string_view text, std::string_view marker) {
-  if (text.size() < marker.size()) return false;
-  for (std::size_t i = 0; i < marker.size(); ++i)
-    if (FoldLetter(text[i]) != FoldLetter(marker[i])) return false;
-  return true;
-}
-
 }  // namespace
 
 int PrefixMatch(std::string_view prefix, std::string_view text) {
@@ -93,10 +83,11 @@ int ApplyHighlight(char* text) {
   bool on = false;
   while (read < length) {
     const std::string_view rest(text + read, length - read);
-    if (IsMarker(rest, "<b>")) {
+    const bool atMarker = rest[0] == '<';  // most runs begin after a marker, not with one
+    if (atMarker && PrefixMatch("<b>", rest)) {
       on = true;
       read += 3;
-    } else if (IsMarker(rest, "</b>")) {
+    } else if (atMarker && PrefixMatch("</b>", rest)) {
       on = false;
       read += 4;
     } else {
