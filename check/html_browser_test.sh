@@ -22,8 +22,12 @@ cp "$testdata/Varnook.ini" "$work/Varnook.ini"
 (cd "$work" && "$program" --html=page.html) >"$work/gnu.txt" 2>"$work/summary.txt"
 [ $? -eq 1 ] || { echo "expected status 1"; exit 1; }
 
+# Chromium starts as root only without its sandbox; anyone else keeps it.
+sandbox=""
+[ "$(id -u)" -ne 0 ] || sandbox=--no-sandbox
 run_browser() {
-  "$browser" --headless --no-sandbox --disable-gpu --disable-quic --no-first-run \
+  # shellcheck disable=SC2086  # sandbox is one word or none
+  "$browser" --headless $sandbox --disable-gpu --disable-quic --no-first-run \
     --disable-background-networking --disable-component-update --disable-sync \
     --user-data-dir="$work/profile" "$@" 2>"$work/browser.err"
 }
