@@ -29,15 +29,6 @@ constexpr Specifier kObituarySpecifiers[] = {
     {"$Q", kPowerFill, false, true},          {"$G", kBodyFill, false, true},
 };
 
-template <std::size_t N>
-constexpr std::size_t LongestToken(const Specifier (&specifiers)[N]) {
-  std::size_t longest = 0;
-  for (const Specifier& s : specifiers) longest = std::max(longest, s.Token.size());
-  return longest;
-}
-static_assert(std::max(LongestToken(kJoinSpecifiers), LongestToken(kObituarySpecifiers)) ==
-              kLongestSpecifier);
-
 // Whether text, from its third character on, holds the letters of token
 // after its sign and first letter, folded as PrefixMatch folds them; the
 // tokens are upper case. Compared here, not by PrefixMatch: a '$' of every
@@ -126,8 +117,7 @@ const char* PronounWord(SpecifierFill fill, int gender) {
 }
 
 void TemplateScanner::ReadSign(TemplatePiece& piece) {
-  if (what_ == kReferencesAsChecked || what_ == kReferencesAsRendered ||
-      (what_ == kObituaryAsRendered && text_[pos_] == '%'))
+  if (what_ == kReferencesAsChecked || what_ == kReferencesAsRendered)
     ReadReference(piece);
   else
     ReadSpecifier(piece);
@@ -135,10 +125,6 @@ void TemplateScanner::ReadSign(TemplatePiece& piece) {
 
 void TemplateScanner::ReadReference(TemplatePiece& piece) {
   const std::size_t close = text_.find('%', pos_ + 1);
-  if (close == std::string_view::npos && what_ == kObituaryAsRendered) {
-    ReadSpecifier(piece);  // never closed: no reference, and the '%' is a sign
-    return;
-  }
   if (close == std::string_view::npos) {
     piece.Kind = kUnclosedReferencePiece;
     piece.Text = piece.Rest;
@@ -171,12 +157,6 @@ void TemplateScanner::Decline() {
   if (what_ != kReferencesAsRendered) return;  // the checked reading pairs every '%'
   pos_ = pieceStart_;
   declined_ = true;
-}
-
-void TemplateScanner::ReadAsSign(TemplatePiece& piece) {
-  pos_ = pieceStart_;
-  BeginPiece(piece);
-  ReadSpecifier(piece);
 }
 
 void TemplateScanner::Skip(std::size_t count) {

@@ -42,10 +42,6 @@ struct Specifier {
 // No token is a prefix of another of its kind.
 std::span<const Specifier> Specifiers(TemplateKind kind);
 
-// The longest token of any kind ("$HERSELFV"): reading a sign looks at no
-// more characters than this, from the sign on.
-inline constexpr std::size_t kLongestSpecifier = 9;
-
 // The specifier of kind that text begins with, or nullptr.
 const Specifier* MatchSpecifier(TemplateKind kind, std::string_view text);
 
@@ -63,10 +59,6 @@ enum ScanFor : int {
   kReferencesAsRendered,  // %name% pieces; the caller Decline()s one it does not fill
   kSpecifiersAsChecked,   // '$' pieces, known to the kind or not
   kSpecifiersAsRendered,  // as checked, and a '%' before the letter of %G or %Q
-  // An obituary as rendering reads it in one walk: the pieces of both
-  // readings as rendered. A '%' that a later '%' closes is a reference
-  // first; the caller ReadAsSign()s one it does not fill.
-  kObituaryAsRendered,
 };
 
 enum PieceKind : int {
@@ -127,11 +119,6 @@ class TemplateScanner {
   // first '%' is text and reading goes on right after it.
   void Decline();
 
-  // kObituaryAsRendered: the reference just read is not filled, so its
-  // first '%' is a sign; piece becomes what that '%' begins (%G, %Q, or the
-  // sign alone), and reading goes on after it.
-  void ReadAsSign(TemplatePiece& piece);
-
   // The caller read count more characters than the piece just read (as
   // rendering does after "$SHE"); reading goes on after them.
   void Skip(std::size_t count);
@@ -139,9 +126,8 @@ class TemplateScanner {
  private:
   // Where the next sign of the reading is, from from on; the end when none.
   std::size_t NextSign(std::size_t from) {
-    if (what_ < kSpecifiersAsRendered) return Find(what_ == kSpecifiersAsChecked ? '$' : '%', from);
-    // Two signs (the readings as rendered from kSpecifiersAsRendered on):
-    // where each is next is kept until the scan passes it.
+    if (what_ != kSpecifiersAsRendered) return Find(what_ == kSpecifiersAsChecked ? '$' : '%', from);
+    // Two signs: where each is next is kept until the scan passes it.
     if (nextDollar_ == kUnknown || nextDollar_ < from) nextDollar_ = Find('$', from);
     if (nextPercent_ == kUnknown || nextPercent_ < from) nextPercent_ = Find('%', from);
     return nextDollar_ < nextPercent_ ? nextDollar_ : nextPercent_;
