@@ -173,6 +173,14 @@ void ExpandSubstitutions(const ObitState& st, std::span<char> buffer) {
 const char* RenderObituaryMarkup(ObitState& st, std::string_view victim, std::string_view killer,
                                  std::string_view templateText, int killerGender,
                                  int victimGender, int power, int bodyState) {
+  // Two walks, not one: the references are filled first and the filled
+  // text is then read once for specifiers, since a specifier may run from
+  // the template into an entry or from one entry into the next. Reading the
+  // template and its entries as one nested walk was tried twice and cost
+  // more instructions than filling short entries into a buffer
+  // (docs/performance.md); the highlight pass runs only when a '<' was
+  // written.
+  //
   // ObitWork: the template with its references filled, for this rendering
   // only. A stored template has at most 255 characters; a longer one from a
   // host is cut at the work buffer's 511, and a zero byte ends it, before
