@@ -277,11 +277,21 @@ std::string Count(std::size_t n, const char* noun) {
 void PlaceColumns(const LineMap& lines, const std::string& file,
                   std::vector<Diagnostic>& diagnostics) {
   for (Diagnostic& d : diagnostics) {
-    if (d.File != file || d.Offset < 0) continue;
+    if (d.File != file || d.Line <= 0) continue;
+    d.LineHash = Fnv1a(lines.Line(d.Line));
+    if (d.Offset < 0) {
+      d.Length = lines.Characters(d.Line, std::string_view::npos);
+      continue;
+    }
     const auto offset = static_cast<std::size_t>(d.Offset), bytes = static_cast<std::size_t>(d.Bytes);
     d.Column = lines.Characters(d.Line, offset) + 1;
     d.Length = lines.Characters(d.Line, offset, bytes);
   }
+}
+
+std::uint64_t Fnv1a(std::string_view bytes, std::uint64_t hash) {
+  for (unsigned char c : bytes) hash = (hash ^ c) * 1099511628211ull;
+  return hash;
 }
 
 Result CheckFiles(const Paths& paths) {

@@ -7,6 +7,7 @@
 #ifndef GRINDLE_CHECK_CHECK_H_
 #define GRINDLE_CHECK_CHECK_H_
 
+#include <cstdint>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -44,13 +45,28 @@ struct Diagnostic {
   // for each file's text, by its LineMap (check/chars.h).
   int Offset = -1;
   int Bytes = 0;
+  // A hash of the text of Line (FNV-1a), for the identity a code scanning
+  // service keeps for a finding whose line moved; 0 where unknown.
+  std::uint64_t LineHash = 0;
 };
 
-// A kind of finding, with what it means in one line (SARIF's rule).
+// A kind of finding, with what it means in one line (SARIF's rule) and the
+// level its findings have, "error", "warning" or "note" (one that the
+// engine reports as either is an error).
 struct KindInfo {
   const char* Name;
   const char* Description;
+  const char* Level;
 };
+
+// What docs/checking.md says of a kind: the first paragraph of its section
+// (or the meaning in the row of the engine's table), and the whole section
+// (the row's meaning and fix) as Markdown; "" for a kind it does not name.
+struct KindHelp {
+  std::string Summary;
+  std::string Markdown;
+};
+KindHelp HelpOf(std::string_view kind);
 
 // Whether any diagnostic is an error or a warning, not just notes.
 bool FoundAnything(const std::vector<Diagnostic>& diagnostics);

@@ -5,6 +5,7 @@
 #define GRINDLE_CHECK_INTERNAL_H_
 
 #include <climits>
+#include <cstdint>
 #include <deque>
 #include <string>
 #include <string_view>
@@ -95,12 +96,22 @@ struct Source {
 
 EditorText EditorLines(std::string_view contents);
 
+// docs/checking.md as it was when the program was built.
+extern const char kCheckingDoc[];
+
+// FNV-1a of bytes, continuing from hash.
+std::uint64_t Fnv1a(std::string_view bytes, std::uint64_t hash = 14695981039346656037ull);
+
+// HelpOf of check.h, from the page doc.
+KindHelp HelpOf(std::string_view kind, std::string_view doc);
+
 // FindSilences of check.h, over the editor lines of the definitions.
 std::vector<Silence> FindSilences(const LineMap& definitions, const std::string& file,
                                   std::vector<Diagnostic>& out);
 
-// Sets Column and Length of each of diagnostics of file that is at a place
-// (Offset), from its bytes, with the lines of file's text.
+// Sets Column and Length of each of diagnostics of file at a line: from
+// the bytes of its place (Offset), or its whole line where it has none;
+// and its LineHash, with the lines of file's text.
 void PlaceColumns(const LineMap& lines, const std::string& file,
                   std::vector<Diagnostic>& diagnostics);
 
