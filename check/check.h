@@ -142,9 +142,13 @@ Result CheckText(const Paths& paths, std::string_view definitions,
 // definition file ask for: each holds the kinds named and the editor lines
 // it covers, the next line that is neither a comment nor empty, or, when
 // that line is a selector, the selector with its templates.
+// "# grindle-check: ignore-file KIND..." covers every line (WholeFile), and
+// is the one silence of the findings about the whole file, the deaths no
+// selector answers, which stand at the last line.
 struct Silence {
   std::vector<std::string> Kinds;
   int FirstLine = 0, LastLine = 0;
+  bool WholeFile = false;
 };
 // A name in such a comment that is no kind is a warning of its own, added
 // to out for file.
