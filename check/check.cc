@@ -26,20 +26,22 @@ struct EngineProblem {
   std::string File;
   int Line;
   std::string Words;
+  std::string Text;            // the offending text
   std::size_t Offset, Length;  // of the text it names, on its engine line
   // Its subject (obit::ProblemSubject).
   std::string Field, Value, Name;
   obit::TemplateKind Template;
   bool Copied;
+  int Limit;
 };
 
 void Collect(const obit::Problem& p, void* context) {
   auto* found = static_cast<std::vector<EngineProblem>*>(context);
   const obit::ProblemSubject& s = p.Subject;
   found->push_back({p.Code, p.IsWarning, std::string(p.File), p.Line, std::string(p.Words),
-                    p.Offset, p.Length, std::string(s.Field), std::string(s.Value),
-                    std::string(s.Name), s.Template.value_or(obit::kObituaryTemplate),
-                    s.Copied});
+                    std::string(p.Text), p.Offset, p.Length, std::string(s.Field),
+                    std::string(s.Value), std::string(s.Name),
+                    s.Template.value_or(obit::kObituaryTemplate), s.Copied, s.Limit});
 }
 
 // A missing Varnook.ini is no fault: the file is optional and the engine
@@ -94,10 +96,57 @@ std::vector<EngineProblem> Load(obit::Engine& engine, const Paths& paths,
 
 // "did you mean" for a selector field the engine could not read, from the
 // field and the value its problem hands over, said after the engine's
-// words; the finding already stands at the field's word.
+// words, or every name that begins with the value, or what the value is;
+// the finding already stands at the field's word.
 void SuggestField(const EngineProblem& p, Diagnostic& d) {
   d.Suggestion = FieldSuggestion(p.Field, p.Value);
-  if (!d.Suggestion.empty()) d.Message += "; did you mean '" + d.Suggestion + "'?";
+  if (!d.Suggestion.empty()) {
+    d.Message += "; did you mean '" + d.Suggestion + "'?";
+    return;
+  }
+  const std::vector<std::string> names = NamesStartingWith(p.Value, FieldNames(p.Field));
+  if (names.size() > 1) {
+    d.Message += "; did you mean ";
+    for (std::size_t i = 0; i < names.size(); ++i)
+      d.Message += (i == 0 ? "" : i + 1 == names.size() ? " or " : ", ") + names[i];
+    d.Message += "?";
+  } else if (const std::string advice = FieldAdvice(p.Field, p.Value); !advice.empty()) {
+    d.Message += "; " + advice;
+  }
+}
+
+// The last selector that begins at or above an engine line.
+const obit::Selector* SelectorAbove(const obit::ObitState& st, int line) {
+  const std::vector<obit::Selector>& selectors = st.Selectors;
+  const auto after = std::upper_bound(selectors.begin(), selectors.end(), line,
+                                      [](int l, const obit::Selector& s) { return l < s.Line; });
+  return after == selectors.begin() ? nullptr : &*(after - 1);
+}
+
+// What a full table or text holds and which setting, from where, limits
+// it, said after the engine's words; "did you mean" for a command word.
+void Advise(const EngineProblem& p, const obit::ObitState& st, const Source& definitions,
+            std::string_view settingsText, const Source& settings, Diagnostic& d) {
+  const auto limit = [&](std::string_view key) {
+    return LimitOrigin(settingsText, settings, key, p.Limit);
+  };
+  if (p.Code == obit::kTooManyMessages) {
+    if (const obit::Selector* s = SelectorAbove(st, p.Line))
+      d.Message += "; the selector at line " + std::to_string(definitions.ToPhysical(s->Line)) +
+                   " already holds " + Counted(s->Messages.size(), "template") +
+                   ", the most that " + limit(p.Field);
+  } else if (p.Code == obit::kTooManyEntries) {
+    d.Message += "; Substitution '" + p.Name + "' already holds " +
+                 Counted(static_cast<std::size_t>(p.Limit), "entry", "entries") +
+                 ", the most that " + limit(p.Field);
+  } else if (p.Code == obit::kTooManyJoinMessages) {
+    d.Message += "; the most that " + limit("MaxConnectMessages");
+  } else if (p.Code == obit::kWelcomeTooLong) {
+    d.Message += "; this line of " + Counted(p.Length, "character") +
+                 " does not fit: the welcome text holds at most " + std::to_string(p.Limit) +
+                 " characters, line feeds counted, and keeps " +
+                 std::to_string(st.WelcomeText.size()) + " of the lines that fit";
+  }
 }
 
 // Adds suggestion to d, said after the engine's words, in place of the
@@ -163,8 +212,8 @@ bool IsReferenceProblem(int code) {
 // the settings file it loaded by its data path; every other problem is of
 // the definition file.
 void AddEngineProblems(const obit::ObitState& st, const std::vector<EngineProblem>& found,
-                       const Paths& paths, const Source& settings, const Source& definitions,
-                       std::vector<Diagnostic>& out) {
+                       const Paths& paths, std::string_view settingsText, const Source& settings,
+                       const Source& definitions, std::vector<Diagnostic>& out) {
   LoadedNames names(st);
   const std::string settingsFile = obit::MakeDataPath(st, "Varnook.ini");
   for (const EngineProblem& p : found) {
@@ -179,6 +228,9 @@ void AddEngineProblems(const obit::ObitState& st, const std::vector<EngineProble
     }
     if (p.Code == obit::kSelectorField) SuggestField(p, d);
     if (IsReferenceProblem(p.Code)) SuggestReference(p, names, d);
+    if (p.Code == obit::kUnknownCommandLine)  // at the word after the ':'
+      AddSuggestion(p, CommandSuggestion(p.Text), d.Offset + 1, CommandWordOf(p.Text).size(), d);
+    Advise(p, st, definitions, settingsText, settings, d);
   }
 }
 
@@ -267,12 +319,12 @@ std::vector<Answerer> FindAnswerers(const obit::ObitState& st, const std::vector
   return answerers;
 }
 
-// "1 error", "2 errors".
-std::string Count(std::size_t n, const char* noun) {
-  return std::to_string(n) + " " + noun + (n == 1 ? "" : "s");
-}
-
 }  // namespace
+
+std::string Counted(std::size_t n, std::string_view noun, std::string_view plural) {
+  return std::to_string(n) + " " +
+         (n == 1 ? std::string(noun) : plural.empty() ? std::string(noun) + "s" : std::string(plural));
+}
 
 void PlaceColumns(const LineMap& lines, const std::string& file,
                   std::vector<Diagnostic>& diagnostics) {
@@ -318,7 +370,7 @@ Result CheckText(const Paths& paths, std::string_view definitions,
   const Source scanned = ScanDefinitions(definitions, LastLineRead(found));
 
   std::vector<Diagnostic>& out = result.Diagnostics;
-  AddEngineProblems(st, found, paths, settings, scanned, out);
+  AddEngineProblems(st, found, paths, given.value_or(""), settings, scanned, out);
   FindIgnoredSettings(given.value_or(""), settings, paths.Settings, out);
   const Coverage coverage = FindCoverage(st);
   const std::vector<int>& answers = coverage.Answers;
@@ -365,9 +417,9 @@ std::string Summary(const Result& result) {
   }
   const std::size_t answered =
       result.Answers.size() - std::count(result.Answers.begin(), result.Answers.end(), 0);
-  return Count(result.SelectorCount, "selector") + ", " + std::to_string(answered) + " of " +
-         Count(result.Answers.size(), "death") + " answered, " + Count(errors, "error") + ", " +
-         Count(warnings, "warning");
+  return Counted(result.SelectorCount, "selector") + ", " + std::to_string(answered) + " of " +
+         Counted(result.Answers.size(), "death") + " answered, " + Counted(errors, "error") + ", " +
+         Counted(warnings, "warning");
 }
 
 }  // namespace grindle::check

@@ -182,6 +182,9 @@ std::vector<Diagnostic> Explain(std::string_view selection, const Paths& paths,
 // prints for the first it rejects, in error.
 bool CheckSelection(std::string_view selection, std::string& error);
 
+// "1 template", "2 templates"; plural where it is not noun and "s".
+std::string Counted(std::size_t n, std::string_view noun, std::string_view plural = {});
+
 // "14 selectors, 1836 of 1836 deaths answered, 0 errors, 2 warnings".
 std::string Summary(const Result& result);
 

@@ -414,7 +414,8 @@ void CollectWords(const obit::Problem& p, void* context) {
 }
 
 // The checker shows every engine problem in the engine's own words and
-// kind name: it reads them from the problem, never from the log line.
+// kind name: it reads them from the problem, never from the log line; what
+// it advises comes after them.
 TEST(CheckFilesTest, EngineProblemsInTheEnginesWords) {
   const std::filesystem::path dir = TempPath("words");
   std::filesystem::create_directories(dir);
@@ -444,7 +445,11 @@ TEST(CheckFilesTest, EngineProblemsInTheEnginesWords) {
   EXPECT_GE(engine.size(), 12u);
   std::sort(engine.begin(), engine.end());
   std::sort(shown.begin(), shown.end());
-  EXPECT_EQ(engine, shown);
+  ASSERT_EQ(engine.size(), shown.size());
+  for (std::size_t i = 0; i < engine.size(); ++i) {
+    EXPECT_EQ(engine[i].first, shown[i].first);
+    EXPECT_TRUE(shown[i].second.starts_with(engine[i].second)) << shown[i].second;
+  }
   std::filesystem::remove_all(dir);
 }
 

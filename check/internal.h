@@ -208,6 +208,33 @@ std::string UnreadFieldNames(const obit::Selector& selector);
 // "WeaponType"), or "".
 std::string FieldSuggestion(std::string_view field, std::string_view value);
 
+// What a selector field's value that the engine did not understand is: an
+// empty field, or a value of another field ("'rocket' is a weapon:
+// WeaponType is the second field"); "" when it is neither. field is the
+// engine's label.
+std::string FieldAdvice(std::string_view field, std::string_view value);
+
+// The names, longer than prefix, that begin with it (case not counted):
+// "bfg" is the start of three weapons' names.
+std::vector<std::string> NamesStartingWith(std::string_view prefix,
+                                           const std::vector<std::string>& names);
+
+// The names a selector field can be written as, as FieldSuggestion tries them.
+std::vector<std::string> FieldNames(std::string_view field);
+
+// The word of a ':' line after the ':', up to a blank or tab.
+std::string_view CommandWordOf(std::string_view line);
+// "did you mean" for a ':' line that names no command: the command word
+// nearest its word, or "".
+std::string CommandSuggestion(std::string_view line);
+
+// Where the limit of key that the loaded settings hold came from, for a
+// message: "MaxObitMessages=20 allows (its default)" or "... (line 3 of
+// Varnook.ini)", with a line that meant key but is ignored (blanks around
+// '='). settings is Varnook.ini's text, source its scan.
+std::string LimitOrigin(std::string_view settings, const Source& source, std::string_view key,
+                        int limit);
+
 // The deaths no selector answers, grouped by section and weapon, as lines
 // of text ("suicide by Hand Grenade, any genders, Quad, Gib or Megagib").
 std::vector<std::string> DescribeUncovered(const std::vector<int>& answers);
