@@ -237,12 +237,14 @@ void AddEngineProblems(const obit::ObitState& st, const std::vector<EngineProble
 // The coverage summary stands at the last line, where an author adds.
 // Those only a narrowed run shows are notes: the default run is what the
 // check is about, and that run shows "no obit match found" for them.
-void AddUncovered(const Coverage& coverage, const Paths& paths, const Source& source,
+// An empty file is said to be one, in the words of each summary.
+void AddUncovered(const Coverage& coverage, const Paths& paths, const Source& source, bool empty,
                   std::vector<Diagnostic>& out) {
   const int line = std::max(source.LineCount, 1);
+  const std::string why = empty ? "the file is empty: " : "";
   for (const std::string& text : DescribeUncovered(coverage.Answers))
     out.push_back({paths.Definitions, line, "warning", "uncovered-deaths",
-                   "no message in the default run for: " + text});
+                   why + "no message in the default run for: " + text});
   for (const std::string& text : DescribeNarrowedUncovered(coverage.NarrowedAnswers))
     out.push_back(
         {paths.Definitions, line, "note", "narrowed-run-uncovered", "no message for: " + text});
@@ -313,8 +315,9 @@ std::vector<Answerer> FindAnswerers(const obit::ObitState& st, const std::vector
   for (int index : indices) {
     const obit::Selector& selector = selectors[index];
     const int line = file.ToPhysical(selector.Line);
+    // The selector as the engine read it: a piece of a long editor line.
     answerers.push_back(
-        {line, std::string(file.Text.Line(line)), std::string(selector.Messages.front())});
+        {line, std::string(file.EngineLine(selector.Line)), std::string(selector.Messages.front())});
   }
   return answerers;
 }
@@ -383,12 +386,16 @@ Result CheckText(const Paths& paths, std::string_view definitions,
   const LineMap definitionLines(definitions);
   const std::vector<Silence> silences = FindSilences(definitionLines, paths.Definitions, out);
   SortByFile(out, paths);
-  AddUncovered(coverage, paths, scanned, out);
+  const bool empty = definitions.find_first_not_of(" \t\r\n") == std::string_view::npos;
+  AddUncovered(coverage, paths, scanned, empty, out);
   ApplySilences(silences, paths.Definitions, out);
   PlaceColumns(definitionLines, paths.Definitions, out);
   PlaceColumns(LineMap(given.value_or("")), paths.Settings, out);
   result.Answers = AnswerLines(st, answers, scanned);
-  result.Answerers = FindAnswerers(st, answers, scanned);
+  result.NarrowedAnswers = AnswerLines(st, coverage.NarrowedAnswers, scanned);
+  std::vector<int> both = answers;
+  both.insert(both.end(), coverage.NarrowedAnswers.begin(), coverage.NarrowedAnswers.end());
+  result.Answerers = FindAnswerers(st, both, scanned);
   result.SelectorCount = static_cast<int>(st.Selectors.size());
   AddEditorIndex(st, scanned, result);
   return result;

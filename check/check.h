@@ -99,7 +99,7 @@ struct Paths {
 // A selector that answers deaths, as the page shows it on hover.
 struct Answerer {
   int Line = 0;         // as an editor counts lines
-  std::string Text;     // the selector line as written
+  std::string Text;     // the selector line as the engine read it
   std::string Message;  // its first template
 };
 
@@ -115,7 +115,10 @@ struct Result {
   // For each death of DefaultRun(), the line of the selector that answers
   // it, 0 when none does.
   std::vector<int> Answers;
-  std::vector<Answerer> Answerers;  // every line of Answers once, by line
+  // The same for the deaths that only runs narrowed to one weapon show,
+  // text::kCellsPerBlock per block of NarrowedBlocks() (check/internal.h).
+  std::vector<int> NarrowedAnswers;
+  std::vector<Answerer> Answerers;  // every line of both once, by line
   int SelectorCount = 0;            // selectors the engine loaded
   // For editors, at editor lines: each selector the engine stored, in the
   // order of the engine's Selectors, and the '[' lines that begin a

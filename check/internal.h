@@ -92,6 +92,9 @@ struct Source {
   // Where on its editor line a place offset bytes into an engine line is,
   // in bytes.
   std::size_t ToEditorOffset(int engineLine, std::size_t offset) const;
+  // The text of an engine line: the piece of its editor line the engine
+  // read as that line.
+  std::string_view EngineLine(int engineLine) const;
 };
 
 EditorText EditorLines(std::string_view contents);
