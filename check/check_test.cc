@@ -778,3 +778,107 @@ TEST(ProgramTest, ProofSheetShowsHighlightedTextAsText) {
 
 }  // namespace
 }  // namespace grindle::check
+
+namespace grindle::check {
+namespace {
+
+// The everyday mistakes of a new author, each found at the line and column
+// of the text it is about, with words that say what to do. settings is
+// Varnook.ini's text.
+struct MistakeCase {
+  const char* name;
+  std::string settings, definitions;
+  int line, column;
+  const char* kind;
+  std::string message;  // the whole message
+};
+
+const std::string kAll = ": * * * * * *\n$V died\n";
+
+const MistakeCase kMistakeCases[] = {
+    {"a setting's value", "MaxSelectors=Max\n", kAll, 1, 14, "unreadable-setting-value",
+     "the value of MaxSelectors is no number: the engine reads it as 0"},
+    {"the third of three unreadable fields", "", ": e xale * xale xale *\n$V x\n" + kAll, 1, 17,
+     "selector-field", "Parse Error in VictimGender; value = 'xale'; did you mean 'male'?"},
+    {"the second of two equal references", "", kAll + "$V %fride%%fride%\n", 3, 11,
+     "undefined-substitution", "Substitution 'fride' not defined!"},
+    {"an ignore comment's bad kind", "", "# grindle-check: ignore check\n" + kAll, 1, 25,
+     "unknown-ignore-kind",
+     "'check' is no kind of finding, so the comment silences nothing by it"},
+    {"the last of three unknown specifiers", "", kAll + "$V $X $N $HIS\n", 3, 10,
+     "unknown-specifier", "Can't understand $ specifier starting with '$HIS'"},
+    {"a field without a suggestion", "", ": e railgun * * * zz\n$V x\n" + kAll, 1, 19,
+     "selector-field", "Parse Error in BodyState; value = 'zz'"},
+    {"too many messages, its limit ignored", "MaxObitMessages = 30\n",
+     ": * * * * * *\n" + [] {
+       std::string t;
+       for (int i = 0; i < 21; ++i) t += "$V died " + std::to_string(i) + "\n";
+       return t;
+     }(),
+     22, 1, "too-many-messages",
+     "Exceeded MaxObitMessages.  Increase its value in Varnook.ini; the selector at line 1 "
+     "already holds 20 templates, the most that MaxObitMessages=20 allows (its default; "
+     "Varnook.ini line 1 is ignored: the blanks around '=' make it no MaxObitMessages, write "
+     "MaxObitMessages=30)"},
+    {"too many messages, its limit set", "# few\nMaxObitMessages=10\n",
+     ": * * * * * *\n" + [] {
+       std::string t;
+       for (int i = 0; i < 11; ++i) t += "$V died " + std::to_string(i) + "\n";
+       return t;
+     }(),
+     12, 1, "too-many-messages",
+     "Exceeded MaxObitMessages.  Increase its value in Varnook.ini; the selector at line 1 "
+     "already holds 10 templates, the most that MaxObitMessages=10 allows (line 2 of "
+     "Varnook.ini)"},
+    {"a welcome text too long", "",
+     ":Welcome 5\n" + std::string(200, 'w') + "\n" + std::string(200, 'w') + "\n" +
+         std::string(200, 'w') + "\n" + std::string(200, 'w') + "\n" + std::string(200, 'w') +
+         "\n" + std::string(200, 'w') + "\n" + kAll,
+     7, 1, "welcome-too-long",
+     "Exceeded maximum number of characters in welcome; this line of 200 characters does not "
+     "fit: the welcome text holds at most 1023 characters, line feeds counted, and keeps 1005 "
+     "of the lines that fit"},
+    {"a power written for the weapon", "", ": e quad rocket * * *\n$V x\n" + kAll, 1, 5,
+     "selector-field",
+     "Parse Error in WeaponType; value = 'quad'; 'quad' is a power: PowerType is the third "
+     "field"},
+    {"a weapon written for the power", "", ": e quad rocket * * *\n$V x\n" + kAll, 1, 10,
+     "selector-field",
+     "Parse Error in PowerType; value = 'rocket'; 'rocket' is a weapon: WeaponType is the "
+     "second field"},
+    {"two tabs", "", ": e\t\tn * * *\n$V x\n" + kAll, 1, 5, "selector-field",
+     "Parse Error in WeaponType; value = ''; the field is empty: two separators stand side by "
+     "side before it, and the engine reads an empty field between them"},
+    {"a misspelt command", "", ":Conect\n" + kAll, 1, 2, "unknown-command",
+     "Couldn't understand command.; did you mean 'Connect'?"},
+    {"a prefix of three weapons", "", ": e bfg * * * *\n$V x\n" + kAll, 1, 5, "selector-field",
+     "Parse Error in WeaponType; value = 'bfg'; did you mean bfg_laser, bfg_effect or "
+     "bfg_blast?"},
+    {"an empty file", "", "", 1, 1, "uncovered-deaths",
+     "the file is empty: no message in the default run for: death by another player by any "
+     "weapon, in every case"},
+    {"one death", "", ": e railgun q m m m\n" + kAll, 1, 1, "selector-without-messages",
+     "selector without messages: the engine passes over it, so the 1 death of the default run "
+     "it accepts goes to the selector at line 2"},
+};
+
+TEST(MistakeTest, FoundAtTheirPlaceInWordsThatSayWhatToDo) {
+  const Paths paths{"mistakes/Obits.txt", "mistakes/Varnook.ini"};
+  for (const MistakeCase& c : kMistakeCases) {
+    SCOPED_TRACE(c.name);
+    const Result result = CheckText(paths, c.definitions, &c.settings);
+    const std::string file = std::string_view(c.kind).find("setting") != std::string_view::npos
+                                 ? paths.Settings
+                                 : paths.Definitions;
+    const auto found = std::find_if(
+        result.Diagnostics.begin(), result.Diagnostics.end(), [&](const Diagnostic& d) {
+          return d.File == file && d.Line == c.line && d.Column == c.column &&
+                 std::string_view(d.Kind) == c.kind;
+        });
+    ASSERT_NE(found, result.Diagnostics.end()) << Written(WriteGnu, result.Diagnostics);
+    EXPECT_EQ(c.message, found->Message);
+  }
+}
+
+}  // namespace
+}  // namespace grindle::check
