@@ -882,3 +882,32 @@ TEST(MistakeTest, FoundAtTheirPlaceInWordsThatSayWhatToDo) {
 
 }  // namespace
 }  // namespace grindle::check
+
+namespace grindle::check {
+namespace {
+
+// The deaths no selector answers stand at the last line, but belong to the
+// whole file: the comment of the selector there covers that selector only;
+// ignore-file, anywhere, covers the file.
+TEST(SilenceTest, TheUncoveredSummaryOnlyByIgnoreFile) {
+  const Paths paths{"silence/Obits.txt", "silence/Varnook.ini"};
+  const std::string settings;
+  const std::string last = "# grindle-check: ignore uncovered-deaths unknown-specifier\n"
+                           ": e railgun * * * *\n$V $X\n";
+  const auto kinds = [&](const std::string& definitions) {
+    std::vector<std::string> found;
+    for (const Diagnostic& d : CheckText(paths, definitions, &settings).Diagnostics)
+      found.emplace_back(d.Kind);
+    return found;
+  };
+  EXPECT_EQ((std::vector<std::string>{"uncovered-deaths", "uncovered-deaths", "uncovered-deaths",
+                                      "narrowed-run-uncovered"}),
+            kinds(last));
+  EXPECT_EQ(std::vector<std::string>{"narrowed-run-uncovered"},
+            kinds("# grindle-check: ignore-file uncovered-deaths\n" + last));
+  EXPECT_EQ((std::vector<std::string>{"unknown-specifier", "narrowed-run-uncovered"}),
+            kinds(": e railgun * * * *\n$V $X\n# grindle-check: ignore-file uncovered-deaths\n"));
+}
+
+}  // namespace
+}  // namespace grindle::check
