@@ -6,12 +6,14 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "check/chars.h"
@@ -907,6 +909,98 @@ TEST(SilenceTest, TheUncoveredSummaryOnlyByIgnoreFile) {
             kinds("# grindle-check: ignore-file uncovered-deaths\n" + last));
   EXPECT_EQ((std::vector<std::string>{"unknown-specifier", "narrowed-run-uncovered"}),
             kinds(": e railgun * * * *\n$V $X\n# grindle-check: ignore-file uncovered-deaths\n"));
+}
+
+}  // namespace
+}  // namespace grindle::check
+
+namespace grindle::check {
+namespace {
+
+// The C standard's example generator, on a 32-bit state.
+struct Random {
+  std::uint32_t state;
+  int Next(int n) {
+    state = state * 1103515245u + 12345u;
+    return static_cast<int>((state / 65536u) % 32768u) % n;
+  }
+};
+
+// A finding's place and kind, as the test plants it.
+using Place = std::tuple<int, int, int, std::string>;  // line, column, length, kind
+
+// Writes a selector line whose fields are each a known word or a planted
+// unreadable one, and templates of UTF-8 text, tabs and known specifiers
+// with planted unknown specifiers and references, noting where each
+// planted text starts in characters.
+void AddSelector(Random& random, int& line, std::string& file, std::vector<Place>& planted) {
+  static const char* const kGood[] = {"e", "railgun", "*", "m", "f", "*"};
+  std::string selector = ":";
+  int column = 2;
+  for (const char* good : kGood) {
+    selector += " ";
+    ++column;
+    const bool bad = random.Next(3) == 0;
+    const std::string word = bad ? "zz" + std::string(1 + random.Next(3), 'q') : good;
+    if (bad) planted.emplace_back(line, column, static_cast<int>(word.size()), "selector-field");
+    selector += word;
+    column += static_cast<int>(word.size());
+  }
+  file += selector + "\n";
+  ++line;
+  static const std::pair<const char*, int> kText[] = {
+      {"\xc3\xa9", 1}, {"ab", 2}, {" ", 1}, {"\t", 1}, {"\xe2\x82\xac", 1}, {"$V", 2}, {"$K", 2}};
+  for (int t = 1 + random.Next(4); t > 0; --t, ++line) {
+    std::string text;
+    column = 1;
+    for (int piece = random.Next(12); piece >= 0; --piece) {
+      const int pick = random.Next(10);
+      if (pick == 0) {
+        planted.emplace_back(line, column, 1, "unknown-specifier");
+        text += "$Z ";
+        column += 3;
+      } else if (pick == 1) {
+        planted.emplace_back(line, column, 6, "undefined-substitution");
+        text += "%nope%";
+        column += 6;
+      } else {
+        const auto& [bytes, characters] = kText[random.Next(std::size(kText))];
+        text += bytes;
+        column += characters;
+      }
+    }
+    file += text + "\n";
+  }
+}
+
+// On generated files, every finding that names a text stands at its first
+// character, with its length in characters: the places come from the facts
+// the engine hands over, never from a search of the line (which would find
+// the first of two equal texts).
+TEST(ColumnTest, EveryFindingStartsAtTheTextItNames) {
+  Random random{29};
+  const Paths paths{"generated/Obits.txt", "generated/Varnook.ini"};
+  const std::string settings;
+  std::size_t checked = 0;
+  for (int round = 0; round < 40; ++round) {
+    std::string file;
+    std::vector<Place> planted;
+    int line = 1;
+    for (int s = 1 + random.Next(6); s > 0; --s) AddSelector(random, line, file, planted);
+    SCOPED_TRACE(file);
+    std::vector<Place> found;
+    for (const Diagnostic& d : CheckText(paths, file, &settings).Diagnostics) {
+      const std::string kind = d.Kind;
+      if (kind == "selector-field" || kind == "unknown-specifier" ||
+          kind == "undefined-substitution")
+        found.emplace_back(d.Line, d.Column, d.Length, kind);
+    }
+    std::sort(planted.begin(), planted.end());
+    std::sort(found.begin(), found.end());
+    EXPECT_EQ(planted, found);
+    checked += planted.size();
+  }
+  EXPECT_GT(checked, 200u);
 }
 
 }  // namespace
