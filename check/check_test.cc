@@ -1005,3 +1005,23 @@ TEST(ColumnTest, EveryFindingStartsAtTheTextItNames) {
 
 }  // namespace
 }  // namespace grindle::check
+
+namespace grindle::check {
+namespace {
+
+// The page's hover shows a selector as the engine read it: of a line of
+// 300 characters, the first 255, which the engine took for the selector.
+TEST(CheckTextTest, AnswerersAsTheEngineReadThem) {
+  const Paths paths{"read/Obits.txt", "read/Varnook.ini"};
+  const std::string settings;
+  const std::string selector = ": * * * * * *" + std::string(287, ' ');
+  const Result result = CheckText(paths, selector + "\n$V died\n", &settings);
+  ASSERT_EQ(1u, result.Answerers.size());
+  EXPECT_EQ(1, result.Answerers[0].Line);
+  EXPECT_EQ(selector.substr(0, 255), result.Answerers[0].Text);
+  EXPECT_EQ(NarrowedBlocks().size() * text::kCellsPerBlock, result.NarrowedAnswers.size());
+  EXPECT_EQ(std::vector<int>(result.NarrowedAnswers.size(), 1), result.NarrowedAnswers);
+}
+
+}  // namespace
+}  // namespace grindle::check
