@@ -390,9 +390,8 @@ void FindSilentSelectors(const obit::ObitState& st, const Coverage& coverage, co
     if (accepted == 0) {
       message += ", and it accepts no death of the default run";
     } else if (unanswered < accepted) {
-      message +=
-          ", so the " + Counted(accepted, "death") + " of the default run it accepts " +
-          (accepted == 1 ? "goes" : "go") + " to ";
+      message += ", so the " + Counted(accepted, "death") + " of the default run it accepts " +
+                 (accepted == 1 ? "goes" : "go") + " to ";
       AppendLineList(selectors, message, coverage.Takers[i], source);
       if (unanswered > 0) message += ", and " + std::to_string(unanswered) + " to none";
     } else {

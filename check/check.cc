@@ -316,8 +316,8 @@ std::vector<Answerer> FindAnswerers(const obit::ObitState& st, const std::vector
     const obit::Selector& selector = selectors[index];
     const int line = file.ToPhysical(selector.Line);
     // The selector as the engine read it: a piece of a long editor line.
-    answerers.push_back(
-        {line, std::string(file.EngineLine(selector.Line)), std::string(selector.Messages.front())});
+    answerers.push_back({line, std::string(file.EngineLine(selector.Line)),
+                         std::string(selector.Messages.front())});
   }
   return answerers;
 }
@@ -326,7 +326,9 @@ std::vector<Answerer> FindAnswerers(const obit::ObitState& st, const std::vector
 
 std::string Counted(std::size_t n, std::string_view noun, std::string_view plural) {
   return std::to_string(n) + " " +
-         (n == 1 ? std::string(noun) : plural.empty() ? std::string(noun) + "s" : std::string(plural));
+         (n == 1           ? std::string(noun)
+          : plural.empty() ? std::string(noun) + "s"
+                           : std::string(plural));
 }
 
 void PlaceColumns(const LineMap& lines, const std::string& file,

@@ -805,29 +805,30 @@ const MistakeCase kMistakeCases[] = {
     {"the second of two equal references", "", kAll + "$V %fride%%fride%\n", 3, 11,
      "undefined-substitution", "Substitution 'fride' not defined!"},
     {"an ignore comment's bad kind", "", "# grindle-check: ignore check\n" + kAll, 1, 25,
-     "unknown-ignore-kind",
-     "'check' is no kind of finding, so the comment silences nothing by it"},
+     "unknown-ignore-kind", "'check' is no kind of finding, so the comment silences nothing by it"},
     {"the last of three unknown specifiers", "", kAll + "$V $X $N $HIS\n", 3, 10,
      "unknown-specifier", "Can't understand $ specifier starting with '$HIS'"},
     {"a field without a suggestion", "", ": e railgun * * * zz\n$V x\n" + kAll, 1, 19,
      "selector-field", "Parse Error in BodyState; value = 'zz'"},
     {"too many messages, its limit ignored", "MaxObitMessages = 30\n",
-     ": * * * * * *\n" + [] {
-       std::string t;
-       for (int i = 0; i < 21; ++i) t += "$V died " + std::to_string(i) + "\n";
-       return t;
-     }(),
+     ": * * * * * *\n" +
+         [] {
+           std::string t;
+           for (int i = 0; i < 21; ++i) t += "$V died " + std::to_string(i) + "\n";
+           return t;
+         }(),
      22, 1, "too-many-messages",
      "Exceeded MaxObitMessages.  Increase its value in Varnook.ini; the selector at line 1 "
      "already holds 20 templates, the most that MaxObitMessages=20 allows (its default; "
      "Varnook.ini line 1 is ignored: the blanks around '=' make it no MaxObitMessages, write "
      "MaxObitMessages=30)"},
     {"too many messages, its limit set", "# few\nMaxObitMessages=10\n",
-     ": * * * * * *\n" + [] {
-       std::string t;
-       for (int i = 0; i < 11; ++i) t += "$V died " + std::to_string(i) + "\n";
-       return t;
-     }(),
+     ": * * * * * *\n" +
+         [] {
+           std::string t;
+           for (int i = 0; i < 11; ++i) t += "$V died " + std::to_string(i) + "\n";
+           return t;
+         }(),
      12, 1, "too-many-messages",
      "Exceeded MaxObitMessages.  Increase its value in Varnook.ini; the selector at line 1 "
      "already holds 10 templates, the most that MaxObitMessages=10 allows (line 2 of "
@@ -894,8 +895,9 @@ namespace {
 TEST(SilenceTest, TheUncoveredSummaryOnlyByIgnoreFile) {
   const Paths paths{"silence/Obits.txt", "silence/Varnook.ini"};
   const std::string settings;
-  const std::string last = "# grindle-check: ignore uncovered-deaths unknown-specifier\n"
-                           ": e railgun * * * *\n$V $X\n";
+  const std::string last =
+      "# grindle-check: ignore uncovered-deaths unknown-specifier\n"
+      ": e railgun * * * *\n$V $X\n";
   const auto kinds = [&](const std::string& definitions) {
     std::vector<std::string> found;
     for (const Diagnostic& d : CheckText(paths, definitions, &settings).Diagnostics)

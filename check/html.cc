@@ -135,15 +135,19 @@ void WriteSection(std::FILE* out, const text::DeathSection& section, const Resul
 // Suicide), a row per block, each named with the run that shows it.
 void WriteNarrowed(std::FILE* out, const Result& result) {
   const std::vector<NarrowedBlock>& blocks = NarrowedBlocks();
-  if (blocks.empty() || result.NarrowedAnswers.size() < blocks.size() * text::kCellsPerBlock) return;
-  std::fputs("<h2 id=\"narrowed\">Deaths only narrowed runs show</h2>\n<div class=\"scroll\">\n"
-             "<table class=\"grid\">\n", out);
+  if (blocks.empty() || result.NarrowedAnswers.size() < blocks.size() * text::kCellsPerBlock)
+    return;
+  std::fputs(
+      "<h2 id=\"narrowed\">Deaths only narrowed runs show</h2>\n<div class=\"scroll\">\n"
+      "<table class=\"grid\">\n",
+      out);
   WriteGridHead(out);
   std::fputs("<tbody>\n", out);
   std::size_t death = 0;
   for (const NarrowedBlock& b : blocks) {
     std::fprintf(out, "<tr><th class=\"weapon\" title=\"%s\">%s</th>",
-                 HtmlEscape(NarrowedRun(b)).c_str(), HtmlEscape(text::WeaponName(b.Weapon)).c_str());
+                 HtmlEscape(NarrowedRun(b)).c_str(),
+                 HtmlEscape(text::WeaponName(b.Weapon)).c_str());
     for (int k = 0; k < text::kCellsPerBlock; ++k, ++death) {
       const text::BlockCell c = text::CellAt(text::kFullBlock, k);
       const Death d{b.KillerType, c.KillerGender, c.VictimGender, b.Weapon, c.Power, c.BodyState};

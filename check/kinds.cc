@@ -16,8 +16,8 @@ constexpr KindInfo kAnalysisKinds[] = {
      "A selector that only a run narrowed to one weapon chooses, never the default run.", "note"},
     {"selector-without-messages",
      "A selector without messages: the engine passes over it to a later selector.", "warning"},
-    {"field-accepts-all",
-     "A field that was not understood takes deaths meant for later selectors.", "warning"},
+    {"field-accepts-all", "A field that was not understood takes deaths meant for later selectors.",
+     "warning"},
     {"uncovered-deaths", "Deaths of the default run that no selector answers.", "warning"},
     {"narrowed-run-uncovered",
      "Deaths that only a run narrowed to one weapon shows and no selector answers.", "note"},
@@ -25,9 +25,11 @@ constexpr KindInfo kAnalysisKinds[] = {
     {"long-line", "A line the engine reads as two or more lines of 255 characters.", "warning"},
     {"join-line-in-welcome",
      "A welcome line holding $N: join or leave templates whose :Connect or :Disconnect line "
-     "is lost.", "warning"},
+     "is lost.",
+     "warning"},
     {"unknown-ignore-kind", "A grindle-check: ignore comment names no kind of finding.", "warning"},
-    {"ignored-setting", "A Varnook.ini line the engine ignores: no '=', or no key it knows.", "warning"},
+    {"ignored-setting", "A Varnook.ini line the engine ignores: no '=', or no key it knows.",
+     "warning"},
     {"unreadable-setting-value", "A Varnook.ini value with no number, read as 0.", "warning"},
     {"explain", "What --explain says of one death: who answers it and why.", "note"},
 };
@@ -72,7 +74,8 @@ std::vector<std::string_view> RowOf(std::string_view kind, std::string_view doc)
   row = row.substr(0, row.find('\n'));
   if (row.ends_with(" |")) row.remove_suffix(2);
   std::vector<std::string_view> cells;
-  for (std::size_t end; (end = row.find(" | ")) != std::string_view::npos; row.remove_prefix(end + 3))
+  for (std::size_t end; (end = row.find(" | ")) != std::string_view::npos;
+       row.remove_prefix(end + 3))
     cells.push_back(row.substr(0, end));
   cells.push_back(row);
   return cells;

@@ -104,11 +104,11 @@ void WriteResult(std::FILE* out, const Diagnostic& d, const std::string& fingerp
                "         \"partialFingerprints\": {\"kindFileLineHash/v1\": \"%s\"},\n"
                "         \"locations\": [{\"physicalLocation\": {\"artifactLocation\": %s",
                JsonString(d.Kind).c_str(), RuleIndex(d.Kind), d.Level,
-               JsonString(d.Message).c_str(), fingerprint.c_str(), ArtifactLocation(d.File).c_str());
+               JsonString(d.Message).c_str(), fingerprint.c_str(),
+               ArtifactLocation(d.File).c_str());
   // SARIF lines start at 1; a finding about the whole file has no region.
   if (d.Line > 0)
-    std::fprintf(out,
-                 ", \"region\": {\"startLine\": %d, \"startColumn\": %d, \"endColumn\": %d}",
+    std::fprintf(out, ", \"region\": {\"startLine\": %d, \"startColumn\": %d, \"endColumn\": %d}",
                  d.Line, d.Column, d.Column + d.Length);
   std::fputs("}}]}", out);
 }

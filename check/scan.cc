@@ -144,7 +144,8 @@ std::string_view Source::EngineLine(int engineLine) const {
   const std::size_t at = std::min(PieceAt[engineLine - 1], line.size());
   const bool split = engineLine < static_cast<int>(PieceAt.size()) &&
                      Physical[engineLine] == Physical[engineLine - 1];
-  const std::size_t end = split ? std::max(at, std::min(PieceAt[engineLine], line.size())) : line.size();
+  const std::size_t end =
+      split ? std::max(at, std::min(PieceAt[engineLine], line.size())) : line.size();
   return line.substr(at, end - at);
 }
 

@@ -119,8 +119,7 @@ std::vector<std::string> FieldNames(std::string_view field) {
     for (int code = 1; code < 128; ++code) {
       std::string name = LowerCase(f.Name(code));
       std::replace(name.begin(), name.end(), ' ', '_');
-      if (f.Parse(name) == code &&
-          std::find(names.begin(), names.end(), name) == names.end())
+      if (f.Parse(name) == code && std::find(names.begin(), names.end(), name) == names.end())
         names.push_back(std::move(name));
     }
   }

@@ -336,8 +336,9 @@ TEST_F(LspTest, RangesAndWordsAreTheCheckers) {
   }
   for (const auto& wanted : {std::make_tuple(std::string("unknown-command"), 0, 1, 7),
                              std::make_tuple(std::string("selector-field"), 1, 4, 8),
-                             std::make_tuple(std::string("selector-field"), 1, 16, 20)})
+                             std::make_tuple(std::string("selector-field"), 1, 16, 20)}) {
     EXPECT_NE(std::find(ranges.begin(), ranges.end(), wanted), ranges.end()) << std::get<0>(wanted);
+  }
   EXPECT_NE(std::string::npos,
             full.find("the selector at line 4 already holds 20 templates, the most that "
                       "MaxObitMessages=20 allows"))
