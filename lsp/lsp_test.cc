@@ -331,7 +331,9 @@ TEST_F(LspTest, RangesAndWordsAreTheCheckers) {
   for (const json& d : found) {
     ranges.emplace_back(d["code"], d["range"]["start"]["line"], d["range"]["start"]["character"],
                         d["range"]["end"]["character"]);
-    if (d["code"] == "unknown-command") EXPECT_EQ("Connect", d["data"]["suggestion"]);
+    if (d["code"] == "unknown-command") {
+      EXPECT_EQ("Connect", d["data"]["suggestion"]);
+    }
     if (d["code"] == "too-many-messages") full = d["message"];
   }
   for (const auto& wanted : {std::make_tuple(std::string("unknown-command"), 0, 1, 7),
