@@ -46,13 +46,20 @@ std::string FieldAdvice(std::string_view field, std::string_view value) {
   for (std::size_t i = 0; i < fields.size(); ++i) {
     const obit::SelectorField& f = fields[i];
     if (f.Parse == own->Parse || f.Parse(value) == 0) continue;
-    if (nouns.find(NounOf(f)) == std::string::npos)
-      nouns += (nouns.empty() ? "" : " or ") + std::string(NounOf(f));
-    places += places.empty() ? std::string(f.Label) + " is the " + kOrdinals[i] + " field"
-                             : ", " + std::string(f.Label) + " the " + kOrdinals[i];
+    if (nouns.find(NounOf(f)) == std::string::npos) {
+      if (!nouns.empty()) nouns += " or ";
+      nouns += NounOf(f);
+    }
+    const bool first = places.empty();
+    places.append(first ? "" : ", ").append(f.Label).append(first ? " is the " : " the ");
+    places.append(kOrdinals[i]).append(first ? " field" : "");
   }
   if (nouns.empty()) return {};
-  return "'" + std::string(value) + "' is " + nouns + ": " + places;
+  // Appended, not added: g++ 12 warns of a copy it imagines overlapping in
+  // "'" + std::string(value).
+  std::string advice = "'";
+  advice.append(value).append("' is ").append(nouns).append(": ").append(places);
+  return advice;
 }
 
 std::vector<std::string> NamesStartingWith(std::string_view prefix,
@@ -87,7 +94,8 @@ std::string LimitOrigin(std::string_view settings, const Source& source, std::st
     const std::size_t equals = line.find('=');
     if (line.empty() || line[0] == '#' || equals == std::string_view::npos) continue;
     const std::string_view written = line.substr(0, equals);
-    const std::string at = "line " + std::to_string(source.ToPhysical(reader.LineNumber()));
+    std::string at = "line ";
+    at += std::to_string(source.ToPhysical(reader.LineNumber()));
     if (text::TextEquals(written, key) == 0) {
       origin = at + " of Varnook.ini";  // the last one counts
     } else if (text::TextEquals(TrimBlanks(written), key) == 0) {
