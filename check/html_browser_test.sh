@@ -52,8 +52,14 @@ expect 'unreachable-selector'
 # Every weapon row is there: 19 + 7 + 8.
 rows=$(grep -o '<tr><th class="weapon">[^<]*</th><td' "$work/dom.html" | wc -l)
 [ "$rows" -eq 34 ] || { echo "expected 34 weapon rows, found $rows"; fail=1; }
+# The default run's 1836 deaths, then the 54 of an enemy kill by Suicide,
+# which only 'grindle weapon=suicide killertype=e' shows, in a grid of
+# their own (its row is named with that run on hover).
 cells=$(grep -o '<td id="c-' "$work/dom.html" | wc -l)
-[ "$cells" -eq 1836 ] || { echo "expected 1836 cells, found $cells"; fail=1; }
+[ "$cells" -eq 1890 ] || { echo "expected 1836 + 54 cells, found $cells"; fail=1; }
+expect '<h2 id="narrowed">Deaths only narrowed runs show</h2>'
+expect '<th class="weapon" title="grindle weapon=suicide killertype=e">Suicide</th>'
+
 # Nothing is fetched: no script, no link to anything outside the page.
 if grep -q -e '<script' -e '<link' -e 'src=' "$work/page.html"; then
   echo "the page is not self-contained"; fail=1

@@ -139,7 +139,8 @@ void AddWelcomeLine(ObitState& st, LoadContext& ctx, std::string_view line) {
   }
   // A later, shorter line may still fit.
   // The text shown is the line with its line feed; the line is named.
-  ReportProblem(st, Found(kWelcomeTooLong, ctx.LineNumber, withFeed, 0, line.size()));
+  ReportProblem(st, Found(kWelcomeTooLong, ctx.LineNumber, withFeed, 0, line.size(),
+                          {.Limit = static_cast<int>(kWelcomeLimit - 1)}));
 }
 
 void AddSubstitutionEntry(ObitState& st, const LoadContext& ctx, std::string_view line) {
