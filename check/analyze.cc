@@ -44,8 +44,8 @@ std::vector<int> FittingBlocks(const obit::Selector& selector,
 // file order. Most selectors fit one block, so a death is tried on few.
 // Selectors repeat a few pairs of killer type and weapon: each pair of the
 // usual codes is asked of the engine once, for every block.
-std::vector<std::vector<int>> CandidatesPerBlock(const std::vector<std::pair<int, int>>& blocks) {
-  const std::vector<obit::Selector>& selectors = obit::State().Selectors;
+std::vector<std::vector<int>> CandidatesPerBlock(const std::vector<obit::Selector>& selectors,
+                                                 const std::vector<std::pair<int, int>>& blocks) {
   constexpr int kKillers = 8, kWeapons = 128;
   std::vector<std::optional<std::vector<int>>> known(kKillers * kWeapons);
   std::vector<std::vector<int>> candidates(blocks.size());
@@ -167,9 +167,9 @@ bool NamesUnreadField(const obit::Selector& s, const obit::Selector& later) {
 // block: how many of them would go, without it, to a later selector that
 // names a value in such a field. A death that a later catch-all would take
 // anyway is not counted: a readable field would not send it elsewhere.
-void CountFromLater(int i, std::size_t block, const std::vector<int>& candidates,
-                    const std::vector<std::uint64_t>& masks, Coverage& coverage) {
-  const std::vector<obit::Selector>& selectors = obit::State().Selectors;
+void CountFromLater(const std::vector<obit::Selector>& selectors, int i, std::size_t block,
+                    const std::vector<int>& candidates, const std::vector<std::uint64_t>& masks,
+                    Coverage& coverage) {
   std::uint64_t left = 0;  // the cells i answers, not yet given to a later one
   ForEachCell(masks[i], [&](int cell) {
     if (coverage.Answers[block * text::kCellsPerBlock + cell] == i)
@@ -205,10 +205,9 @@ bool HasUnreadField(const obit::Selector& s) {
 // As ChooseObituary walks the selectors for each death of a block: the
 // first that accepts it and has messages answers it. answers holds
 // text::kCellsPerBlock deaths per block; won counts per selector.
-Winners AnswerBlock(std::size_t block, const std::vector<int>& candidates,
-                    const std::vector<std::uint64_t>& masks, std::vector<int>& answers,
-                    std::vector<int>& won) {
-  const std::vector<obit::Selector>& selectors = obit::State().Selectors;
+Winners AnswerBlock(const std::vector<obit::Selector>& selectors, std::size_t block,
+                    const std::vector<int>& candidates, const std::vector<std::uint64_t>& masks,
+                    std::vector<int>& answers, std::vector<int>& won) {
   Winners winners;
   std::uint64_t answered = 0;
   for (int i : candidates) {
@@ -224,10 +223,10 @@ Winners AnswerBlock(std::size_t block, const std::vector<int>& candidates,
 }
 
 // The rarer questions, asked only of the selectors they concern.
-void FindTakersAndLater(const std::vector<std::vector<int>>& candidates,
+void FindTakersAndLater(const std::vector<obit::Selector>& selectors,
+                        const std::vector<std::vector<int>>& candidates,
                         const std::vector<std::uint64_t>& masks,
                         const std::vector<Winners>& winners, Coverage& coverage) {
-  const std::vector<obit::Selector>& selectors = obit::State().Selectors;
   for (std::size_t block = 0; block < candidates.size(); ++block) {
     for (int i : candidates[block]) {
       if (selectors[i].MessageCount() == 0) {
@@ -236,15 +235,15 @@ void FindTakersAndLater(const std::vector<std::vector<int>>& candidates,
       }
       if (coverage.Won[i] == 0) FindTakers(i, masks[i], winners[block], coverage);
       if (coverage.Won[i] > 0 && HasUnreadField(selectors[i]))
-        CountFromLater(i, block, candidates[block], masks, coverage);
+        CountFromLater(selectors, i, block, candidates[block], masks, coverage);
     }
   }
 }
 
 // "the selectors at lines 3, 7", naming at most kListed lines.
-void AppendLineList(std::string& list, const std::vector<int>& indices, const Source& source) {
+void AppendLineList(const std::vector<obit::Selector>& selectors, std::string& list,
+                    const std::vector<int>& indices, const Source& source) {
   constexpr std::size_t kListed = 8;
-  const std::vector<obit::Selector>& selectors = obit::State().Selectors;
   list += indices.size() == 1 ? "the selector at line " : "the selectors at lines ";
   for (std::size_t k = 0; k < indices.size() && k < kListed; ++k) {
     if (k > 0) list += ", ";
@@ -286,8 +285,8 @@ NameTable MakeNameTable(const Source& source) {
 // rendering reads them: a reference that rendering cannot fill (no
 // Substitution of that name with entries) is text, and its closing '%' may
 // open the next one.
-void MarkReferences(std::string_view text, NameTable& names, std::size_t& left) {
-  const obit::ObitState& st = obit::State();
+void MarkReferences(const obit::ObitState& st, std::string_view text, NameTable& names,
+                    std::size_t& left) {
   obit::TemplateScanner scan(text, obit::kReferencesAsRendered);
   obit::TemplatePiece piece;
   while (left > 0 && scan.Next(piece)) {
@@ -306,14 +305,13 @@ void MarkReferences(std::string_view text, NameTable& names, std::size_t& left) 
 
 // Walks every template of the loaded state, until every pending name is
 // found used.
-void MarkReferenced(NameTable& names) {
-  const obit::ObitState& st = obit::State();
+void MarkReferenced(const obit::ObitState& st, NameTable& names) {
   std::size_t left = std::count_if(names.begin(), names.end(),
                                    [](const auto& entry) { return entry.second.Pending(); });
   const auto mark = [&](const auto& templates) {
     for (std::string_view m : templates) {
       if (left == 0) return;
-      MarkReferences(m, names, left);
+      MarkReferences(st, m, names, left);
     }
   };
   for (const obit::Selector& s : st.Selectors) mark(s.Messages);
@@ -322,14 +320,15 @@ void MarkReferenced(NameTable& names) {
 }
 
 // Who answers the deaths that only narrowed runs show.
-void AnswerNarrowed(const std::vector<std::uint64_t>& masks, Coverage& coverage) {
+void AnswerNarrowed(const std::vector<obit::Selector>& selectors,
+                    const std::vector<std::uint64_t>& masks, Coverage& coverage) {
   const std::size_t count = NarrowedBlocks().size();
   coverage.NarrowedAnswers.assign(count * text::kCellsPerBlock, -1);
-  coverage.NarrowedWon.assign(obit::State().Selectors.size(), 0);
-  coverage.NarrowedBlockOf.assign(obit::State().Selectors.size(), -1);
-  const std::vector<std::vector<int>> candidates = CandidatesPerBlock(NarrowedPairs());
+  coverage.NarrowedWon.assign(selectors.size(), 0);
+  coverage.NarrowedBlockOf.assign(selectors.size(), -1);
+  const std::vector<std::vector<int>> candidates = CandidatesPerBlock(selectors, NarrowedPairs());
   for (std::size_t block = 0; block < count; ++block) {
-    for (const auto& [i, cells] : AnswerBlock(block, candidates[block], masks,
+    for (const auto& [i, cells] : AnswerBlock(selectors, block, candidates[block], masks,
                                               coverage.NarrowedAnswers, coverage.NarrowedWon))
       if (coverage.NarrowedBlockOf[i] < 0) coverage.NarrowedBlockOf[i] = static_cast<int>(block);
   }
@@ -337,8 +336,8 @@ void AnswerNarrowed(const std::vector<std::uint64_t>& masks, Coverage& coverage)
 
 }  // namespace
 
-Coverage FindCoverage() {
-  const std::vector<obit::Selector>& selectors = obit::State().Selectors;
+Coverage FindCoverage(const obit::ObitState& st) {
+  const std::vector<obit::Selector>& selectors = st.Selectors;
   Coverage coverage;
   coverage.Accepted.assign(selectors.size(), 0);
   coverage.Won.assign(selectors.size(), 0);
@@ -347,22 +346,23 @@ Coverage FindCoverage() {
   coverage.Takers.assign(selectors.size(), {});
   coverage.Answers.assign(DefaultRun().size(), -1);
   const std::vector<std::uint64_t> masks = AcceptMasks(selectors);
-  const std::vector<std::vector<int>> candidates = CandidatesPerBlock(DefaultBlocks());
+  const std::vector<std::vector<int>> candidates = CandidatesPerBlock(selectors, DefaultBlocks());
   std::vector<Winners> winners;
   for (std::size_t block = 0; block < candidates.size(); ++block)
-    winners.push_back(AnswerBlock(block, candidates[block], masks, coverage.Answers, coverage.Won));
-  FindTakersAndLater(candidates, masks, winners, coverage);
+    winners.push_back(
+        AnswerBlock(selectors, block, candidates[block], masks, coverage.Answers, coverage.Won));
+  FindTakersAndLater(selectors, candidates, masks, winners, coverage);
   for (std::vector<int>& takers : coverage.Takers) {
     std::sort(takers.begin(), takers.end());
     takers.erase(std::unique(takers.begin(), takers.end()), takers.end());
   }
-  AnswerNarrowed(masks, coverage);
+  AnswerNarrowed(selectors, masks, coverage);
   return coverage;
 }
 
-void FindUnreachable(const Coverage& coverage, const Source& source, const std::string& file,
-                     std::vector<Diagnostic>& out) {
-  const std::vector<obit::Selector>& selectors = obit::State().Selectors;
+void FindUnreachable(const obit::ObitState& st, const Coverage& coverage, const Source& source,
+                     const std::string& file, std::vector<Diagnostic>& out) {
+  const std::vector<obit::Selector>& selectors = st.Selectors;
   for (std::size_t i = 0; i < selectors.size(); ++i) {
     if (selectors[i].MessageCount() == 0 || coverage.Won[i] > 0) continue;
     const int line = source.ToPhysical(selectors[i].Line);
@@ -380,14 +380,14 @@ void FindUnreachable(const Coverage& coverage, const Source& source, const std::
       d.Message += "it accepts no death of the default run";
     } else {
       d.Message += "every death of the default run it accepts goes to ";
-      AppendLineList(d.Message, coverage.Takers[i], source);
+      AppendLineList(selectors, d.Message, coverage.Takers[i], source);
     }
   }
 }
 
-void FindSilentSelectors(const Coverage& coverage, const Source& source, const std::string& file,
-                         std::vector<Diagnostic>& out) {
-  const std::vector<obit::Selector>& selectors = obit::State().Selectors;
+void FindSilentSelectors(const obit::ObitState& st, const Coverage& coverage, const Source& source,
+                         const std::string& file, std::vector<Diagnostic>& out) {
+  const std::vector<obit::Selector>& selectors = st.Selectors;
   for (std::size_t i = 0; i < selectors.size(); ++i) {
     if (selectors[i].MessageCount() > 0) continue;
     std::string message = "selector without messages: the engine passes over it";
@@ -397,7 +397,7 @@ void FindSilentSelectors(const Coverage& coverage, const Source& source, const s
     } else if (unanswered < accepted) {
       message +=
           ", so the " + std::to_string(accepted) + " deaths of the default run it accepts go to ";
-      AppendLineList(message, coverage.Takers[i], source);
+      AppendLineList(selectors, message, coverage.Takers[i], source);
       if (unanswered > 0) message += ", and " + std::to_string(unanswered) + " to none";
     } else {
       message += ", so no selector answers the " + std::to_string(accepted) +
@@ -419,9 +419,9 @@ std::string UnreadFieldNames(const obit::Selector& s) {
   return names;
 }
 
-void FindUnreadFields(const Coverage& coverage, const Source& source, const std::string& file,
-                      std::vector<Diagnostic>& out) {
-  const std::vector<obit::Selector>& selectors = obit::State().Selectors;
+void FindUnreadFields(const obit::ObitState& st, const Coverage& coverage, const Source& source,
+                      const std::string& file, std::vector<Diagnostic>& out) {
+  const std::vector<obit::Selector>& selectors = st.Selectors;
   for (std::size_t i = 0; i < selectors.size(); ++i) {
     const obit::Selector& s = selectors[i];
     if (s.MessageCount() == 0) continue;  // answers nothing, so takes nothing
@@ -435,12 +435,12 @@ void FindUnreadFields(const Coverage& coverage, const Source& source, const std:
   }
 }
 
-void FindUnusedSubstitutions(const Source& source, const std::string& file,
-                             std::vector<Diagnostic>& out) {
+void FindUnusedSubstitutions(const obit::ObitState& st, const Source& source,
+                             const std::string& file, std::vector<Diagnostic>& out) {
   // A later Substitution of a name already defined is never found; of the
   // first ones, those no [name] line copies wait for a reference.
   NameTable names = MakeNameTable(source);
-  MarkReferenced(names);
+  MarkReferenced(st, names);
   for (const BracketLine& definition : source.Definitions) {
     const NameUse& use = names.find(definition.Name)->second;
     const int line = source.ToPhysical(definition.Line);

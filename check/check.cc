@@ -5,10 +5,9 @@
 #include "check/check.h"
 
 #include <algorithm>
-#include <chrono>
 #include <climits>
 #include <filesystem>
-#include <fstream>
+#include <optional>
 #include <tuple>
 
 #include "check/chars.h"
@@ -78,52 +77,18 @@ int ColumnOn(const EditorText& lines, int line, std::string_view text) {
   return ColumnOf(lines.Line(line), text);
 }
 
-// A folder of this process's own under the temporary folder, removed at
-// exit: the engine reads Varnook.ini only from a folder, so settings held in
-// memory are written there first.
-class SettingsFolder {
- public:
-  SettingsFolder() {
-    const auto base = std::filesystem::temp_directory_path();
-    auto stamp = std::chrono::steady_clock::now().time_since_epoch().count();
-    std::error_code error;
-    do {
-      path_ = base / ("grindle-check-" + std::to_string(stamp++));
-    } while (!std::filesystem::create_directory(path_, error) && !error);
-  }
-  ~SettingsFolder() {
-    std::error_code error;
-    std::filesystem::remove_all(path_, error);
-  }
-  // The folder, ending in a separator, holding settings as its Varnook.ini.
-  std::string Hold(const std::string& settings) const {
-    std::ofstream(path_ / "Varnook.ini", std::ios::binary) << settings;
-    return (path_ / "").string();
-  }
-
- private:
-  std::filesystem::path path_;
-};
-
-// Starts the engine with the settings beside the definitions (or the given
-// settings text) and loads them, with nothing printed or logged: everything
-// comes to the handler.
-std::vector<EngineProblem> Load(const Paths& paths, std::string_view definitions,
-                                const std::string* settings) {
+// Loads the texts into engine as grindle loads the two files (no settings
+// text: no Varnook.ini), the settings standing for the file at paths, with
+// nothing printed or logged: everything comes to the handler.
+std::vector<EngineProblem> Load(obit::Engine& engine, const Paths& paths,
+                                std::optional<std::string_view> settings,
+                                std::string_view definitions) {
   std::vector<EngineProblem> found;
-  obit::ObitState& st = obit::State();
-  st.LogFile = nullptr;
-  if (settings) {
-    static const SettingsFolder folder;
-    st.DataDirPrefix = folder.Hold(*settings);
-  } else {
-    st.DataDirPrefix = FolderOf(paths.Settings);
-  }
-  obit::SetObitOutput(nullptr);
-  obit::SetProblemHandler(Collect, &found);
-  obit::InitObitState();
-  LoadDefinitions(definitions);
-  obit::SetProblemHandler(nullptr, nullptr);
+  engine.Record().DataDirPrefix = FolderOf(paths.Settings);
+  engine.SetOutput(nullptr);
+  engine.SetProblemHandler(Collect, &found);
+  engine.LoadTexts(settings, definitions, nullptr);
+  engine.SetProblemHandler(nullptr, nullptr);
   return found;
 }
 
@@ -172,15 +137,17 @@ std::string Quoted(std::string_view words) {
 // ask for them.
 class LoadedNames {
  public:
+  explicit LoadedNames(const obit::ObitState& st) : st_(st) {}
   const std::vector<std::string_view>& Get() {
     if (!made_)
-      for (const obit::Substitution* s = obit::State().SubstitutionList; s; s = s->Next)
+      for (const obit::Substitution* s = st_.SubstitutionList; s; s = s->Next)
         names_.push_back(s->Name);
     made_ = true;
     return names_;
   }
 
  private:
+  const obit::ObitState& st_;
   bool made_ = false;
   std::vector<std::string_view> names_;
 };
@@ -221,10 +188,10 @@ bool IsReferenceProblem(int code) {
 
 // The engine's problems at editor lines, each at the column of its
 // offending text: the settings file's, then the definition file's.
-void AddEngineProblems(const std::vector<EngineProblem>& found, const Paths& paths,
-                       const Source& settings, const Source& definitions,
+void AddEngineProblems(const obit::ObitState& st, const std::vector<EngineProblem>& found,
+                       const Paths& paths, const Source& settings, const Source& definitions,
                        std::vector<Diagnostic>& out) {
-  LoadedNames names;
+  LoadedNames names(st);
   for (const EngineProblem& p : found) {
     const bool inSettings = IsSettingsProblem(p.Code);
     const Source& file = inSettings ? settings : definitions;
@@ -285,31 +252,33 @@ std::vector<NamedLine> ToEditorLines(const std::vector<BracketLine>& bracketLine
   return named;
 }
 
-void AddEditorIndex(const Source& source, Result& result) {
-  for (const obit::Selector& selector : obit::State().Selectors)
+void AddEditorIndex(const obit::ObitState& st, const Source& source, Result& result) {
+  for (const obit::Selector& selector : st.Selectors)
     result.SelectorLines.push_back(source.ToPhysical(selector.Line));
   result.SubstitutionLines = ToEditorLines(source.Definitions, source);
   result.CopyLines = ToEditorLines(source.Copies, source);
 }
 
-std::vector<int> AnswerLines(const std::vector<int>& answers, const Source& source) {
+std::vector<int> AnswerLines(const obit::ObitState& st, const std::vector<int>& answers,
+                             const Source& source) {
   std::vector<int> lines;
   lines.reserve(answers.size());
-  const std::vector<obit::Selector>& selectors = obit::State().Selectors;
+  const std::vector<obit::Selector>& selectors = st.Selectors;
   for (int index : answers)
     lines.push_back(index < 0 ? 0 : source.ToPhysical(selectors[index].Line));
   return lines;
 }
 
 // The selectors that answer deaths, each once, by line.
-std::vector<Answerer> FindAnswerers(const std::vector<int>& answers, const Source& file) {
+std::vector<Answerer> FindAnswerers(const obit::ObitState& st, const std::vector<int>& answers,
+                                    const Source& file) {
   std::vector<int> indices;
   for (int index : answers)
     if (index >= 0) indices.push_back(index);
   std::sort(indices.begin(), indices.end());
   indices.erase(std::unique(indices.begin(), indices.end()), indices.end());
   std::vector<Answerer> answerers;
-  const std::vector<obit::Selector>& selectors = obit::State().Selectors;
+  const std::vector<obit::Selector>& selectors = st.Selectors;
   for (int index : indices) {
     const obit::Selector& selector = selectors[index];
     const int line = file.ToPhysical(selector.Line);
@@ -337,34 +306,37 @@ Result CheckText(const Paths& paths, std::string_view definitions,
   Result result;
   result.DefinitionsRead = true;
   std::string onDisk;
-  if (!settingsText) {
-    text::ReadWholeFile(paths.Settings.c_str(), onDisk);  // missing: the engine says so
-    settingsText = &onDisk;
+  std::optional<std::string_view> given;  // none: no Varnook.ini, which the engine says
+  if (settingsText) {
+    given = *settingsText;
+  } else if (text::ReadWholeFile(paths.Settings.c_str(), onDisk)) {
+    given = onDisk;  // an unreadable file is a missing one, as to the engine
   }
-  const Source settings = ScanSettings(*settingsText);
-  const std::vector<EngineProblem> found =
-      Load(paths, definitions, settingsText == &onDisk ? nullptr : settingsText);
+  const Source settings = ScanSettings(given.value_or(""));
+  result.Engine = std::make_shared<obit::Engine>();
+  const obit::ObitState& st = result.Engine->Record();
+  const std::vector<EngineProblem> found = Load(*result.Engine, paths, given, definitions);
   const Source scanned = ScanDefinitions(definitions, LastLineRead(found));
 
   std::vector<Diagnostic>& out = result.Diagnostics;
-  AddEngineProblems(found, paths, settings, scanned, out);
-  FindIgnoredSettings(*settingsText, settings, paths.Settings, out);
-  const Coverage coverage = FindCoverage();
+  AddEngineProblems(st, found, paths, settings, scanned, out);
+  FindIgnoredSettings(given.value_or(""), settings, paths.Settings, out);
+  const Coverage coverage = FindCoverage(st);
   const std::vector<int>& answers = coverage.Answers;
-  FindUnreachable(coverage, scanned, paths.Definitions, out);
-  FindUnreadFields(coverage, scanned, paths.Definitions, out);
-  FindSilentSelectors(coverage, scanned, paths.Definitions, out);
-  FindUnusedSubstitutions(scanned, paths.Definitions, out);
+  FindUnreachable(st, coverage, scanned, paths.Definitions, out);
+  FindUnreadFields(st, coverage, scanned, paths.Definitions, out);
+  FindSilentSelectors(st, coverage, scanned, paths.Definitions, out);
+  FindUnusedSubstitutions(st, scanned, paths.Definitions, out);
   ReportLongLines(scanned, paths.Definitions, out);
   ReportWelcomeJoins(scanned, paths.Definitions, out);
   const std::vector<Silence> silences = FindSilences(scanned.Text, paths.Definitions, out);
   SortByFile(out, paths);
   AddUncovered(coverage, paths, scanned, out);
   ApplySilences(silences, paths.Definitions, out);
-  result.Answers = AnswerLines(answers, scanned);
-  result.Answerers = FindAnswerers(answers, scanned);
-  result.SelectorCount = static_cast<int>(obit::State().Selectors.size());
-  AddEditorIndex(scanned, result);
+  result.Answers = AnswerLines(st, answers, scanned);
+  result.Answerers = FindAnswerers(st, answers, scanned);
+  result.SelectorCount = static_cast<int>(st.Selectors.size());
+  AddEditorIndex(st, scanned, result);
   return result;
 }
 

@@ -8,10 +8,15 @@
 #define GRINDLE_CHECK_CHECK_H_
 
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
+
+namespace grindle::obit {
+class Engine;
+}
 
 namespace grindle::check {
 
@@ -91,15 +96,18 @@ struct Result {
   std::vector<Answerer> Answerers;  // every line of Answers once, by line
   int SelectorCount = 0;            // selectors the engine loaded
   // For editors, at editor lines: each selector the engine stored, in the
-  // order of obit::State().Selectors, and the '[' lines that begin a
+  // order of the engine's Selectors, and the '[' lines that begin a
   // Substitution or copy one under a selector.
   std::vector<int> SelectorLines;
   std::vector<NamedLine> SubstitutionLines;
   std::vector<NamedLine> CopyLines;
+  // The engine of this check alone, holding what it loaded, for Explain and
+  // editors; shared by the copies of the result. Null when nothing was read.
+  std::shared_ptr<obit::Engine> Engine;
 };
 
-// Reads both files, loads them into the engine (which it leaves loaded) and
-// analyses what was loaded.
+// Reads both files, loads them into an engine of the check's own (which the
+// result keeps) and analyses what was loaded.
 Result CheckFiles(const Paths& paths);
 
 // The same for definitions already read (standard input, an editor's
@@ -138,7 +146,7 @@ bool ReadKindList(std::string_view list, std::vector<std::string>& kinds,
 // selector that answers it: the death, the selector's text, the selectors
 // passed over on the way and why, and its messages; a death nobody answers
 // is a note without a line. definitions is the text that result checked,
-// still loaded in the engine. An empty list when a word is rejected.
+// which result's engine holds. An empty list when a word is rejected.
 std::vector<Diagnostic> Explain(std::string_view selection, const Paths& paths,
                                 const Result& result, std::string_view definitions);
 

@@ -253,8 +253,9 @@ TEST(CheckFilesTest, CoverageAgreesWithTheEnginesOwnChoice) {
   for (const FixtureCase& c : kFixtureCases) operands.push_back(kTestData + c.operand);
   for (const std::string& operand : operands) {
     SCOPED_TRACE(operand);
-    ASSERT_TRUE(CheckFiles(PathsFor(operand)).DefinitionsRead);
-    EXPECT_EQ("", CompareCoverageWithEngine());
+    const Result result = CheckFiles(PathsFor(operand));
+    ASSERT_TRUE(result.DefinitionsRead);
+    EXPECT_EQ("", CompareCoverageWithEngine(result.Engine->Record()));
   }
 }
 
@@ -421,14 +422,10 @@ TEST(CheckFilesTest, EngineProblemsInTheEnginesWords) {
   std::ofstream(dir / "Obits.txt") << definitions;
 
   std::vector<std::pair<std::string, std::string>> engine;
-  obit::ObitState& st = obit::State();
-  st.LogFile = nullptr;
-  st.DataDirPrefix = dir.string() + "/";
-  obit::SetObitOutput(nullptr);
-  obit::SetProblemHandler(CollectWords, &engine);
-  obit::InitObitState();
-  obit::LoadObitFile();
-  obit::SetProblemHandler(nullptr, nullptr);
+  obit::Engine loaded;
+  loaded.SetOutput(nullptr);
+  loaded.SetProblemHandler(CollectWords, &engine);
+  loaded.Load(dir.string(), nullptr);
 
   const Result result = CheckFiles(PathsFor(dir.string()));
   std::vector<std::pair<std::string, std::string>> shown;

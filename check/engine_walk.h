@@ -23,8 +23,9 @@ namespace grindle::check {
 // ChooseObituary renders, -1 for none. Each selector with messages gets,
 // for the walk, one template that renders to its own index; the loaded
 // templates are put back afterwards.
-inline std::vector<int> EngineAnswers(const std::vector<Death>& run = DefaultRun()) {
-  std::vector<obit::Selector>& selectors = obit::State().Selectors;
+inline std::vector<int> EngineAnswers(obit::ObitState& st,
+                                      const std::vector<Death>& run = DefaultRun()) {
+  std::vector<obit::Selector>& selectors = st.Selectors;
   std::vector<std::vector<std::string_view>> kept(selectors.size());
   std::vector<std::string> marks(selectors.size());
   for (std::size_t i = 0; i < selectors.size(); ++i) {
@@ -36,7 +37,7 @@ inline std::vector<int> EngineAnswers(const std::vector<Death>& run = DefaultRun
   std::vector<int> answers;
   for (const Death& d : run) {
     const std::string_view text = obit::ChooseObituary(
-        "V", "K", d.KillerType, d.KillerGender, d.VictimGender, d.Weapon, d.Power, d.BodyState);
+        st, "V", "K", d.KillerType, d.KillerGender, d.VictimGender, d.Weapon, d.Power, d.BodyState);
     answers.push_back(text.starts_with("***") ? -1 : std::atoi(std::string(text).c_str()));
   }
   for (std::size_t i = 0; i < selectors.size(); ++i)
@@ -86,9 +87,9 @@ inline int NextAnswering(const std::vector<obit::Selector>& selectors, int i, co
 // What a plain walk says of selector i, given every death's answer: the
 // deaths it wins, and, when it wins none, the deaths it accepts and who
 // takes them; when it wins some, how many a later selector would answer.
-inline std::string CompareSelector(const Coverage& coverage, const std::vector<int>& answers,
-                                   int i) {
-  const std::vector<obit::Selector>& selectors = obit::State().Selectors;
+inline std::string CompareSelector(const obit::ObitState& st, const Coverage& coverage,
+                                   const std::vector<int>& answers, int i) {
+  const std::vector<obit::Selector>& selectors = st.Selectors;
   const std::vector<Death>& run = DefaultRun();
   int won = 0, accepted = 0, fromLater = 0, unanswered = 0;
   std::vector<int> takers;
@@ -126,26 +127,26 @@ inline std::string CompareSelector(const Coverage& coverage, const std::vector<i
   return "";
 }
 
-// The first difference between FindCoverage() on the loaded state and a
+// The first difference between FindCoverage() on the loaded state st and a
 // plain walk through the engine, in words; empty when there is none.
-inline std::string CompareCoverageWithEngine() {
-  const Coverage coverage = FindCoverage();
-  const std::vector<int> answers = EngineAnswers();
+inline std::string CompareCoverageWithEngine(obit::ObitState& st) {
+  const Coverage coverage = FindCoverage(st);
+  const std::vector<int> answers = EngineAnswers(st);
   for (std::size_t d = 0; d < answers.size(); ++d) {
     if (coverage.Answers[d] != answers[d])
       return "death " + std::to_string(d) + ": the engine chooses selector " +
              std::to_string(answers[d]) + ", the checker " + std::to_string(coverage.Answers[d]);
   }
-  const std::vector<int> narrowed = EngineAnswers(NarrowedDeaths());
+  const std::vector<int> narrowed = EngineAnswers(st, NarrowedDeaths());
   for (std::size_t d = 0; d < narrowed.size(); ++d) {
     if (coverage.NarrowedAnswers[d] != narrowed[d])
       return "narrowed death " + std::to_string(d) + ": the engine chooses selector " +
              std::to_string(narrowed[d]) + ", the checker " +
              std::to_string(coverage.NarrowedAnswers[d]);
   }
-  const int count = static_cast<int>(obit::State().Selectors.size());
+  const int count = static_cast<int>(st.Selectors.size());
   for (int i = 0; i < count; ++i) {
-    const std::string difference = CompareSelector(coverage, answers, i);
+    const std::string difference = CompareSelector(st, coverage, answers, i);
     if (!difference.empty()) return difference;
   }
   return "";

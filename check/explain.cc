@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "check/internal.h"
-#include "driver/driver.h"
+#include "args/args.h"
 #include "obit/obit.h"
 #include "text/codes.h"
 
@@ -15,9 +15,9 @@ namespace {
 
 // The weapons grindle's report runs for a section under sel.
 std::vector<int> SelectedWeapons(const text::DeathSection& section,
-                                 const driver::TestSelection& sel) {
+                                 const args::TestSelection& sel) {
   if (sel.killerType != section.KillerType && sel.killerType != text::killer::kAny) return {};
-  if (sel.weapon == section.GroupWeapon || sel.weapon == driver::kEveryWeapon)
+  if (sel.weapon == section.GroupWeapon || sel.weapon == args::kEveryWeapon)
     return {section.Weapons.begin(), section.Weapons.end()};
   if (text::SectionAdmits(section, sel.weapon)) return {sel.weapon};
   return {};
@@ -28,7 +28,7 @@ bool Picks(int selected, int wildcard, int value) {
 }
 
 // The deaths grindle's report shows for sel, in its order.
-std::vector<Death> SelectedDeaths(const driver::TestSelection& sel) {
+std::vector<Death> SelectedDeaths(const args::TestSelection& sel) {
   std::vector<Death> deaths;
   for (const text::DeathSection& section : text::DeathSections()) {
     for (int weapon : SelectedWeapons(section, sel)) {
@@ -71,7 +71,7 @@ std::string SelectorText(const Result& result, const EditorText& lines, int inde
 // selector, its messages and the selectors passed over on the way.
 void ExplainDeath(const Death& d, const Paths& paths, const Result& result, const EditorText& lines,
                   std::vector<Diagnostic>& out) {
-  const std::vector<obit::Selector>& selectors = obit::State().Selectors;
+  const std::vector<obit::Selector>& selectors = result.Engine->Record().Selectors;
   std::string passed;
   for (std::size_t i = 0; i < selectors.size(); ++i) {
     const obit::Selector& s = selectors[i];
@@ -99,15 +99,15 @@ void ExplainDeath(const Death& d, const Paths& paths, const Result& result, cons
 }
 
 // Reads selection's words, split at blanks, as grindle reads its arguments.
-bool ReadSelection(std::string_view words, driver::TestSelection& sel, std::string& error) {
-  sel = driver::TestSelection{};
+bool ReadSelection(std::string_view words, args::TestSelection& sel, std::string& error) {
+  sel = args::TestSelection{};
   bool none = false;
   while (!words.empty()) {
     const std::size_t start = words.find_first_not_of(" \t");
     if (start == std::string_view::npos) break;
     words.remove_prefix(start);
     const std::size_t end = std::min(words.find_first_of(" \t"), words.size());
-    if (!driver::ReadSelectionArgument(words.substr(0, end), sel, none, error)) return false;
+    if (!args::ReadSelectionArgument(words.substr(0, end), sel, none, error)) return false;
     words.remove_prefix(end);
   }
   return true;
@@ -116,16 +116,16 @@ bool ReadSelection(std::string_view words, driver::TestSelection& sel, std::stri
 }  // namespace
 
 bool CheckSelection(std::string_view selection, std::string& error) {
-  driver::TestSelection sel;
+  args::TestSelection sel;
   return ReadSelection(selection, sel, error);
 }
 
 std::vector<Diagnostic> Explain(std::string_view selection, const Paths& paths,
                                 const Result& result, std::string_view definitions) {
-  driver::TestSelection sel;
+  args::TestSelection sel;
   std::string error;
   std::vector<Diagnostic> out;
-  if (!ReadSelection(selection, sel, error)) return out;
+  if (!result.Engine || !ReadSelection(selection, sel, error)) return out;
   const EditorText lines = EditorLines(definitions);
   for (const Death& d : SelectedDeaths(sel)) ExplainDeath(d, paths, result, lines, out);
   return out;

@@ -92,10 +92,6 @@ EditorText EditorLines(std::string_view contents);
 std::vector<Silence> FindSilences(const EditorText& definitions, const std::string& file,
                                   std::vector<Diagnostic>& out);
 
-// Loads the definitions in contents into the started engine, through its
-// in-memory entry, as LoadObitFile does with the file's bytes.
-void LoadDefinitions(std::string_view contents);
-
 // Reads a settings file: line numbers only.
 Source ScanSettings(std::string_view contents);
 
@@ -115,7 +111,7 @@ const std::vector<NarrowedBlock>& NarrowedBlocks();
 // The command line that shows block: "grindle weapon=suicide killertype=e".
 std::string NarrowedRun(const NarrowedBlock& block);
 
-// Who answers the deaths of the default run, among State().Selectors.
+// Who answers the deaths of the default run, among the selectors of a loaded state.
 struct Coverage {
   std::vector<int> Answers;  // per death of DefaultRun(): a selector's index, -1 for none
   // Per selector:
@@ -141,18 +137,20 @@ struct Coverage {
 
 // Walks the default run and the narrowed runs' blocks as ChooseObituary does: for each death, the
 // first selector that SelectorMatches and has messages answers it.
-Coverage FindCoverage();
+Coverage FindCoverage(const obit::ObitState& st);
 
-// The analyses of the loaded engine state; lines are editor lines through
-// source, diagnostics go to the definition file's name.
-void FindUnreachable(const Coverage& coverage, const Source& source, const std::string& file,
-                     std::vector<Diagnostic>& out);
-void FindUnreadFields(const Coverage& coverage, const Source& source, const std::string& file,
-                      std::vector<Diagnostic>& out);
-void FindSilentSelectors(const Coverage& coverage, const Source& source, const std::string& file,
+// The analyses of the loaded engine state st, whose coverage is coverage;
+// lines are editor lines through source, diagnostics go to the definition
+// file's name.
+void FindUnreachable(const obit::ObitState& st, const Coverage& coverage, const Source& source,
+                     const std::string& file, std::vector<Diagnostic>& out);
+void FindUnreadFields(const obit::ObitState& st, const Coverage& coverage, const Source& source,
+                      const std::string& file, std::vector<Diagnostic>& out);
+void FindSilentSelectors(const obit::ObitState& st, const Coverage& coverage,
+                         const Source& source, const std::string& file,
                          std::vector<Diagnostic>& out);
-void FindUnusedSubstitutions(const Source& source, const std::string& file,
-                             std::vector<Diagnostic>& out);
+void FindUnusedSubstitutions(const obit::ObitState& st, const Source& source,
+                             const std::string& file, std::vector<Diagnostic>& out);
 void ReportLongLines(const Source& source, const std::string& file, std::vector<Diagnostic>& out);
 void ReportWelcomeJoins(const Source& source, const std::string& file,
                         std::vector<Diagnostic>& out);

@@ -128,8 +128,6 @@ int Source::ToPhysical(int engineLine) const {
   return LineCount + engineLine - static_cast<int>(Physical.size());
 }
 
-void LoadDefinitions(std::string_view contents) { obit::LoadObitText(obit::State(), contents); }
-
 Source ScanSettings(std::string_view contents) { return Scan(contents, false, 0); }
 
 Source ScanDefinitions(std::string_view contents, int lastRead) {

@@ -5,27 +5,19 @@
 #ifndef GRINDLE_DRIVER_DRIVER_H_
 #define GRINDLE_DRIVER_DRIVER_H_
 
-#include <optional>
 #include <string>
-#include <string_view>
 #include <vector>
+
+#include "args/args.h"
 
 namespace grindle::driver {
 
-// Which situations the report enumerates; codes of text/codes.h. weapon 22
-// is the driver's own "every weapon".
-struct TestSelection {
-  int killerType = 1;
-  int weapon = 22;
-  int killerGender = 4;
-  int victimGender = 4;
-  int power = 1;
-  int bodyState = 4;
-  int repeats = 3;
-};
-
-// The driver's own weapon code for "every weapon"; no parser gives it.
-inline constexpr int kEveryWeapon = 22;
+// The selection and the reader of one argument (args/), which grindle-check
+// reads --explain with too, as the driver's own.
+using args::kEveryWeapon;
+using args::ReadSelectionArgument;
+using args::TestSelection;
+using args::ValueAfterEquals;
 
 // Exit statuses of the program.
 inline constexpr int kExitRun = 0;            // the report was written
@@ -51,16 +43,6 @@ std::vector<std::string>& SeenTexts();
 // The whole program: seeds the random sequence, reads the arguments, writes
 // the report. Returns the exit status (one of kExit*).
 int RunTests(int argc, char** argv);
-
-// Reads one of grindle's arguments into sel ("none" sets none) as grindle
-// reads its command line; false, with the line grindle prints for it in
-// error, when the argument is rejected.
-bool ReadSelectionArgument(std::string_view arg, TestSelection& sel, bool& none,
-                           std::string& error);
-
-// The text behind the first '=' of arg (possibly empty), or nothing when arg
-// holds no '='.
-std::optional<std::string_view> ValueAfterEquals(std::string_view arg);
 
 // Writes the nine lines of the usage text to standard output.
 void PrintUsage();

@@ -23,23 +23,6 @@ constexpr std::string_view kUsage =
     "body = Body State (Normal, Gib, Mega-gib, *)\n"
     "repeats = NUMber of messages to print for each situation\n";
 
-struct ValueCase {
-  std::string_view arg;
-  std::optional<std::string_view> value;
-};
-
-TEST(ValueAfterEqualsTest, Table) {
-  constexpr ValueCase kCases[] = {
-      {"kgen", std::nullopt}, {"", std::nullopt},   // no '=': no text at all
-      {"kgen=", ""},          {"=", ""},            // an empty rest is a text
-      {"kgen=m", "m"},        {"kgen=x=m", "x=m"},  // behind the first '='
-  };
-  for (const ValueCase& c : kCases) {
-    SCOPED_TRACE(c.arg);
-    EXPECT_EQ(c.value, ValueAfterEquals(c.arg));
-  }
-}
-
 TEST(PrintUsageTest, NineLines) {
   testing::internal::CaptureStdout();
   PrintUsage();

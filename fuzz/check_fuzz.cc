@@ -142,7 +142,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   FUZZ_CHECK(result.DefinitionsRead);
   CheckDiagnostics(result, paths, settings, definitions);
   WriteFormats(result, paths);
-  const std::string difference = check::CompareCoverageWithEngine();
+  const std::string difference = check::CompareCoverageWithEngine(result.Engine->Record());
   if (!difference.empty()) std::fprintf(stderr, "%s\n", difference.c_str());
   FUZZ_CHECK(difference.empty());
   return 0;

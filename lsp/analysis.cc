@@ -30,13 +30,13 @@ std::vector<NamedLine> Convert(const std::vector<check::NamedLine>& named) {
   return out;
 }
 
-// The index in the engine's selectors of the selector at line, or -1.
+// The index in the analysis engine's selectors of the selector at line, or -1.
 int SelectorAt(const Analysis& analysis, int line) {
   const auto& lines = analysis.SelectorLines;
   const auto at = std::lower_bound(lines.begin(), lines.end(), line);
-  if (at == lines.end() || *at != line) return -1;
+  if (!analysis.Engine || at == lines.end() || *at != line) return -1;
   const int index = static_cast<int>(at - lines.begin());
-  return index < static_cast<int>(obit::State().Selectors.size()) ? index : -1;
+  return index < static_cast<int>(analysis.Engine->Record().Selectors.size()) ? index : -1;
 }
 
 bool Accepts(const obit::Selector& selector, const check::Death& d) {
@@ -87,6 +87,8 @@ std::string Readable(std::string_view rendered) {
   return out;
 }
 
+// A specifier alone, rendered by the default state: it holds nothing loaded,
+// and what a specifier renders to depends on no file.
 std::string RenderOne(std::string_view templateText, int killerGender, int victimGender, int power,
                       int bodyState) {
   return obit::RenderObituary("Victim", "Killer", templateText, killerGender, victimGender, power,
@@ -274,6 +276,7 @@ Analysis Analyze(const std::string& path, std::string_view text, const std::stri
   analysis.Substitutions = Convert(result.SubstitutionLines);
   analysis.Copies = Convert(result.CopyLines);
   analysis.Answers = result.Answers;
+  analysis.Engine = result.Engine;
   return analysis;
 }
 
@@ -296,7 +299,7 @@ std::vector<Reference> FindReferences(std::string_view line) {
 std::string DescribeSelector(const Analysis& analysis, int line) {
   const int index = SelectorAt(analysis, line);
   if (index < 0) return "";
-  const obit::Selector& selector = obit::State().Selectors[index];
+  const obit::Selector& selector = analysis.Engine->Record().Selectors[index];
   const std::vector<check::Death>& run = check::DefaultRun();
   int answered = 0;
   std::map<int, std::vector<int>> lostTo;  // earlier line -> deaths
@@ -320,7 +323,8 @@ std::string DescribeSelector(const Analysis& analysis, int line) {
 }
 
 std::string DescribeSubstitution(const Analysis& analysis, std::string_view name) {
-  const obit::Substitution* s = obit::FindSubstitution(name);
+  if (!analysis.Engine) return "";
+  const obit::Substitution* s = obit::FindSubstitution(analysis.Engine->Record(), name);
   if (!s) return "";
   int line = 0;
   for (const NamedLine& n : analysis.Substitutions)
@@ -350,7 +354,8 @@ std::string DescribeSpecifier(std::string_view rest, bool join, int& length) {
 std::string ExplainSelector(const Analysis& analysis, int line) {
   const int index = SelectorAt(analysis, line);
   if (index < 0) return "";
-  const obit::Selector& selector = obit::State().Selectors[index];
+  obit::ObitState& loaded = analysis.Engine->Record();
+  const obit::Selector& selector = loaded.Selectors[index];
   const std::vector<check::Death>& run = check::DefaultRun();
   std::vector<std::size_t> samples;
   for (std::size_t d = 0; d < run.size() && d < analysis.Answers.size(); ++d)
@@ -366,8 +371,9 @@ std::string ExplainSelector(const Analysis& analysis, int line) {
     const check::Death& death = run[d];
     text += "\n\nFor the death: " + DescribeDeath(death) + ":";
     for (std::string_view message : selector.Messages)
-      text += "\n- " + Readable(RenderOne(message, death.KillerGender, death.VictimGender,
-                                          death.Power, death.BodyState));
+      text += "\n- " + Readable(obit::RenderObituary(loaded, "Victim", "Killer", message,
+                                                     death.KillerGender, death.VictimGender,
+                                                     death.Power, death.BodyState));
   }
   return text;
 }

@@ -3,15 +3,20 @@
 // own terms. analysis.cc is the one file that calls check/check.h,
 // obit/obit.h and text/*.h: when their interfaces change, it alone changes.
 //
-// The engine holds one definition file at a time. Analyze() leaves it
-// holding the analysed text; every function below that says "loaded" reads
-// the engine and must follow an Analyze() of the same text.
+// Every analysis keeps the engine that loaded its text, one per open
+// document; every function below that says "loaded" reads the engine of the
+// analysis it is given.
 #ifndef GRINDLE_LSP_ANALYSIS_H_
 #define GRINDLE_LSP_ANALYSIS_H_
 
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
+
+namespace grindle::obit {
+class Engine;
+}
 
 namespace grindle::lsp {
 
@@ -41,6 +46,8 @@ struct Analysis {
   std::vector<NamedLine> Substitutions;
   std::vector<NamedLine> Copies;  // [name] lines under a selector
   std::vector<int> Answers;       // per death of the default run: the answering line, 0 for none
+  // The engine holding the analysed text; null before the first Analyze().
+  std::shared_ptr<obit::Engine> Engine;
 };
 
 // The checker's version.
@@ -51,7 +58,7 @@ std::string SettingsPathFor(const std::string& definitionsPath);
 
 // Checks a definition file's text as grindle-check checks the file at
 // path; settings is the text of Varnook.ini, or nullptr to read it from
-// disk. Leaves the engine loaded with the text.
+// disk. The analysis keeps the engine loaded with the text.
 Analysis Analyze(const std::string& path, std::string_view text, const std::string* settings);
 
 // Names compare as the engine compares Substitution names.

@@ -117,7 +117,7 @@ json ExplainCommand(const Document& doc, int line) {
 json Hover(Server& st, const json& params) {
   const Place p = PlaceOf(st, params);
   if (p.Doc->IsSettings) return nullptr;
-  const Analysis& a = Loaded(st, *p.Doc);
+  const Analysis& a = p.Doc->Result;
   if (Contains(a.SelectorLines, p.Line + 1))
     return Markdown(DescribeSelector(a, p.Line + 1), LineRange(p.Doc->Text, p.Line));
   bool found = false;
@@ -233,7 +233,7 @@ json ExecuteCommand(Server& st, const json& params) {
   const json textDocument = {{"textDocument", {{"uri", arguments.at(0)}}}};
   Document& doc = DocumentOf(st, textDocument);
   if (doc.IsSettings) throw RpcError{kInvalidParams, "not a definition file"};
-  const std::string text = ExplainSelector(Loaded(st, doc), Coordinate(arguments.at(1)) + 1);
+  const std::string text = ExplainSelector(doc.Result, Coordinate(arguments.at(1)) + 1);
   if (text.empty()) throw RpcError{kInvalidParams, "no selector at that line"};
   Notify(st, "window/showMessage", {{"type", 3}, {"message", text}});
   return text;

@@ -35,9 +35,6 @@ int Coordinate(const json& v);
 // The open document that params.textDocument.uri names; RpcError when none.
 Document& DocumentOf(Server& st, const json& params);
 
-// The document's analysis with the engine holding its text.
-const Analysis& Loaded(Server& st, Document& doc);
-
 // Appends a notification or a request to the client to st.Outbox.
 void Notify(Server& st, const char* method, json params);
 

@@ -363,12 +363,16 @@ TEST_F(LspTest, VarnookChangesRecheckOpenFiles) {
   // Opened in the editor with a larger value: no longer too many messages.
   const std::vector<json> opened = Open(PathToUri(settings), "MaxObitMessages=11\n");
   EXPECT_TRUE(DiagnosticsFor(opened, PathToUri(defs)).empty());
-  // It is no definition file: nothing to hover, and the engine keeps the other.
+  // It is no definition file: nothing to hover, and the other keeps its own
+  // engine and analysis.
   EXPECT_TRUE(
       Request("textDocument/hover", {{"textDocument", {{"uri", PathToUri(settings)}}},
                                      {"position", {{"line", 0}, {"character", 1}}}})["result"]
           .is_null());
-  EXPECT_EQ(PathToUri(defs), st_.EngineHolds);
+  EXPECT_FALSE(
+      Request("textDocument/hover", {{"textDocument", {{"uri", PathToUri(defs)}}},
+                                     {"position", {{"line", 0}, {"character", 1}}}})["result"]
+          .is_null());
   // Closed again: the file on disk counts.
   const std::vector<json> closed =
       Notify("textDocument/didClose", {{"textDocument", {{"uri", PathToUri(settings)}}}});

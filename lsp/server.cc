@@ -123,7 +123,6 @@ void PublishFindings(Server& st, Document& doc) {
 
 void Recheck(Server& st, Document& doc) {
   doc.Result = Analyze(doc.Path, doc.Text, OpenSettings(st, doc));
-  st.EngineHolds = doc.Uri;
   PublishFindings(st, doc);
 }
 
@@ -223,8 +222,7 @@ void DidClose(Server& st, const json& params) {
   Document& doc = DocumentOf(st, params);
   const bool settings = doc.IsSettings;
   const std::string uri = doc.Uri;
-  st.Documents.erase(uri);
-  if (st.EngineHolds == uri) st.EngineHolds.clear();
+  st.Documents.erase(uri);  // and its analysis, with its engine
   if (settings) {
     RecheckDefinitions(st);  // back to the file on disk
   } else {
@@ -325,14 +323,6 @@ Document& DocumentOf(Server& st, const json& params) {
   const auto found = st.Documents.find(uri);
   if (found == st.Documents.end()) throw RpcError{kInvalidParams, "unknown document: " + uri};
   return found->second;
-}
-
-const Analysis& Loaded(Server& st, Document& doc) {
-  if (st.EngineHolds != doc.Uri) {
-    doc.Result = Analyze(doc.Path, doc.Text, OpenSettings(st, doc));
-    st.EngineHolds = doc.Uri;
-  }
-  return doc.Result;
 }
 
 void Notify(Server& st, const char* method, json params) {

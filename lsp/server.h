@@ -24,7 +24,7 @@ struct Document {
   std::string Text;
   long long Version = 0;
   bool IsSettings = false;  // a Varnook.ini, not a definition file
-  Analysis Result;          // of Text, for a definition file
+  Analysis Result;          // of Text, for a definition file, with its own engine
   // What was published last: the findings, and the UTF-16 length of each
   // one's line, on which its range depends.
   bool Published = false;
@@ -35,7 +35,6 @@ struct Document {
 // The server's one state record.
 struct Server {
   std::map<std::string, Document> Documents;  // by URI
-  std::string EngineHolds;                    // the URI whose text the engine holds
   std::string Outbox;                         // framed messages not yet written
   bool Initialized = false;
   bool ShutdownRequested = false;

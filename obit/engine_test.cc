@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // An engine loaded from texts in memory is the engine loaded from a folder
 // holding them as Varnook.ini and Obits.txt: the same result, problems,
-// log, output and tables, the folder's name in paths aside.
+// log, output and tables.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -29,28 +29,12 @@ std::string Contents(std::FILE* stream) {
   return out;
 }
 
-std::string WithoutFolder(std::string_view text, const std::string& folder) {
-  std::string out(text);
-  if (folder.empty()) return out;
-  for (std::size_t at = out.find(folder); at != std::string::npos; at = out.find(folder, at))
-    out.erase(at, folder.size());
-  return out;
-}
-
-// The problems as the handler saw them, each in one line of text, the
-// folder taken out of the paths.
-struct Seen {
-  std::string folder;
-  std::vector<std::string> problems;
-};
-
+// The problems as the handler saw them, each in one line of text.
 void Collect(const Problem& p, void* context) {
-  auto* seen = static_cast<Seen*>(context);
-  const auto clean = [seen](std::string_view s) { return WithoutFolder(s, seen->folder); };
-  seen->problems.push_back(std::string(ProblemKindName(p.Code)) + (p.IsWarning ? " warning" : "") +
-                           " " + clean(p.File) + ":" + std::to_string(p.Line) + " [" +
-                           clean(p.Words) + "] [" + clean(p.Message) + "] [" + clean(p.Text) +
-                           "]");
+  static_cast<std::vector<std::string>*>(context)->push_back(
+      std::string(ProblemKindName(p.Code)) + (p.IsWarning ? " warning " : " ") +
+      std::string(p.File) + ":" + std::to_string(p.Line) + " [" + std::string(p.Words) + "] [" +
+      std::string(p.Message) + "] [" + std::string(p.Text) + "]");
 }
 
 // What a load left in the tables, in words.
@@ -86,23 +70,23 @@ struct Outcome {
   std::string log, output, tables;
 };
 
-// Loads into a fresh engine, through Load when folder is given, else from
-// the texts.
-Outcome LoadEngine(const std::string* folder, std::optional<std::string_view> settings,
-                   std::string_view definitions) {
+// Loads into a fresh engine whose folder is folder, through Load, or, with
+// texts, from them.
+Outcome LoadEngine(const std::string& folder, bool texts,
+                   std::optional<std::string_view> settings = std::nullopt,
+                   std::string_view definitions = {}) {
   std::FILE* log = std::tmpfile();
   std::FILE* output = std::tmpfile();
   EXPECT_NE(nullptr, log);
   EXPECT_NE(nullptr, output);
   Engine engine;
   engine.SetOutput(output);
-  Seen seen{folder ? *folder : std::string(), {}};
-  engine.SetProblemHandler(Collect, &seen);
   Outcome o;
-  o.status = folder ? engine.Load(*folder, log) : engine.LoadTexts(settings, definitions, log);
-  o.problems = seen.problems;
-  o.log = WithoutFolder(Contents(log), seen.folder);
-  o.output = WithoutFolder(Contents(output), seen.folder);
+  engine.SetProblemHandler(Collect, &o.problems);
+  engine.Record().DataDirPrefix = folder;
+  o.status = texts ? engine.LoadTexts(settings, definitions, log) : engine.Load(folder, log);
+  o.log = Contents(log);
+  o.output = Contents(output);
   o.tables = Tables(engine.Record());
   std::fclose(log);
   std::fclose(output);
@@ -114,8 +98,8 @@ void ExpectSameLoad(std::optional<std::string_view> settings, std::string_view d
   ASSERT_FALSE(folder.Path().empty());
   if (settings) folder.Write("Varnook.ini", *settings);
   folder.Write("Obits.txt", definitions);
-  const Outcome files = LoadEngine(&folder.Path(), std::nullopt, {});
-  const Outcome texts = LoadEngine(nullptr, settings, definitions);
+  const Outcome files = LoadEngine(folder.Path(), false);
+  const Outcome texts = LoadEngine(folder.Path(), true, settings, definitions);
   EXPECT_EQ(files.status, texts.status);
   EXPECT_EQ(files.problems, texts.problems);
   EXPECT_EQ(files.log, texts.log);
@@ -175,8 +159,9 @@ TEST(EngineTextsTest, LoadsAsTheSameFilesInAFolder) {
   }
 }
 
+// With no folder, the texts stand for the files of the working directory.
 TEST(EngineTextsTest, ProblemsNameTheFilesTheTextsStandFor) {
-  const Outcome o = LoadEngine(nullptr, "MaxSelectors=1\n", "stray\n");
+  const Outcome o = LoadEngine("", true, "MaxSelectors=1\n", "stray\n");
   EXPECT_EQ(1, o.status);
   const std::vector<std::string> expected = {
       "setting-below-minimum warning Varnook.ini:1 [Set MaxSelectors to 500] "
@@ -184,7 +169,7 @@ TEST(EngineTextsTest, ProblemsNameTheFilesTheTextsStandFor) {
       "stray-line Obits.txt:1 [ignoring non-comment line; expecting command] "
       "[ERROR: ignoring non-comment line 1; expecting command] [stray]"};
   EXPECT_EQ(expected, o.problems);
-  const Outcome none = LoadEngine(nullptr, std::nullopt, "");
+  const Outcome none = LoadEngine("", true, std::nullopt, "");
   ASSERT_EQ(1u, none.problems.size());
   EXPECT_EQ(
       "settings-file-missing warning Varnook.ini:0 [Couldn't open Varnook.ini.] "

@@ -467,14 +467,15 @@ int LoadTextsStatus(ObitState& st, std::optional<std::string_view> settings,
                     std::string_view definitions) {
   return LoadWhole(st, [&] {
     ResetObitState(st);
-    SetProblemFile(st, "Varnook.ini");
+    const std::string settingsPath = MakeDataPath(st, "Varnook.ini");
+    SetProblemFile(st, settingsPath);
     if (settings)
       LoadObitSettingsText(st, *settings);
     else
-      ReportSettingsMissing(st, "Varnook.ini");
+      ReportSettingsMissing(st, settingsPath);
     PrintBanner(st);
     ForgetDefinitions(st);
-    SetProblemFile(st, "Obits.txt");
+    SetProblemFile(st, MakeDataPath(st, "Obits.txt"));
     return LoadText(st, definitions) ? st.ErrorCount : load::kOutOfMemory;
   });
 }

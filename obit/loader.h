@@ -58,8 +58,8 @@ void ForgetLoad(ObitState& st);
 int LoadObitStatus(ObitState& st);
 
 // The same for texts in memory, which stand for "Varnook.ini" (none: a
-// missing one) and "Obits.txt", the file names their problems carry: what
-// Engine::LoadTexts does.
+// missing one) and "Obits.txt" in the folder DataDirPrefix, the paths their
+// problems carry: what Engine::LoadTexts does.
 int LoadTextsStatus(ObitState& st, std::optional<std::string_view> settings,
                     std::string_view definitions);
 

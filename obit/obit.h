@@ -380,9 +380,12 @@ class Engine {
   // As Load, from texts in memory instead of a folder's files: settings is
   // the text of "Varnook.ini" (std::nullopt: there is none, which gives the
   // defaults and its warning as a missing file does) and definitions that
-  // of "Obits.txt". Problems carry those two names as their File; the texts
-  // are copied, and may go once this returns. The folder that Reload reads
-  // stays that of the last Load (the working directory when none).
+  // of "Obits.txt". The texts stand for those files in the engine's folder,
+  // the one that Reload reads: that of the last Load, Record().DataDirPrefix
+  // ("" until a Load: the working directory). Problems carry those paths as
+  // their File ("Varnook.ini" and "Obits.txt" with no folder), and their
+  // words as a load of that folder gives them. The texts are copied, and
+  // may go once this returns.
   int LoadTexts(std::optional<std::string_view> settings, std::string_view definitions,
                 std::FILE* log);
 

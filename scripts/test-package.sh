@@ -78,7 +78,7 @@ check_deb() {
     "$lib/cmake/grindle/grindleConfig.cmake"; do
     [ -e "$r/$file" ] || fail "the .deb lacks /usr/$file"
   done
-  ! ls "$r/$lib"/libdriver* "$r/$lib"/libcheck* >/dev/null 2>&1 ||
+  ! ls "$r/$lib"/libdriver* "$r/$lib"/libcheck* "$r/$lib"/libargs* >/dev/null 2>&1 ||
     fail "an internal library is packaged"
   run_examples "$r/bin" deb
 
@@ -122,7 +122,7 @@ check_shared() {
       grep -vE '^(obit_|grindle::)' || true)
     [ -z "$stray" ] || fail "$lib exports names outside obit_ and grindle::: $stray"
   done
-  if objdump -p "$work/moved/bin/grindle" | grep -q 'NEEDED.*lib\(driver\|check\)'; then
+  if objdump -p "$work/moved/bin/grindle" | grep -q 'NEEDED.*lib\(driver\|check\|args\)'; then
     fail "grindle needs an internal library"
   fi
   ! ls "$work"/moved/lib*/lib*driver* >/dev/null 2>&1 || fail "libdriver is installed"
