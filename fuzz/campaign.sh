@@ -54,13 +54,17 @@ for t in $targets; do
 
   # The written seeds stand first and stay whole; of the rest only what
   # reaches something new is added.
+  # A merge that fails leaves the kept corpus as it was.
   find "$corpus" -maxdepth 1 -type f -exec cp {} "$work/merged/" \;
-  "$program" -merge=1 $limits "$work/merged" "$corpus/found" "$work/new" \
-    >"$work/merge.log" 2>&1 || status=$?
-  find "$corpus" -maxdepth 1 -type f -printf '%f\n' | (cd "$work/merged" && xargs -r rm --)
-  cap_folder "$work/merged"
-  rm -rf "$corpus/found"
-  mv "$work/merged" "$corpus/found"
+  if "$program" -merge=1 $limits "$work/merged" "$corpus/found" "$work/new" \
+    >"$work/merge.log" 2>&1; then
+    find "$corpus" -maxdepth 1 -type f -printf '%f\n' | (cd "$work/merged" && xargs -r rm --)
+    cap_folder "$work/merged"
+    rm -rf "$corpus/found"
+    mv "$work/merged" "$corpus/found"
+  else
+    status=1
+  fi
 
   kept=$(find "$corpus/found" -type f | wc -l)
   # What the kept corpus reaches: edges and features, from one pass over it.
