@@ -137,8 +137,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string folder = fuzz::kNoFolder;
   const check::Paths paths{folder + "Obits.txt", folder + "Varnook.ini"};
   const std::string settingsText(settings);
-  const check::Result result = check::CheckText(
-      paths, definitions, nul == std::string_view::npos ? nullptr : &settingsText);
+  const check::Result result =
+      check::CheckText(paths, definitions, nul == std::string_view::npos ? nullptr : &settingsText);
   FUZZ_CHECK(result.DefinitionsRead);
   CheckDiagnostics(result, paths, settings, definitions);
   WriteFormats(result, paths);

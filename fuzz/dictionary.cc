@@ -18,8 +18,8 @@
 #include <string_view>
 #include <vector>
 
+#include "args/args.h"
 #include "check/check.h"
-#include "driver/driver.h"
 #ifdef GRINDLE_FUZZ_LSP
 #include "lsp/server.h"
 #endif
@@ -82,8 +82,8 @@ constexpr std::string_view kLetters[] = {"E", "S", "W", "M", "F", "N", "Q", "G",
 // Every code of a family that has a name of its own (the fallback is the
 // name of code 0) must be what the reader makes of one of words.
 template <std::size_t N>
-void RequireFamily(const char* family, int (*parse)(std::string_view),
-                   const char* (*name)(int), const std::string_view (&words)[N]) {
+void RequireFamily(const char* family, int (*parse)(std::string_view), const char* (*name)(int),
+                   const std::string_view (&words)[N]) {
   std::set<int> read;
   for (std::string_view w : words) read.insert(parse(w));
   for (int code = 1; code < 128; ++code) {
@@ -126,7 +126,7 @@ void MarkupWords() {
     Word(m);
   }
   constexpr std::string_view kPieces[] = {
-      "\n", "\r\n", "\r", "\t", "#", "[", "]", "%", "$", std::string_view("\0", 1),
+      "\n",           "\r\n", "\r", "\t", "#", "[", "]", "%", "$", std::string_view("\0", 1),
       "\xef\xbb\xbf",  // a UTF-8 byte order mark
   };
   for (std::string_view p : kPieces) Word(p);
@@ -139,17 +139,16 @@ void SettingsWords() {
 // grindle's arguments: each keyword is read with a value it accepts.
 void ArgumentWords() {
   const std::pair<std::string_view, std::string_view> kArguments[] = {
-      {"kgen=", "m"},       {"vgen=", "f"},   {"power=", "q"}, {"bstate=", "g"},
-      {"killertype=", "e"}, {"weapon=", "ro"}, {"repeats=", "2"}, {"all", ""},
-      {"none", ""},
+      {"kgen=", "m"},    {"vgen=", "f"},    {"power=", "q"}, {"bstate=", "g"}, {"killertype=", "e"},
+      {"weapon=", "ro"}, {"repeats=", "2"}, {"all", ""},     {"none", ""},
   };
   for (const auto& [word, value] : kArguments) {
-    driver::TestSelection selection;
+    args::TestSelection selection;
     bool none = false;
     std::string error;
-    Require(driver::ReadSelectionArgument(std::string(word) + std::string(value), selection, none,
-                                          error),
-            "no argument: " + std::string(word));
+    Require(
+        args::ReadSelectionArgument(std::string(word) + std::string(value), selection, none, error),
+        "no argument: " + std::string(word));
     Word(word);
   }
 }
@@ -164,24 +163,35 @@ void CheckWords() {
 // grindle-lsp: every request method must be one the server answers (not
 // "method not found"); notifications and the protocol's own words follow.
 constexpr std::string_view kRequests[] = {
-    "initialize",           "shutdown",
-    "textDocument/hover",   "textDocument/definition",
-    "textDocument/references", "textDocument/completion",
-    "textDocument/codeAction", "textDocument/codeLens",
+    "initialize",
+    "shutdown",
+    "textDocument/hover",
+    "textDocument/definition",
+    "textDocument/references",
+    "textDocument/completion",
+    "textDocument/codeAction",
+    "textDocument/codeLens",
     "workspace/executeCommand",
 };
 constexpr std::string_view kNotifications[] = {
-    "initialized",          "exit",
-    "textDocument/didOpen", "textDocument/didChange",
-    "textDocument/didSave", "textDocument/didClose",
+    "initialized",
+    "exit",
+    "textDocument/didOpen",
+    "textDocument/didChange",
+    "textDocument/didSave",
+    "textDocument/didClose",
     "workspace/didChangeWatchedFiles",
 };
 constexpr std::string_view kProtocol[] = {
-    "Content-Length: ", "\r\n\r\n", "{\"jsonrpc\":\"2.0\",", "\"id\":", "\"method\":",
-    "\"params\":", "\"textDocument\":", "\"uri\":", "\"file:///", "\"text\":", "\"version\":",
-    "\"position\":", "\"line\":", "\"character\":", "\"range\":", "\"start\":", "\"end\":",
-    "\"contentChanges\":", "\"command\":", "\"arguments\":", "\"context\":", "\"diagnostics\":",
-    "\"changes\":", "grindle.explain", "Obits.txt", "Varnook.ini",
+    "Content-Length: ",  "\r\n\r\n",       "{\"jsonrpc\":\"2.0\",",
+    "\"id\":",           "\"method\":",    "\"params\":",
+    "\"textDocument\":", "\"uri\":",       "\"file:///",
+    "\"text\":",         "\"version\":",   "\"position\":",
+    "\"line\":",         "\"character\":", "\"range\":",
+    "\"start\":",        "\"end\":",       "\"contentChanges\":",
+    "\"command\":",      "\"arguments\":", "\"context\":",
+    "\"diagnostics\":",  "\"changes\":",   "grindle.explain",
+    "Obits.txt",         "Varnook.ini",
 };
 
 void LspWords() {
@@ -190,7 +200,8 @@ void LspWords() {
     server.Initialized = method != "initialize";
     lsp::HandleMessage(server, R"({"jsonrpc":"2.0","id":1,"method":")" + std::string(method) +
                                    R"(","params":{}})");
-    Require(server.Outbox.find("-32601") == std::string::npos, "no request: " + std::string(method));
+    Require(server.Outbox.find("-32601") == std::string::npos,
+            "no request: " + std::string(method));
     Word(method);
   }
   for (std::string_view method : kNotifications) Word(method);
