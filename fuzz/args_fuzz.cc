@@ -1,15 +1,17 @@
 // SPDX-License-Identifier: MIT
-// Runs the whole program on arbitrary arguments.
+// Runs the program's work on arbitrary arguments: each read as grindle
+// reads its command line, then, when none is rejected, the whole report for
+// the selection they make, written to a log that swallows it.
 //
-// Input: the arguments, separated by NUL bytes (at most 64 are used). The run
-// happens in this process's scratch folder, which holds a small settings file
-// and definition file; the report, Quorblat.txt, is a link to /dev/null, so a
-// run costs no disk. The program draws `repeats` samples for every selected
-// situation: inputs that ask for more than a few skip the death sections
-// ("none" is appended), and inputs that ask for more than a thousand are not
-// run at all, as they would only measure patience.
-#include <unistd.h>
-
+// Input: the arguments, separated by NUL bytes (at most 64 are used). The
+// engine loads a small settings file and definition file, given as texts,
+// as grindle loads Varnook.ini and Obits.txt; nothing is read from or
+// written to disk, and the folder a run starts in stays as it is (so a
+// corpus may be named by a relative path). The program draws `repeats`
+// samples for every selected situation: inputs that ask for more than a few
+// skip the death sections ("none" is appended), and inputs that ask for
+// more than a thousand are not run at all, as they would only measure
+// patience.
 #include <climits>
 #include <cstdint>
 #include <string>
@@ -18,6 +20,7 @@
 
 #include "driver/driver.h"
 #include "fuzz/fuzz_util.h"
+#include "obit/loader.h"
 #include "obit/obit.h"
 #include "text/match.h"
 
@@ -49,6 +52,8 @@ constexpr std::string_view kDefinitions =
     ": w lava * * * *\n"
     "$V swam in lava\n";
 
+constexpr std::string_view kSettings = "MaxObitMessages=12\n";
+
 // The repeats value the program will use: the last argument that it reads
 // as "repeats=NUMBER" decides.
 int EffectiveRepeats(const std::vector<std::string>& args) {
@@ -62,16 +67,36 @@ int EffectiveRepeats(const std::vector<std::string>& args) {
   return repeats;
 }
 
+// Reads the arguments into the selection as grindle does; false when one
+// is rejected, which makes grindle print its usage and write no report.
+bool ReadArguments(const std::vector<std::string>& args, bool& none) {
+  driver::Selection() = driver::TestSelection{};
+  bool accepted = true;
+  for (std::size_t i = 1; i < args.size(); ++i) {
+    std::string error;
+    if (driver::ReadSelectionArgument(args[i], driver::Selection(), none, error)) continue;
+    FUZZ_CHECK(!error.empty());  // grindle prints it
+    accepted = false;
+  }
+  return accepted;
+}
+
+// What the selection must hold after a report, whatever the arguments were.
+void CheckSelection() {
+  const driver::TestSelection& sel = driver::Selection();
+  FUZZ_CHECK(sel.killerType >= 1 && sel.killerType <= 4);
+  FUZZ_CHECK(sel.killerGender >= 1 && sel.killerGender <= 4);
+  FUZZ_CHECK(sel.victimGender >= 1 && sel.victimGender <= 4);
+  FUZZ_CHECK(sel.power >= 1 && sel.power <= 3);
+  FUZZ_CHECK(sel.bodyState >= 1 && sel.bodyState <= 4);
+  FUZZ_CHECK(sel.weapon != 0);
+  FUZZ_CHECK(driver::SeenTexts().empty());
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   fuzz::QuietStdout();
-  fuzz::WriteScratchFile("Obits.txt", kDefinitions);
-  fuzz::WriteScratchFile("Varnook.ini", "MaxObitMessages=12\n");
-  const std::string report = fuzz::ScratchDir() + "Quorblat.txt";
-  FUZZ_CHECK(symlink("/dev/null", report.c_str()) == 0);
-  fuzz::ScratchFiles().push_back(report);
-  FUZZ_CHECK(chdir(fuzz::ScratchDir().c_str()) == 0);
   return 0;
 }
 
@@ -87,22 +112,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (repeats > kMaxRepeats) return 0;
   if (repeats > kMaxRepeatsWithDeaths) args.emplace_back("none");
 
-  std::vector<char*> argv;
-  for (std::string& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  const int status = driver::RunTests(static_cast<int>(args.size()), argv.data());
-
-  FUZZ_CHECK(status == driver::kExitRun || status == driver::kExitUsage);
-  FUZZ_CHECK(obit::State().LogFile == nullptr);  // closed after a run, never opened otherwise
-  const driver::TestSelection& sel = driver::Selection();
-  if (status == driver::kExitRun) {
-    FUZZ_CHECK(sel.killerType >= 1 && sel.killerType <= 4);
-    FUZZ_CHECK(sel.killerGender >= 1 && sel.killerGender <= 4);
-    FUZZ_CHECK(sel.victimGender >= 1 && sel.victimGender <= 4);
-    FUZZ_CHECK(sel.power >= 1 && sel.power <= 3);
-    FUZZ_CHECK(sel.bodyState >= 1 && sel.bodyState <= 4);
-    FUZZ_CHECK(sel.weapon != 0);
-    FUZZ_CHECK(driver::SeenTexts().empty());
+  bool none = false;
+  if (!ReadArguments(args, none)) {
+    driver::PrintUsage();
+    return 0;
   }
+  fuzz::ResetEngine();
+  FUZZ_CHECK(obit::LoadTextsStatus(obit::State(), kSettings, kDefinitions) == 0);
+  driver::ReportJoinMessages();
+  driver::ReportLeaveMessages();
+  if (!none) driver::RunDeathSections();
+  CheckSelection();
   return 0;
 }

@@ -9,9 +9,10 @@
 //
 // Input: the settings file, a NUL byte, the definition file (which may hold
 // further NUL bytes). Without a NUL byte the whole input is the definition
-// file and there is no settings file, as when a user has none.
-#include <unistd.h>
-
+// file and there is no settings file, as when a user has none. Both are
+// checked as texts, as an editor's unsaved buffer is; the paths that name
+// them lie in a folder that does not exist, so a missing settings file is
+// one that is not there.
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -142,11 +143,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string_view definitions =
       nul == std::string_view::npos ? input : input.substr(nul + 1);
   fuzz::ResetEngine();
-  const check::Paths paths{fuzz::WriteScratchFile("Obits.txt", definitions),
-                           fuzz::WriteScratchFile("Varnook.ini", settings)};
-  if (nul == std::string_view::npos) unlink(paths.Settings.c_str());
-
-  const check::Result result = check::CheckFiles(paths);
+  const std::string folder = fuzz::kNoFolder;
+  const check::Paths paths{folder + "Obits.txt", folder + "Varnook.ini"};
+  const std::string settingsText(settings);
+  const check::Result result =
+      check::CheckText(paths, definitions, nul == std::string_view::npos ? nullptr : &settingsText);
   FUZZ_CHECK(result.DefinitionsRead);
   CheckDiagnostics(result, paths, settings, definitions);
   WriteFormats(result, paths);

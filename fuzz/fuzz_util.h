@@ -1,12 +1,11 @@
 // SPDX-License-Identifier: MIT
 // Shared set-up of the fuzz programs: a quiet standard output, a log that
-// swallows everything, one scratch folder per process for the files the
-// engine insists on reading from disk, and exact-size copies of the input so
-// that AddressSanitizer sees every read past the end of a name or template.
+// swallows everything, a fresh engine for every input, and exact-size copies
+// of the input so that AddressSanitizer sees every read past the end of a
+// name or template. No program writes a file: every input goes to the
+// engine from memory.
 #ifndef GRINDLE_FUZZ_FUZZ_UTIL_H_
 #define GRINDLE_FUZZ_FUZZ_UTIL_H_
-
-#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -41,50 +40,17 @@ inline std::FILE* LogSink() {
   return sink;
 }
 
-// A folder of this process, made once, with a trailing '/': parallel fuzz
-// jobs never share a file. Removed at exit with the files written into it.
-// Both records are never destroyed, so the exit handler can still read them.
-inline std::vector<std::string>& ScratchFiles() {
-  static auto* files = new std::vector<std::string>;
-  return *files;
-}
+// Every input reaches the engine from memory. Data files are looked for in
+// a folder that does not exist, so that a read from disk, should one slip
+// in, finds nothing instead of a file that happens to lie where a run starts.
+inline constexpr const char* kNoFolder = "/nonexistent/grindle-fuzz/";
 
-inline const std::string& ScratchDir() {
-  static const std::string* dir = [] {
-    // Under TMPDIR when it is set, as every temporary file of ours.
-    const char* tmp = std::getenv("TMPDIR");
-    std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/grindle-fuzz-XXXXXX";
-    FUZZ_CHECK(mkdtemp(pattern.data()) != nullptr);
-    auto* made = new std::string(pattern + "/");
-    std::atexit([] {
-      for (const std::string& f : ScratchFiles()) unlink(f.c_str());
-      rmdir(ScratchDir().c_str());
-    });
-    return made;
-  }();
-  return *dir;
-}
-
-// Writes contents to name in the scratch folder and returns the path.
-inline std::string WriteScratchFile(const char* name, std::string_view contents) {
-  std::string path = ScratchDir() + name;
-  std::FILE* f = std::fopen(path.c_str(), "wb");
-  FUZZ_CHECK(f != nullptr);
-  if (!contents.empty())
-    FUZZ_CHECK(std::fwrite(contents.data(), 1, contents.size(), f) == contents.size());
-  FUZZ_CHECK(std::fclose(f) == 0);
-  bool known = false;
-  for (const std::string& written : ScratchFiles()) known = known || written == path;
-  if (!known) ScratchFiles().push_back(path);
-  return path;
-}
-
-// A fresh engine: every table empty, the log swallowed, data files looked
-// for in the scratch folder, the random sequence at a fixed start.
+// A fresh engine: every table empty, the log swallowed, no folder to read
+// data files from, the random sequence at a fixed start.
 inline void ResetEngine() {
   obit::State() = obit::ObitState{};
   obit::State().LogFile = LogSink();
-  obit::State().DataDirPrefix = ScratchDir();
+  obit::State().DataDirPrefix = kNoFolder;
   text::SeedRandom(1);
 }
 

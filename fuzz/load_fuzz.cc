@@ -5,12 +5,12 @@
 //
 // Input: the settings file, a NUL byte, the definition file (which may hold
 // further NUL bytes). Without a NUL byte the whole input is the definition
-// file and there is no settings file, as when a user has none.
-#include <unistd.h>
-
+// file and there is no settings file, as when a user has none. Both go to
+// the engine as texts, the way an engine loads texts in memory.
 #include <climits>
 #include <cstdint>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -118,12 +118,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string_view input(reinterpret_cast<const char*>(data), size);
   const std::size_t nul = input.find('\0');
   fuzz::ResetEngine();
-  const std::string settingsPath = fuzz::WriteScratchFile("Varnook.ini", input.substr(0, nul));
-  if (nul == std::string_view::npos) unlink(settingsPath.c_str());
+  const fuzz::ExactCopy settings(nul == std::string_view::npos ? "" : input.substr(0, nul));
   const fuzz::ExactCopy definitions(nul == std::string_view::npos ? input : input.substr(nul + 1));
 
-  obit::InitObitState();
-  obit::LoadObitText(obit::State(), definitions.View());
+  std::optional<std::string_view> settingsText;  // none: there is no Varnook.ini
+  if (nul != std::string_view::npos) settingsText = settings.View();
+  // Memory never runs out here, and a text is always there to read.
+  FUZZ_CHECK(obit::LoadTextsStatus(obit::State(), settingsText, definitions.View()) >= 0);
   CheckTables();
   CheckTexts();
   RenderTemplates();

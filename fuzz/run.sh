@@ -1,20 +1,20 @@
 #!/bin/sh
 # SPDX-License-Identifier: MIT
 # Builds the fuzz programs with clang and runs each for a number of seconds
-# (first argument, default 60), one after the other. Further arguments name
-# the targets to run (default: all). Each run starts from the seed corpus in
-# fuzz/corpus/<target>/ plus what earlier runs found (kept in
+# (first argument, default 60), one after the other, with the dictionary of
+# the formats' words (fuzz/dictionary.cc). Further arguments name the targets to
+# run (default: all). Each run starts from the kept corpus in
+# fuzz/corpus/<target>/ (the written seeds, and in found/ what campaigns
+# kept: fuzz/campaign.sh) plus what earlier runs found (kept in
 # build-fuzz/corpus/<target>/); crashing inputs land in fuzz/findings/<target>/.
 # Prints executions and findings per target; exits 1 when any target found
 # something.
 set -e
-top=$(cd "$(dirname "$0")/.." && pwd)
+. "$(dirname "$0")/common.sh"
 seconds=${1:-60}
 [ $# -gt 0 ] && shift
-targets=${*:-load render settings gender args check lsp}
-build="$top/build-fuzz"
-CC=clang CXX=clang++ cmake -S "$top" -B "$build" -DGRINDLE_FUZZ=ON -DBUILD_TESTING=OFF -DGRINDLE_WERROR=ON >/dev/null
-cmake --build "$build" -j2 --target $(for t in $targets; do printf '%s_fuzz ' "$t"; done) >/dev/null
+targets=${*:-$all_targets}
+build_fuzz $targets
 
 failed=0
 for t in $targets; do
@@ -23,11 +23,9 @@ for t in $targets; do
   log="$build/fuzz-$t.log"
   mkdir -p "$corpus" "$findings"
   status=0
-  # Names of many thousand characters need inputs of a few kilobytes; the
-  # example definition file is 8 kB.
-  "$build/fuzz/${t}_fuzz" -max_total_time="$seconds" -max_len=16384 -timeout=10 \
-    -rss_limit_mb=2048 -print_final_stats=1 -artifact_prefix="$findings/" \
-    "$corpus" "$top/fuzz/corpus/$t" >"$log" 2>&1 || status=$?
+  "$build/fuzz/${t}_fuzz" -max_total_time="$seconds" $limits -print_final_stats=1 \
+    -dict="$build/grindle.dict" -artifact_prefix="$findings/" "$corpus" "$top/fuzz/corpus/$t" \
+    >"$log" 2>&1 || status=$?
   runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log")
   found=$(find "$findings" -type f | wc -l)
   printf '%-9s %10s executions in %ss, %s finding(s)\n' "$t" "${runs:-?}" "$seconds" "$found"

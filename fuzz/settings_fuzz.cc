@@ -1,11 +1,10 @@
 // SPDX-License-Identifier: MIT
-// Reads arbitrary settings files. The engine reads "Varnook.ini" only from
-// disk, so each input is written to the one settings file of this process's
-// scratch folder.
+// Applies arbitrary settings files, handed to the engine as texts.
 #include <cstdint>
 #include <string_view>
 
 #include "fuzz/fuzz_util.h"
+#include "obit/loader.h"
 #include "obit/obit.h"
 
 using namespace grindle;
@@ -17,9 +16,9 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   fuzz::ResetEngine();
-  fuzz::WriteScratchFile("Varnook.ini",
-                         std::string_view(reinterpret_cast<const char*>(data), size));
-  obit::InitObitState();
+  const fuzz::ExactCopy contents(std::string_view(reinterpret_cast<const char*>(data), size));
+  obit::ResetObitState(obit::State());
+  obit::LoadObitSettingsText(obit::State(), contents.View());
 
   // Whatever the file says, no setting ends below its minimum, the tables
   // start empty and nothing counts as a load problem.
@@ -31,6 +30,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   FUZZ_CHECK(st.ConnectCount == -1 && st.DisconnectCount == -1);
   FUZZ_CHECK(st.Selectors.empty() && st.SubstitutionList == nullptr);
   FUZZ_CHECK(st.ErrorCount == 0);
-  FUZZ_CHECK(st.LogFile == fuzz::LogSink() && st.DataDirPrefix == fuzz::ScratchDir());
+  FUZZ_CHECK(st.LogFile == fuzz::LogSink() && st.DataDirPrefix == fuzz::kNoFolder);
   return 0;
 }
