@@ -28,7 +28,7 @@ struct EngineProblem {
   std::string Words;
   std::size_t Offset, Length;  // of the text it names, on its engine line
   // Its subject (obit::ProblemSubject).
-  std::string Field, Value, Name;
+  std::string Field, Value, Name, Specifier;
   obit::TemplateKind Template;
   bool Copied;
 };
@@ -38,7 +38,8 @@ void Collect(const obit::Problem& p, void* context) {
   const obit::ProblemSubject& s = p.Subject;
   found->push_back({p.Code, p.IsWarning, std::string(p.File), p.Line, std::string(p.Words),
                     p.Offset, p.Length, std::string(s.Field), std::string(s.Value),
-                    std::string(s.Name), s.Template.value_or(obit::kObituaryTemplate),
+                    std::string(s.Name), std::string(s.Specifier),
+                    s.Template.value_or(obit::kObituaryTemplate),
                     s.Copied});
 }
 
@@ -179,6 +180,7 @@ void AddEngineProblems(const obit::ObitState& st, const std::vector<EngineProble
     }
     if (p.Code == obit::kSelectorField) SuggestField(p, d);
     if (IsReferenceProblem(p.Code)) SuggestReference(p, names, d);
+    if (p.Code == obit::kUnknownSpecifier) HintOtherKind(p.Specifier, p.Template, p.Copied, d);
   }
 }
 
@@ -318,11 +320,14 @@ Result CheckText(const Paths& paths, std::string_view definitions,
   FindUnusedSubstitutions(st, scanned, paths.Definitions, out);
   ReportLongLines(scanned, paths.Definitions, out);
   ReportWelcomeJoins(scanned, paths.Definitions, out);
+  FindSilentMistakes(st, coverage, scanned, paths.Definitions, out);
   const LineMap definitionLines(definitions);
   const std::vector<Silence> silences = FindSilences(definitionLines, paths.Definitions, out);
   SortByFile(out, paths);
   AddUncovered(coverage, paths, scanned, out);
   ApplySilences(silences, paths.Definitions, out);
+  ReplaceWithEncodingError(definitions, paths.Definitions, false, out);
+  if (given) ReplaceWithEncodingError(*given, paths.Settings, true, out);
   PlaceColumns(definitionLines, paths.Definitions, out);
   PlaceColumns(LineMap(given.value_or("")), paths.Settings, out);
   result.Answers = AnswerLines(st, answers, scanned);

@@ -28,6 +28,24 @@ constexpr KindInfo kAnalysisKinds[] = {
     {"ignored-setting", "A Varnook.ini line the engine ignores: no '=', or no key it knows."},
     {"unreadable-setting-value", "A Varnook.ini value with no number, read as 0."},
     {"explain", "What --explain says of one death: who answers it and why."},
+    {"file-encoding",
+     "A data file saved as UTF-16 or UTF-32, or no text at all: the engine reads none of its "
+     "lines as written."},
+    {"indented-comment",
+     "A line whose first non-blank character is '#': no comment, but text the game shows."},
+    {"unbalanced-markup",
+     "Highlight markup that turns on and never off, or off where it is not on."},
+    {"welcome-text-as-seconds",
+     "Words after :Welcome that are no number: the engine drops them."},
+    {"obituary-specifier-in-join",
+     "An obituary specifier in a join or leave template, read as a join specifier and letters."},
+    {"reference-in-entry",
+     "A %name% reference in an entry that a reference brings in: it is never filled in."},
+    {"unknown-specifier-in-entry",
+     "A '$' in an entry that a reference brings in that begins no specifier of the template."},
+    {"killer-in-environment-death",
+     "A killer specifier in a template that only environment deaths, which have no killer, "
+     "choose."},
 };
 
 }  // namespace

@@ -14,7 +14,8 @@
 namespace grindle::check {
 namespace {
 
-// How a long line's pieces are described, by role.
+}  // namespace
+
 const char* RoleWords(obit::LineRole role) {
   switch (role) {
     case obit::kCommentRole:
@@ -44,6 +45,8 @@ const char* RoleWords(obit::LineRole role) {
   }
   return "a stray line (an error)";
 }
+
+namespace {
 
 std::string DescribePiece(const char* role, std::size_t length) {
   std::string text = role;
@@ -112,6 +115,7 @@ Source Scan(std::string_view contents, bool definitions, int lastRead) {
       pieces.emplace_back(RoleWords(role), piece.size());
       NoteBracketLine(role, piece, reader.LineNumber(), source);
       NoteWelcomeLine(role, piece, reader.LineNumber(), source);
+      source.Roles.push_back({role, piece, reader.LineNumber()});
       mode = obit::ModeAfterLine(mode, piece);
     }
     if (!reader.EndedLine()) continue;
