@@ -19,13 +19,18 @@ struct ByteOrderMark {
   std::string_view Bytes;
   const char* Name;
 };
+constexpr char kUtf32Little[] = {'\xFF', '\xFE', '\0', '\0'};
+constexpr char kUtf32Big[] = {'\0', '\0', '\xFE', '\xFF'};
 // UTF-32's marks first: the little-endian one begins with UTF-16's.
 constexpr ByteOrderMark kMarks[] = {
-    {{"\xFF\xFE\0\0", 4}, "UTF-32 (little-endian, with a byte order mark)"},
-    {{"\0\0\xFE\xFF", 4}, "UTF-32 (big-endian, with a byte order mark)"},
-    {"\xFF\xFE", "UTF-16 (little-endian, with a byte order mark)"},
-    {"\xFE\xFF", "UTF-16 (big-endian, with a byte order mark)"},
+    {{kUtf32Little, 4}, "UTF-32 (little-endian, with a byte order mark)"},
+    {{kUtf32Big, 4}, "UTF-32 (big-endian, with a byte order mark)"},
+    {{kUtf32Little, 2}, "UTF-16 (little-endian, with a byte order mark)"},
+    {{kUtf32Big + 2, 2}, "UTF-16 (big-endian, with a byte order mark)"},
 };
+
+// What a file that is no text is said to be.
+constexpr const char* kNoText = "no text: it holds NUL bytes and other control characters";
 
 // NUL bytes and all bytes of the sample at each place of four.
 struct NulPattern {
@@ -91,17 +96,16 @@ const char* UnreadableEncoding(std::string_view bytes) {
     if (bytes.starts_with(mark.Bytes)) return mark.Name;
   const std::string_view sample = bytes.substr(0, kSample);
   if (const char* wide = UnmarkedWide(sample)) return wide;
-  return IsNoText(sample) ? "no text" : nullptr;
+  return IsNoText(sample) ? kNoText : nullptr;
 }
 
 std::optional<Diagnostic> FindEncoding(std::string_view bytes, const std::string& file,
                                        bool settings) {
   const char* encoding = UnreadableEncoding(bytes);
   if (!encoding) return std::nullopt;
-  const std::string what = std::string_view(encoding) == "no text"
-                               ? "the file holds NUL bytes and other control characters: it is "
-                                 "no text file"
-                               : std::string("the file is saved as ") + encoding;
+  const std::string what =
+      encoding == kNoText ? std::string("the file is ") + encoding
+                          : std::string("the file is saved as ") + encoding;
   const char* lost = settings ? "finds none of its settings, so each keeps its default"
                               : "finds none of its lines as written";
   return Diagnostic{file, 1, "error", "file-encoding",

@@ -109,7 +109,7 @@ EditorText EditorLines(std::string_view contents);
 const char* RoleWords(obit::LineRole role);
 
 // The name of the encoding of bytes that the engine cannot read ("UTF-16
-// (little-endian, with a byte order mark)", "no text"), or nullptr.
+// (little-endian, with a byte order mark)", "no text: ..."), or nullptr.
 const char* UnreadableEncoding(std::string_view bytes);
 // FindEncoding of bytes, in place of every other finding of file.
 void ReplaceWithEncodingError(std::string_view bytes, const std::string& file, bool settings,
