@@ -167,6 +167,7 @@ void FindObituarySpecifiers(const obit::ObitState& st, const RoleLine& line, con
 struct Use {
   bool ByObituary = false, ByJoin = false;  // a reference of that kind fills it in
   bool ByMarkedTemplate = false;            // one of them holds markup of its own
+  bool MarkedEntry = false;                 // one of its entries holds markup
 };
 using Uses = std::unordered_map<const obit::Substitution*, Use>;
 
@@ -188,13 +189,21 @@ void ForEachFilled(const obit::ObitState& st, std::string_view text, Visit visit
   }
 }
 
+bool HasMarkedEntry(const obit::Substitution& s) {
+  for (std::string_view entry : s.Entries)
+    if (HasMarker(entry)) return true;
+  return false;
+}
+
 Uses FindUses(const obit::ObitState& st) {
   Uses uses;
   const auto mark = [&](const auto& templates, bool join) {
     for (std::string_view t : templates) {
       const bool marked = HasMarker(t);
       ForEachFilled(st, t, [&](const obit::Substitution* s) {
-        Use& use = uses[s];
+        const auto [at, made] = uses.try_emplace(s);
+        Use& use = at->second;
+        if (made) use.MarkedEntry = HasMarkedEntry(*s);  // once per Substitution
         (join ? use.ByJoin : use.ByObituary) = true;
         use.ByMarkedTemplate = use.ByMarkedTemplate || marked;
       });
@@ -204,12 +213,6 @@ Uses FindUses(const obit::ObitState& st) {
   mark(st.ConnectMessages, true);
   mark(st.DisconnectMessages, true);
   return uses;
-}
-
-bool HasMarkedEntry(const obit::Substitution& s) {
-  for (std::string_view entry : s.Entries)
-    if (HasMarker(entry)) return true;
-  return false;
 }
 
 // A reference in an entry: rendering fills in references one level deep.
@@ -337,11 +340,14 @@ void FindInEntry(const obit::ObitState& st, const RoleLine& line, const Uses& us
 }
 
 // A template's markup, unless an entry it brings in holds markup too.
-void FindInTemplate(const obit::ObitState& st, const RoleLine& line, const Source& source,
-                    const std::string& file, std::vector<Diagnostic>& out) {
+void FindInTemplate(const obit::ObitState& st, const RoleLine& line, const Uses& uses,
+                    const Source& source, const std::string& file, std::vector<Diagnostic>& out) {
   bool shared = false;
-  ForEachFilled(st, line.Text,
-                [&](const obit::Substitution* s) { shared = shared || HasMarkedEntry(*s); });
+  ForEachFilled(st, line.Text, [&](const obit::Substitution* s) {
+    // A template the engine dropped (its selector full) is not among the uses.
+    const auto use = uses.find(s);
+    shared = shared || (use != uses.end() ? use->second.MarkedEntry : HasMarkedEntry(*s));
+  });
   if (!shared) ReportMarkup(line, source, file, out);
   if (KindOf(line.Role) == obit::kJoinTemplate) {
     FindObituarySpecifiers(st, line, source, file, out);
@@ -367,7 +373,7 @@ void FindSilentMistakes(const obit::ObitState& st, const Coverage& coverage, con
     }
     if (line.Role == obit::kSubstitutionEntryRole)
       FindInEntry(st, line, uses, source, file, walk, out);
-    if (IsTemplate(line.Role)) FindInTemplate(st, line, source, file, out);
+    if (IsTemplate(line.Role)) FindInTemplate(st, line, uses, source, file, out);
     const bool noKiller = walk.Selector >= 0 &&
                           walk.Selector < static_cast<int>(environmentOnly.size()) &&
                           environmentOnly[walk.Selector];
