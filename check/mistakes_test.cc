@@ -116,6 +116,10 @@ std::filesystem::path TempDir(const std::string& name) {
 const std::string kDefinitions = ": * * * * * *\r\n$V died\r\n";
 const std::string kSettings = "MaxSelectors=600\r\n";
 
+constexpr char kOneNul[] = ": * * * * * *\n$V d\0ied\n";
+// A word processor's document, its NULs and control bytes among text.
+constexpr char kWordDocument[] = "\xD0\xCF\x11\xE0\0\0\0\0\x01\x02\x03\0: * * * * * *\n";
+
 struct EncodingCase {
   const char* name;
   std::string bytes;
@@ -137,11 +141,11 @@ const EncodingCase kEncodingCases[] = {
      "UTF-32 (big-endian, without a byte order mark)"},
     {"utf32le", Wide(kDefinitions, 4, false, false),
      "UTF-32 (little-endian, without a byte order mark)"},
-    {"binary", std::string("\xD0\xCF\x11\xE0\0\0\0\0\x01\x02\x03\0: * * * * * *\n", 28),
+    {"binary", std::string(kWordDocument, sizeof kWordDocument - 1),
      "no text: it holds NUL bytes and other control characters"},
     {"utf8", "\xEF\xBB\xBF" ": * * * * * *\n$V caf\xC3\xA9\n", nullptr},
     {"latin1", ": * * * * * *\n$V caf\xE9\n", nullptr},
-    {"one-nul", ": * * * * * *\n$V d\0ied\n", nullptr},  // one bad line, not a file
+    {"one-nul", std::string(kOneNul, sizeof kOneNul - 1), nullptr},  // a line, not a file
 };
 
 // One error at 1:1 in place of the rest, for the definition file and for
