@@ -12,9 +12,6 @@
 #include "text/lines.h"
 
 namespace grindle::check {
-namespace {
-
-}  // namespace
 
 const char* RoleWords(obit::LineRole role) {
   switch (role) {
