@@ -42,6 +42,15 @@ TemplateKind KindOf(obit::LineRole role) {
   return role == obit::kTemplateRole ? obit::kObituaryTemplate : obit::kJoinTemplate;
 }
 
+// text between single quotes. Built from a string, not a literal and a
+// temporary, which GCC 12's optimizer misreads as overlapping copies.
+std::string Quoted(std::string_view text) {
+  std::string quoted(1, '\'');
+  quoted += text;
+  quoted += '\'';
+  return quoted;
+}
+
 bool IsLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
 // ---- an indented comment ----
@@ -118,8 +127,8 @@ void FindWelcomeWords(const RoleLine& line, const Source& source, const std::str
   if (first == std::string_view::npos || text::ReadInteger(rest, seconds)) return;
   const std::string_view words = rest.substr(first);
   out.push_back(At(source, file, line, words, "warning", "welcome-text-as-seconds",
-                   "'" + std::string(words) +
-                       "' after ':Welcome' is no number of seconds: the engine drops these "
+                   Quoted(words) +
+                       " after ':Welcome' is no number of seconds: the engine drops these "
                        "words and the welcome lasts its default time; write the seconds here "
                        "and the text on the lines below"));
 }
@@ -149,13 +158,13 @@ void FindObituarySpecifiers(const obit::ObitState& st, const RoleLine& line, con
       continue;
     const std::string_view written = piece.Rest.substr(0, end);
     Diagnostic d = At(source, file, line, written, "error", "obituary-specifier-in-join",
-                      "'" + std::string(written) +
-                          "' is an obituary specifier: a join or leave template reads '" +
+                      Quoted(written) +
+                          " is an obituary specifier: a join or leave template reads '" +
                           std::string(piece.Text) + "' and then '" +
                           std::string(written.substr(piece.Text.size())) +
                           "' as text, so the game shows '" + RenderedForJoin(st, written) +
-                          "' for a male player; did you mean '" + std::string(piece.Text) +
-                          "'?");
+                          "' for a male player; did you mean " + Quoted(piece.Text) +
+                          "?");
     d.Suggestion = std::string(piece.Text);
     out.push_back(std::move(d));
   }
@@ -245,7 +254,7 @@ void FindEntrySpecifiers(const RoleLine& line, const Use& use, const Source& sou
       if (piece.Kind != obit::kUnknownSpecifierPiece || !reported.insert(at).second) continue;
       const char* who = kind == obit::kObituaryTemplate ? "an obituary" : "a join or leave";
       Diagnostic d = At(source, file, line, piece.Text, "error", "unknown-specifier-in-entry",
-                        "'" + std::string(piece.Rest) + "' in an entry that " + who +
+                        Quoted(piece.Rest) + " in an entry that " + who +
                             " template brings in with a reference begins no specifier of " +
                             who + " template, and rendering leaves it unfilled");
       HintOtherKind(piece.Rest, kind, false, d);
@@ -281,8 +290,8 @@ std::string_view KillerSpecifier(std::string_view text) {
 }
 
 std::string KillerNote(std::string_view specifier) {
-  return "'" + std::string(specifier) +
-         "' names the killer, but only environment deaths choose this selector, and they have "
+  return Quoted(specifier) +
+         " names the killer, but only environment deaths choose this selector, and they have "
          "no killer: what the game shows there is the server's choice (grindle shows 'Killer')";
 }
 
@@ -308,7 +317,7 @@ void FindKillerInCopy(const obit::ObitState& st, const RoleLine& line,
   for (std::string_view entry : s->Entries) {
     if (const std::string_view k = KillerSpecifier(entry); !k.empty()) {
       out.push_back(At(source, file, line, name, "note", "killer-in-environment-death",
-                       "an entry of [" + std::string(name) + "]: " + KillerNote(k)));
+                       std::string("an entry of [").append(name) + "]: " + KillerNote(k)));
       return;
     }
   }
@@ -394,7 +403,8 @@ void HintOtherKind(std::string_view specifier, TemplateKind kind, bool copied, D
   for (const obit::Specifier& s : obit::Specifiers(kind))
     if (s.Fill == theirs->Fill) meant.push_back(s.Token);
   const std::string_view written = specifier.substr(0, theirs->Token.size());
-  d.Message += "; '" + std::string(written) + "' is " +
+  d.Message += "; ";
+  d.Message += Quoted(written) + " is " +
                (kind == obit::kObituaryTemplate ? "a join and leave specifier"
                                                 : "an obituary specifier");
   if (meant.empty()) {
@@ -402,9 +412,10 @@ void HintOtherKind(std::string_view specifier, TemplateKind kind, bool copied, D
     return;
   }
   d.Message += ": did you mean ";
-  for (std::size_t i = 0; i < meant.size(); ++i)
-    d.Message += (i == 0 ? "'" : i + 1 == meant.size() ? " or '" : ", '") +
-                 std::string(meant[i]) + "'";
+  for (std::size_t i = 0; i < meant.size(); ++i) {
+    d.Message += i == 0 ? "" : i + 1 == meant.size() ? " or " : ", ";
+    d.Message += Quoted(meant[i]);
+  }
   d.Message += "?";
   if (meant.size() == 1 && !copied && d.Offset >= 0) {
     d.Suggestion = std::string(meant[0]);
