@@ -31,6 +31,8 @@ constexpr Target kTargets[] = {
     {"default report / flushed line writes", kTimeRatio, "BM_Report", "BM_ReportLinesFlushed", 1.3},
     {"load 10 MB, grindle none / fgets process", kTimeRatio, "BM_ProcessLoad/manual_time",
      "BM_ProcessFgets/manual_time", 4.0},
+    {"load 10 MB, grindle none / keep-text process", kTimeRatio, "BM_ProcessLoad/manual_time",
+     "BM_ProcessKeepText/manual_time", 2.0},
     {"peak memory loading 10 MB / file size", kPeakMemory, "BM_ProcessLoad/manual_time", "", 2.0},
     {"load per line, 200000 / 10000 lines", kPerLineRatio, "BM_LoadObitText/200000",
      "BM_LoadObitText/10000", 1.2},

@@ -295,6 +295,10 @@ void ResetEngine(int maxSelectors) {
   obit::State().MaxSelectors = maxSelectors;
 }
 
+std::string ProcessSettings() {
+  return "MaxSelectors=" + std::to_string(SelectorsFor(kProcessLines) + 1) + "\n";
+}
+
 void LoadFromMemory(std::string_view definitions) { obit::LoadObitText(obit::State(), definitions); }
 
 }  // namespace grindle::bench

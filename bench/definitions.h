@@ -23,6 +23,12 @@ std::string MakeDefinitions(int lines);
 // The number of selectors MakeDefinitions(lines) holds.
 int SelectorsFor(int lines);
 
+// The lines of the whole-process load: about 10 MB of definitions.
+inline constexpr int kProcessLines = 260000;
+
+// The Varnook.ini of the whole-process load: room for its selectors.
+std::string ProcessSettings();
+
 // How many templates of MakeSubstitutionDefinitions share one selector.
 inline constexpr int kReferencesPerSelector = 10;
 

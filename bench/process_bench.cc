@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: MIT
 // Loading a large definition file as a user sees it: the whole grindle
 // process checking a 10 MB file (`grindle none repeats=0`), held against a
-// whole process that only reads the same file line by line with fgets. Both
-// run under run_measured, which reads the processor time they took and their
+// whole process that only reads the same file line by line with fgets, and
+// one that reads it whole and keeps a pointer per line. All three run under
+// run_measured, which reads the processor time they took and their
 // peak memory.
 #include <benchmark/benchmark.h>
 
@@ -17,14 +18,10 @@ using namespace grindle;
 
 namespace {
 
-// About 10 MB of generated definitions.
-constexpr int kProcessLines = 260000;
-
 struct ProcessFixture {
-  ProcessFixture() : definitions(bench::MakeDefinitions(kProcessLines)) {
+  ProcessFixture() : definitions(bench::MakeDefinitions(bench::kProcessLines)) {
     dir.Write("Obits.txt", definitions);
-    dir.Write("Varnook.ini",
-              "MaxSelectors=" + std::to_string(bench::SelectorsFor(kProcessLines) + 1) + "\n");
+    dir.Write("Varnook.ini", bench::ProcessSettings());
   }
 
   bench::ScratchDir dir;
@@ -69,5 +66,13 @@ void BM_ProcessFgets(benchmark::State& state) {
   TimeProcess(state, fixture, std::string(GRINDLE_FGETS_FILE) + " Obits.txt");
 }
 BENCHMARK(BM_ProcessFgets)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// The floor of an engine that keeps its templates: the whole file read into
+// one buffer, every line end found, a pointer kept per line.
+void BM_ProcessKeepText(benchmark::State& state) {
+  ProcessFixture fixture;
+  TimeProcess(state, fixture, std::string(GRINDLE_KEEP_FILE) + " Obits.txt");
+}
+BENCHMARK(BM_ProcessKeepText)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -365,8 +365,8 @@ void FindUnreachable(const obit::ObitState& st, const Coverage& coverage, const 
       out.push_back({file, line, "note", "narrowed-run-only",
                      "no death of the default run reaches this selector, but '" +
                          NarrowedRun(NarrowedBlocks()[block]) + "' shows its messages (" +
-                         std::to_string(coverage.NarrowedWon[i]) +
-                         " deaths of narrowed runs answered)"});
+                         Counted(coverage.NarrowedWon[i], "death") +
+                         " of narrowed runs answered)"});
       continue;
     }
     Diagnostic& d = out.emplace_back(Diagnostic{file, line, "warning", "unreachable-selector", {}});
@@ -390,13 +390,13 @@ void FindSilentSelectors(const obit::ObitState& st, const Coverage& coverage, co
     if (accepted == 0) {
       message += ", and it accepts no death of the default run";
     } else if (unanswered < accepted) {
-      message +=
-          ", so the " + std::to_string(accepted) + " deaths of the default run it accepts go to ";
+      message += ", so the " + Counted(accepted, "death") + " of the default run it accepts " +
+                 (accepted == 1 ? "goes" : "go") + " to ";
       AppendLineList(selectors, message, coverage.Takers[i], source);
       if (unanswered > 0) message += ", and " + std::to_string(unanswered) + " to none";
     } else {
-      message += ", so no selector answers the " + std::to_string(accepted) +
-                 " deaths of the default run it accepts";
+      message += ", so no selector answers the " + Counted(accepted, "death") +
+                 " of the default run it accepts";
     }
     out.push_back({file, source.ToPhysical(selectors[i].Line), "warning",
                    "selector-without-messages", message});
@@ -423,8 +423,8 @@ void FindUnreadFields(const obit::ObitState& st, const Coverage& coverage, const
     out.push_back(
         {file, source.ToPhysical(s.Line), "warning", "field-accepts-all",
          names + " not understood, so it accepts every value: the selector takes " +
-             std::to_string(coverage.FromLater[i]) +
-             " deaths of the default run that a later selector naming such a value would answer"});
+             Counted(coverage.FromLater[i], "death") +
+             " of the default run that a later selector naming such a value would answer"});
   }
 }
 

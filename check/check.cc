@@ -26,21 +26,22 @@ struct EngineProblem {
   std::string File;
   int Line;
   std::string Words;
+  std::string Text;            // the offending text
   std::size_t Offset, Length;  // of the text it names, on its engine line
   // Its subject (obit::ProblemSubject).
   std::string Field, Value, Name, Specifier;
   obit::TemplateKind Template;
   bool Copied;
+  int Limit;
 };
 
 void Collect(const obit::Problem& p, void* context) {
   auto* found = static_cast<std::vector<EngineProblem>*>(context);
   const obit::ProblemSubject& s = p.Subject;
   found->push_back({p.Code, p.IsWarning, std::string(p.File), p.Line, std::string(p.Words),
-                    p.Offset, p.Length, std::string(s.Field), std::string(s.Value),
-                    std::string(s.Name), std::string(s.Specifier),
-                    s.Template.value_or(obit::kObituaryTemplate),
-                    s.Copied});
+                    std::string(p.Text), p.Offset, p.Length, std::string(s.Field),
+                    std::string(s.Value), std::string(s.Name), std::string(s.Specifier),
+                    s.Template.value_or(obit::kObituaryTemplate), s.Copied, s.Limit});
 }
 
 // A missing Varnook.ini is no fault: the file is optional and the engine
@@ -95,10 +96,57 @@ std::vector<EngineProblem> Load(obit::Engine& engine, const Paths& paths,
 
 // "did you mean" for a selector field the engine could not read, from the
 // field and the value its problem hands over, said after the engine's
-// words; the finding already stands at the field's word.
+// words, or every name that begins with the value, or what the value is;
+// the finding already stands at the field's word.
 void SuggestField(const EngineProblem& p, Diagnostic& d) {
   d.Suggestion = FieldSuggestion(p.Field, p.Value);
-  if (!d.Suggestion.empty()) d.Message += "; did you mean '" + d.Suggestion + "'?";
+  if (!d.Suggestion.empty()) {
+    d.Message += "; did you mean '" + d.Suggestion + "'?";
+    return;
+  }
+  const std::vector<std::string> names = NamesStartingWith(p.Value, FieldNames(p.Field));
+  if (names.size() > 1) {
+    d.Message += "; did you mean ";
+    for (std::size_t i = 0; i < names.size(); ++i)
+      d.Message += (i == 0 ? "" : i + 1 == names.size() ? " or " : ", ") + names[i];
+    d.Message += "?";
+  } else if (const std::string advice = FieldAdvice(p.Field, p.Value); !advice.empty()) {
+    d.Message += "; " + advice;
+  }
+}
+
+// The last selector that begins at or above an engine line.
+const obit::Selector* SelectorAbove(const obit::ObitState& st, int line) {
+  const std::vector<obit::Selector>& selectors = st.Selectors;
+  const auto after = std::upper_bound(selectors.begin(), selectors.end(), line,
+                                      [](int l, const obit::Selector& s) { return l < s.Line; });
+  return after == selectors.begin() ? nullptr : &*(after - 1);
+}
+
+// What a full table or text holds and which setting, from where, limits
+// it, said after the engine's words; "did you mean" for a command word.
+void Advise(const EngineProblem& p, const obit::ObitState& st, const Source& definitions,
+            std::string_view settingsText, const Source& settings, Diagnostic& d) {
+  const auto limit = [&](std::string_view key) {
+    return LimitOrigin(settingsText, settings, key, p.Limit);
+  };
+  if (p.Code == obit::kTooManyMessages) {
+    if (const obit::Selector* s = SelectorAbove(st, p.Line))
+      d.Message += "; the selector at line " + std::to_string(definitions.ToPhysical(s->Line)) +
+                   " already holds " + Counted(s->Messages.size(), "template") +
+                   ", the most that " + limit(p.Field);
+  } else if (p.Code == obit::kTooManyEntries) {
+    d.Message += "; Substitution '" + p.Name + "' already holds " +
+                 Counted(static_cast<std::size_t>(p.Limit), "entry", "entries") +
+                 ", the most that " + limit(p.Field);
+  } else if (p.Code == obit::kTooManyJoinMessages) {
+    d.Message += "; the most that " + limit("MaxConnectMessages");
+  } else if (p.Code == obit::kWelcomeTooLong) {
+    d.Message += "; this line of " + Counted(p.Length, "character") +
+                 " does not fit: the welcome text holds at most " + std::to_string(p.Limit) +
+                 " characters, line feeds counted, and keeps " +
+                 std::to_string(st.WelcomeText.size()) + " of the lines that fit";
+  }
 }
 
 // Adds suggestion to d, said after the engine's words, in place of the
@@ -164,8 +212,8 @@ bool IsReferenceProblem(int code) {
 // the settings file it loaded by its data path; every other problem is of
 // the definition file.
 void AddEngineProblems(const obit::ObitState& st, const std::vector<EngineProblem>& found,
-                       const Paths& paths, const Source& settings, const Source& definitions,
-                       std::vector<Diagnostic>& out) {
+                       const Paths& paths, std::string_view settingsText, const Source& settings,
+                       const Source& definitions, std::vector<Diagnostic>& out) {
   LoadedNames names(st);
   const std::string settingsFile = obit::MakeDataPath(st, "Varnook.ini");
   for (const EngineProblem& p : found) {
@@ -180,6 +228,9 @@ void AddEngineProblems(const obit::ObitState& st, const std::vector<EngineProble
     }
     if (p.Code == obit::kSelectorField) SuggestField(p, d);
     if (IsReferenceProblem(p.Code)) SuggestReference(p, names, d);
+    if (p.Code == obit::kUnknownCommandLine)  // at the word after the ':'
+      AddSuggestion(p, CommandSuggestion(p.Text), d.Offset + 1, CommandWordOf(p.Text).size(), d);
+    Advise(p, st, definitions, settingsText, settings, d);
     if (p.Code == obit::kUnknownSpecifier) HintOtherKind(p.Specifier, p.Template, p.Copied, d);
   }
 }
@@ -187,12 +238,14 @@ void AddEngineProblems(const obit::ObitState& st, const std::vector<EngineProble
 // The coverage summary stands at the last line, where an author adds.
 // Those only a narrowed run shows are notes: the default run is what the
 // check is about, and that run shows "no obit match found" for them.
-void AddUncovered(const Coverage& coverage, const Paths& paths, const Source& source,
+// An empty file is said to be one, in the words of each summary.
+void AddUncovered(const Coverage& coverage, const Paths& paths, const Source& source, bool empty,
                   std::vector<Diagnostic>& out) {
   const int line = std::max(source.LineCount, 1);
+  const std::string why = empty ? "the file is empty: " : "";
   for (const std::string& text : DescribeUncovered(coverage.Answers))
     out.push_back({paths.Definitions, line, "warning", "uncovered-deaths",
-                   "no message in the default run for: " + text});
+                   why + "no message in the default run for: " + text});
   for (const std::string& text : DescribeNarrowedUncovered(coverage.NarrowedAnswers))
     out.push_back(
         {paths.Definitions, line, "note", "narrowed-run-uncovered", "no message for: " + text});
@@ -263,27 +316,40 @@ std::vector<Answerer> FindAnswerers(const obit::ObitState& st, const std::vector
   for (int index : indices) {
     const obit::Selector& selector = selectors[index];
     const int line = file.ToPhysical(selector.Line);
-    answerers.push_back(
-        {line, std::string(file.Text.Line(line)), std::string(selector.Messages.front())});
+    // The selector as the engine read it: a piece of a long editor line.
+    answerers.push_back({line, std::string(file.EngineLine(selector.Line)),
+                         std::string(selector.Messages.front())});
   }
   return answerers;
 }
 
-// "1 error", "2 errors".
-std::string Count(std::size_t n, const char* noun) {
-  return std::to_string(n) + " " + noun + (n == 1 ? "" : "s");
-}
-
 }  // namespace
+
+std::string Counted(std::size_t n, std::string_view noun, std::string_view plural) {
+  return std::to_string(n) + " " +
+         (n == 1           ? std::string(noun)
+          : plural.empty() ? std::string(noun) + "s"
+                           : std::string(plural));
+}
 
 void PlaceColumns(const LineMap& lines, const std::string& file,
                   std::vector<Diagnostic>& diagnostics) {
   for (Diagnostic& d : diagnostics) {
-    if (d.File != file || d.Offset < 0) continue;
+    if (d.File != file || d.Line <= 0) continue;
+    d.LineHash = Fnv1a(lines.Line(d.Line));
+    if (d.Offset < 0) {
+      d.Length = lines.Characters(d.Line, std::string_view::npos);
+      continue;
+    }
     const auto offset = static_cast<std::size_t>(d.Offset), bytes = static_cast<std::size_t>(d.Bytes);
     d.Column = lines.Characters(d.Line, offset) + 1;
     d.Length = lines.Characters(d.Line, offset, bytes);
   }
+}
+
+std::uint64_t Fnv1a(std::string_view bytes, std::uint64_t hash) {
+  for (unsigned char c : bytes) hash = (hash ^ c) * 1099511628211ull;
+  return hash;
 }
 
 Result CheckFiles(const Paths& paths) {
@@ -310,7 +376,7 @@ Result CheckText(const Paths& paths, std::string_view definitions,
   const Source scanned = ScanDefinitions(definitions, LastLineRead(found));
 
   std::vector<Diagnostic>& out = result.Diagnostics;
-  AddEngineProblems(st, found, paths, settings, scanned, out);
+  AddEngineProblems(st, found, paths, given.value_or(""), settings, scanned, out);
   FindIgnoredSettings(given.value_or(""), settings, paths.Settings, out);
   const Coverage coverage = FindCoverage(st);
   const std::vector<int>& answers = coverage.Answers;
@@ -324,14 +390,18 @@ Result CheckText(const Paths& paths, std::string_view definitions,
   const LineMap definitionLines(definitions);
   const std::vector<Silence> silences = FindSilences(definitionLines, paths.Definitions, out);
   SortByFile(out, paths);
-  AddUncovered(coverage, paths, scanned, out);
+  const bool empty = definitions.find_first_not_of(" \t\r\n") == std::string_view::npos;
+  AddUncovered(coverage, paths, scanned, empty, out);
   ApplySilences(silences, paths.Definitions, out);
   ReplaceWithEncodingError(definitions, paths.Definitions, false, out);
   if (given) ReplaceWithEncodingError(*given, paths.Settings, true, out);
   PlaceColumns(definitionLines, paths.Definitions, out);
   PlaceColumns(LineMap(given.value_or("")), paths.Settings, out);
   result.Answers = AnswerLines(st, answers, scanned);
-  result.Answerers = FindAnswerers(st, answers, scanned);
+  result.NarrowedAnswers = AnswerLines(st, coverage.NarrowedAnswers, scanned);
+  std::vector<int> both = answers;
+  both.insert(both.end(), coverage.NarrowedAnswers.begin(), coverage.NarrowedAnswers.end());
+  result.Answerers = FindAnswerers(st, both, scanned);
   result.SelectorCount = static_cast<int>(st.Selectors.size());
   AddEditorIndex(st, scanned, result);
   return result;
@@ -360,9 +430,9 @@ std::string Summary(const Result& result) {
   }
   const std::size_t answered =
       result.Answers.size() - std::count(result.Answers.begin(), result.Answers.end(), 0);
-  return Count(result.SelectorCount, "selector") + ", " + std::to_string(answered) + " of " +
-         Count(result.Answers.size(), "death") + " answered, " + Count(errors, "error") + ", " +
-         Count(warnings, "warning");
+  return Counted(result.SelectorCount, "selector") + ", " + std::to_string(answered) + " of " +
+         Counted(result.Answers.size(), "death") + " answered, " + Counted(errors, "error") + ", " +
+         Counted(warnings, "warning");
 }
 
 }  // namespace grindle::check

@@ -7,6 +7,7 @@
 #ifndef GRINDLE_CHECK_CHECK_H_
 #define GRINDLE_CHECK_CHECK_H_
 
+#include <cstdint>
 #include <cstdio>
 #include <memory>
 #include <optional>
@@ -45,13 +46,28 @@ struct Diagnostic {
   // for each file's text, by its LineMap (check/chars.h).
   int Offset = -1;
   int Bytes = 0;
+  // A hash of the text of Line (FNV-1a), for the identity a code scanning
+  // service keeps for a finding whose line moved; 0 where unknown.
+  std::uint64_t LineHash = 0;
 };
 
-// A kind of finding, with what it means in one line (SARIF's rule).
+// A kind of finding, with what it means in one line (SARIF's rule) and the
+// level its findings have, "error", "warning" or "note" (one that the
+// engine reports as either is an error).
 struct KindInfo {
   const char* Name;
   const char* Description;
+  const char* Level;
 };
+
+// What docs/checking.md says of a kind: the first paragraph of its section
+// (or the meaning in the row of the engine's table), and the whole section
+// (the row's meaning and fix) as Markdown; "" for a kind it does not name.
+struct KindHelp {
+  std::string Summary;
+  std::string Markdown;
+};
+KindHelp HelpOf(std::string_view kind);
 
 // Whether any diagnostic is an error or a warning, not just notes.
 bool FoundAnything(const std::vector<Diagnostic>& diagnostics);
@@ -84,7 +100,7 @@ struct Paths {
 // A selector that answers deaths, as the page shows it on hover.
 struct Answerer {
   int Line = 0;         // as an editor counts lines
-  std::string Text;     // the selector line as written
+  std::string Text;     // the selector line as the engine read it
   std::string Message;  // its first template
 };
 
@@ -100,7 +116,10 @@ struct Result {
   // For each death of DefaultRun(), the line of the selector that answers
   // it, 0 when none does.
   std::vector<int> Answers;
-  std::vector<Answerer> Answerers;  // every line of Answers once, by line
+  // The same for the deaths that only runs narrowed to one weapon show,
+  // text::kCellsPerBlock per block of NarrowedBlocks() (check/internal.h).
+  std::vector<int> NarrowedAnswers;
+  std::vector<Answerer> Answerers;  // every line of both once, by line
   int SelectorCount = 0;            // selectors the engine loaded
   // For editors, at editor lines: each selector the engine stored, in the
   // order of the engine's Selectors, and the '[' lines that begin a
@@ -135,9 +154,13 @@ std::optional<Diagnostic> FindEncoding(std::string_view bytes, const std::string
 // definition file ask for: each holds the kinds named and the editor lines
 // it covers, the next line that is neither a comment nor empty, or, when
 // that line is a selector, the selector with its templates.
+// "# grindle-check: ignore-file KIND..." covers every line (WholeFile), and
+// is the one silence of the findings about the whole file, the deaths no
+// selector answers, which stand at the last line.
 struct Silence {
   std::vector<std::string> Kinds;
   int FirstLine = 0, LastLine = 0;
+  bool WholeFile = false;
 };
 // A name in such a comment that is no kind is a warning of its own, added
 // to out for file.
@@ -170,6 +193,9 @@ std::vector<Diagnostic> Explain(std::string_view selection, const Paths& paths,
 // Whether selection holds only words grindle takes; else the line grindle
 // prints for the first it rejects, in error.
 bool CheckSelection(std::string_view selection, std::string& error);
+
+// "1 template", "2 templates"; plural where it is not noun and "s".
+std::string Counted(std::size_t n, std::string_view noun, std::string_view plural = {});
 
 // "14 selectors, 1836 of 1836 deaths answered, 0 errors, 2 warnings".
 std::string Summary(const Result& result);

@@ -6,12 +6,14 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "check/chars.h"
@@ -410,7 +412,8 @@ void CollectWords(const obit::Problem& p, void* context) {
 }
 
 // The checker shows every engine problem in the engine's own words and
-// kind name: it reads them from the problem, never from the log line.
+// kind name: it reads them from the problem, never from the log line; what
+// it advises comes after them.
 TEST(CheckFilesTest, EngineProblemsInTheEnginesWords) {
   const std::filesystem::path dir = TempPath("words");
   std::filesystem::create_directories(dir);
@@ -440,7 +443,11 @@ TEST(CheckFilesTest, EngineProblemsInTheEnginesWords) {
   EXPECT_GE(engine.size(), 12u);
   std::sort(engine.begin(), engine.end());
   std::sort(shown.begin(), shown.end());
-  EXPECT_EQ(engine, shown);
+  ASSERT_EQ(engine.size(), shown.size());
+  for (std::size_t i = 0; i < engine.size(); ++i) {
+    EXPECT_EQ(engine[i].first, shown[i].first);
+    EXPECT_TRUE(shown[i].second.starts_with(engine[i].second)) << shown[i].second;
+  }
   std::filesystem::remove_all(dir);
 }
 
@@ -765,6 +772,255 @@ TEST(ProgramTest, ProofSheetShowsHighlightedTextAsText) {
     EXPECT_TRUE(IsUtf8(html));
     EXPECT_TRUE(html.ends_with("</table>\n</body>\n</html>\n"));
   }
+}
+
+}  // namespace
+}  // namespace grindle::check
+
+namespace grindle::check {
+namespace {
+
+// The everyday mistakes of a new author, each found at the line and column
+// of the text it is about, with words that say what to do. settings is
+// Varnook.ini's text.
+struct MistakeCase {
+  const char* name;
+  std::string settings, definitions;
+  int line, column;
+  const char* kind;
+  std::string message;  // the whole message
+};
+
+const std::string kAll = ": * * * * * *\n$V died\n";
+
+const MistakeCase kMistakeCases[] = {
+    {"a setting's value", "MaxSelectors=Max\n", kAll, 1, 14, "unreadable-setting-value",
+     "the value of MaxSelectors is no number: the engine reads it as 0"},
+    {"the third of three unreadable fields", "", ": e xale * xale xale *\n$V x\n" + kAll, 1, 17,
+     "selector-field", "Parse Error in VictimGender; value = 'xale'; did you mean 'male'?"},
+    {"the second of two equal references", "", kAll + "$V %fride%%fride%\n", 3, 11,
+     "undefined-substitution", "Substitution 'fride' not defined!"},
+    {"an ignore comment's bad kind", "", "# grindle-check: ignore check\n" + kAll, 1, 25,
+     "unknown-ignore-kind", "'check' is no kind of finding, so the comment silences nothing by it"},
+    {"the last of three unknown specifiers", "", kAll + "$V $X $N $HIS\n", 3, 10,
+     "unknown-specifier",
+     "Can't understand $ specifier starting with '$HIS'; '$HIS' is a join and leave specifier: "
+     "did you mean '$HISK' or '$HISV'?"},
+    {"a field without a suggestion", "", ": e railgun * * * zz\n$V x\n" + kAll, 1, 19,
+     "selector-field", "Parse Error in BodyState; value = 'zz'"},
+    {"too many messages, its limit ignored", "MaxObitMessages = 30\n",
+     ": * * * * * *\n" +
+         [] {
+           std::string t;
+           for (int i = 0; i < 21; ++i) t += "$V died " + std::to_string(i) + "\n";
+           return t;
+         }(),
+     22, 1, "too-many-messages",
+     "Exceeded MaxObitMessages.  Increase its value in Varnook.ini; the selector at line 1 "
+     "already holds 20 templates, the most that MaxObitMessages=20 allows (its default; "
+     "Varnook.ini line 1 is ignored: the blanks around '=' make it no MaxObitMessages, write "
+     "MaxObitMessages=30)"},
+    {"too many messages, its limit set", "# few\nMaxObitMessages=10\n",
+     ": * * * * * *\n" +
+         [] {
+           std::string t;
+           for (int i = 0; i < 11; ++i) t += "$V died " + std::to_string(i) + "\n";
+           return t;
+         }(),
+     12, 1, "too-many-messages",
+     "Exceeded MaxObitMessages.  Increase its value in Varnook.ini; the selector at line 1 "
+     "already holds 10 templates, the most that MaxObitMessages=10 allows (line 2 of "
+     "Varnook.ini)"},
+    {"a welcome text too long", "",
+     ":Welcome 5\n" + std::string(200, 'w') + "\n" + std::string(200, 'w') + "\n" +
+         std::string(200, 'w') + "\n" + std::string(200, 'w') + "\n" + std::string(200, 'w') +
+         "\n" + std::string(200, 'w') + "\n" + kAll,
+     7, 1, "welcome-too-long",
+     "Exceeded maximum number of characters in welcome; this line of 200 characters does not "
+     "fit: the welcome text holds at most 1023 characters, line feeds counted, and keeps 1005 "
+     "of the lines that fit"},
+    {"a power written for the weapon", "", ": e quad rocket * * *\n$V x\n" + kAll, 1, 5,
+     "selector-field",
+     "Parse Error in WeaponType; value = 'quad'; 'quad' is a power: PowerType is the third "
+     "field"},
+    {"a weapon written for the power", "", ": e quad rocket * * *\n$V x\n" + kAll, 1, 10,
+     "selector-field",
+     "Parse Error in PowerType; value = 'rocket'; 'rocket' is a weapon: WeaponType is the "
+     "second field"},
+    {"two tabs", "", ": e\t\tn * * *\n$V x\n" + kAll, 1, 5, "selector-field",
+     "Parse Error in WeaponType; value = ''; the field is empty: two separators stand side by "
+     "side before it, and the engine reads an empty field between them"},
+    {"a misspelt command", "", ":Conect\n" + kAll, 1, 2, "unknown-command",
+     "Couldn't understand command.; did you mean 'Connect'?"},
+    {"a prefix of three weapons", "", ": e bfg * * * *\n$V x\n" + kAll, 1, 5, "selector-field",
+     "Parse Error in WeaponType; value = 'bfg'; did you mean bfg_laser, bfg_effect or "
+     "bfg_blast?"},
+    {"an empty file", "", "", 1, 1, "uncovered-deaths",
+     "the file is empty: no message in the default run for: death by another player by any "
+     "weapon, in every case"},
+    {"one death", "", ": e railgun q m m m\n" + kAll, 1, 1, "selector-without-messages",
+     "selector without messages: the engine passes over it, so the 1 death of the default run "
+     "it accepts goes to the selector at line 2"},
+};
+
+TEST(MistakeTest, FoundAtTheirPlaceInWordsThatSayWhatToDo) {
+  const Paths paths{"mistakes/Obits.txt", "mistakes/Varnook.ini"};
+  for (const MistakeCase& c : kMistakeCases) {
+    SCOPED_TRACE(c.name);
+    const Result result = CheckText(paths, c.definitions, &c.settings);
+    const std::string file = std::string_view(c.kind).find("setting") != std::string_view::npos
+                                 ? paths.Settings
+                                 : paths.Definitions;
+    const auto found = std::find_if(
+        result.Diagnostics.begin(), result.Diagnostics.end(), [&](const Diagnostic& d) {
+          return d.File == file && d.Line == c.line && d.Column == c.column &&
+                 std::string_view(d.Kind) == c.kind;
+        });
+    ASSERT_NE(found, result.Diagnostics.end()) << Written(WriteGnu, result.Diagnostics);
+    EXPECT_EQ(c.message, found->Message);
+  }
+}
+
+}  // namespace
+}  // namespace grindle::check
+
+namespace grindle::check {
+namespace {
+
+// The deaths no selector answers stand at the last line, but belong to the
+// whole file: the comment of the selector there covers that selector only;
+// ignore-file, anywhere, covers the file.
+TEST(SilenceTest, TheUncoveredSummaryOnlyByIgnoreFile) {
+  const Paths paths{"silence/Obits.txt", "silence/Varnook.ini"};
+  const std::string settings;
+  const std::string last =
+      "# grindle-check: ignore uncovered-deaths unknown-specifier\n"
+      ": e railgun * * * *\n$V $X\n";
+  const auto kinds = [&](const std::string& definitions) {
+    std::vector<std::string> found;
+    for (const Diagnostic& d : CheckText(paths, definitions, &settings).Diagnostics)
+      found.emplace_back(d.Kind);
+    return found;
+  };
+  EXPECT_EQ((std::vector<std::string>{"uncovered-deaths", "uncovered-deaths", "uncovered-deaths",
+                                      "narrowed-run-uncovered"}),
+            kinds(last));
+  EXPECT_EQ(std::vector<std::string>{"narrowed-run-uncovered"},
+            kinds("# grindle-check: ignore-file uncovered-deaths\n" + last));
+  EXPECT_EQ((std::vector<std::string>{"unknown-specifier", "narrowed-run-uncovered"}),
+            kinds(": e railgun * * * *\n$V $X\n# grindle-check: ignore-file uncovered-deaths\n"));
+}
+
+}  // namespace
+}  // namespace grindle::check
+
+namespace grindle::check {
+namespace {
+
+// The C standard's example generator, on a 32-bit state.
+struct Random {
+  std::uint32_t state;
+  int Next(int n) {
+    state = state * 1103515245u + 12345u;
+    return static_cast<int>((state / 65536u) % 32768u) % n;
+  }
+};
+
+// A finding's place and kind, as the test plants it.
+using Place = std::tuple<int, int, int, std::string>;  // line, column, length, kind
+
+// Writes a selector line whose fields are each a known word or a planted
+// unreadable one, and templates of UTF-8 text, tabs and known specifiers
+// with planted unknown specifiers and references, noting where each
+// planted text starts in characters.
+void AddSelector(Random& random, int& line, std::string& file, std::vector<Place>& planted) {
+  static const char* const kGood[] = {"e", "railgun", "*", "m", "f", "*"};
+  std::string selector = ":";
+  int column = 2;
+  for (const char* good : kGood) {
+    selector += " ";
+    ++column;
+    const bool bad = random.Next(3) == 0;
+    const std::string word = bad ? "zz" + std::string(1 + random.Next(3), 'q') : good;
+    if (bad) planted.emplace_back(line, column, static_cast<int>(word.size()), "selector-field");
+    selector += word;
+    column += static_cast<int>(word.size());
+  }
+  file += selector + "\n";
+  ++line;
+  static const std::pair<const char*, int> kText[] = {
+      {"\xc3\xa9", 1}, {"ab", 2}, {" ", 1}, {"\t", 1}, {"\xe2\x82\xac", 1}, {"$V", 2}, {"$K", 2}};
+  for (int t = 1 + random.Next(4); t > 0; --t, ++line) {
+    std::string text;
+    column = 1;
+    for (int piece = random.Next(12); piece >= 0; --piece) {
+      const int pick = random.Next(10);
+      if (pick == 0) {
+        planted.emplace_back(line, column, 1, "unknown-specifier");
+        text += "$Z ";
+        column += 3;
+      } else if (pick == 1) {
+        planted.emplace_back(line, column, 6, "undefined-substitution");
+        text += "%nope%";
+        column += 6;
+      } else {
+        const auto& [bytes, characters] = kText[random.Next(std::size(kText))];
+        text += bytes;
+        column += characters;
+      }
+    }
+    file += text + "\n";
+  }
+}
+
+// On generated files, every finding that names a text stands at its first
+// character, with its length in characters: the places come from the facts
+// the engine hands over, never from a search of the line (which would find
+// the first of two equal texts).
+TEST(ColumnTest, EveryFindingStartsAtTheTextItNames) {
+  Random random{29};
+  const Paths paths{"generated/Obits.txt", "generated/Varnook.ini"};
+  const std::string settings;
+  std::size_t checked = 0;
+  for (int round = 0; round < 40; ++round) {
+    std::string file;
+    std::vector<Place> planted;
+    int line = 1;
+    for (int s = 1 + random.Next(6); s > 0; --s) AddSelector(random, line, file, planted);
+    SCOPED_TRACE(file);
+    std::vector<Place> found;
+    for (const Diagnostic& d : CheckText(paths, file, &settings).Diagnostics) {
+      const std::string kind = d.Kind;
+      if (kind == "selector-field" || kind == "unknown-specifier" ||
+          kind == "undefined-substitution")
+        found.emplace_back(d.Line, d.Column, d.Length, kind);
+    }
+    std::sort(planted.begin(), planted.end());
+    std::sort(found.begin(), found.end());
+    EXPECT_EQ(planted, found);
+    checked += planted.size();
+  }
+  EXPECT_GT(checked, 200u);
+}
+
+}  // namespace
+}  // namespace grindle::check
+
+namespace grindle::check {
+namespace {
+
+// The page's hover shows a selector as the engine read it: of a line of
+// 300 characters, the first 255, which the engine took for the selector.
+TEST(CheckTextTest, AnswerersAsTheEngineReadThem) {
+  const Paths paths{"read/Obits.txt", "read/Varnook.ini"};
+  const std::string settings;
+  const std::string selector = ": * * * * * *" + std::string(287, ' ');
+  const Result result = CheckText(paths, selector + "\n$V died\n", &settings);
+  ASSERT_EQ(1u, result.Answerers.size());
+  EXPECT_EQ(1, result.Answerers[0].Line);
+  EXPECT_EQ(selector.substr(0, 255), result.Answerers[0].Text);
+  EXPECT_EQ(NarrowedBlocks().size() * text::kCellsPerBlock, result.NarrowedAnswers.size());
+  EXPECT_EQ(std::vector<int>(result.NarrowedAnswers.size(), 1), result.NarrowedAnswers);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 
 #include "check/chars.h"
 #include "check/check.h"
+#include "check/internal.h"
 #include "text/codes.h"
 
 namespace grindle::check {
@@ -130,6 +131,33 @@ void WriteSection(std::FILE* out, const text::DeathSection& section, const Resul
   std::fputs("</tbody>\n</table>\n</div>\n", out);
 }
 
+// The deaths that only a run narrowed to one weapon shows (an enemy kill by
+// Suicide), a row per block, each named with the run that shows it.
+void WriteNarrowed(std::FILE* out, const Result& result) {
+  const std::vector<NarrowedBlock>& blocks = NarrowedBlocks();
+  if (blocks.empty() || result.NarrowedAnswers.size() < blocks.size() * text::kCellsPerBlock)
+    return;
+  std::fputs(
+      "<h2 id=\"narrowed\">Deaths only narrowed runs show</h2>\n<div class=\"scroll\">\n"
+      "<table class=\"grid\">\n",
+      out);
+  WriteGridHead(out);
+  std::fputs("<tbody>\n", out);
+  std::size_t death = 0;
+  for (const NarrowedBlock& b : blocks) {
+    std::fprintf(out, "<tr><th class=\"weapon\" title=\"%s\">%s</th>",
+                 HtmlEscape(NarrowedRun(b)).c_str(),
+                 HtmlEscape(text::WeaponName(b.Weapon)).c_str());
+    for (int k = 0; k < text::kCellsPerBlock; ++k, ++death) {
+      const text::BlockCell c = text::CellAt(text::kFullBlock, k);
+      const Death d{b.KillerType, c.KillerGender, c.VictimGender, b.Weapon, c.Power, c.BodyState};
+      WriteCell(out, d, result, result.NarrowedAnswers[death]);
+    }
+    std::fputs("</tr>\n", out);
+  }
+  std::fputs("</tbody>\n</table>\n</div>\n", out);
+}
+
 void WriteProblems(std::FILE* out, const std::vector<Diagnostic>& diagnostics) {
   std::fputs("<h2 id=\"problems\">Problems</h2>\n", out);
   if (diagnostics.empty()) {
@@ -190,6 +218,7 @@ void WriteHtml(std::FILE* out, const Paths& paths, const Result& result) {
   std::size_t death = 0;
   for (const text::DeathSection& section : text::DeathSections())
     WriteSection(out, section, result, death);
+  WriteNarrowed(out, result);
   WriteProblems(out, result.Diagnostics);
   std::fputs("</body>\n</html>\n", out);
 }

@@ -22,8 +22,12 @@ cp "$testdata/Varnook.ini" "$work/Varnook.ini"
 (cd "$work" && "$program" --html=page.html) >"$work/gnu.txt" 2>"$work/summary.txt"
 [ $? -eq 1 ] || { echo "expected status 1"; exit 1; }
 
+# Chromium starts as root only without its sandbox; anyone else keeps it.
+sandbox=""
+[ "$(id -u)" -ne 0 ] || sandbox=--no-sandbox
 run_browser() {
-  "$browser" --headless --no-sandbox --disable-gpu --disable-quic --no-first-run \
+  # shellcheck disable=SC2086  # sandbox is one word or none
+  "$browser" --headless $sandbox --disable-gpu --disable-quic --no-first-run \
     --disable-background-networking --disable-component-update --disable-sync \
     --user-data-dir="$work/profile" "$@" 2>"$work/browser.err"
 }
@@ -48,8 +52,14 @@ expect 'unreachable-selector'
 # Every weapon row is there: 19 + 7 + 8.
 rows=$(grep -o '<tr><th class="weapon">[^<]*</th><td' "$work/dom.html" | wc -l)
 [ "$rows" -eq 34 ] || { echo "expected 34 weapon rows, found $rows"; fail=1; }
+# The default run's 1836 deaths, then the 54 of an enemy kill by Suicide,
+# which only 'grindle weapon=suicide killertype=e' shows, in a grid of
+# their own (its row is named with that run on hover).
 cells=$(grep -o '<td id="c-' "$work/dom.html" | wc -l)
-[ "$cells" -eq 1836 ] || { echo "expected 1836 cells, found $cells"; fail=1; }
+[ "$cells" -eq 1890 ] || { echo "expected 1836 + 54 cells, found $cells"; fail=1; }
+expect '<h2 id="narrowed">Deaths only narrowed runs show</h2>'
+expect '<th class="weapon" title="grindle weapon=suicide killertype=e">Suicide</th>'
+
 # Nothing is fetched: no script, no link to anything outside the page.
 if grep -q -e '<script' -e '<link' -e 'src=' "$work/page.html"; then
   echo "the page is not self-contained"; fail=1

@@ -5,6 +5,7 @@
 #define GRINDLE_CHECK_INTERNAL_H_
 
 #include <climits>
+#include <cstdint>
 #include <deque>
 #include <string>
 #include <string_view>
@@ -101,6 +102,9 @@ struct Source {
   // Where on its editor line a place offset bytes into an engine line is,
   // in bytes.
   std::size_t ToEditorOffset(int engineLine, std::size_t offset) const;
+  // The text of an engine line: the piece of its editor line the engine
+  // read as that line.
+  std::string_view EngineLine(int engineLine) const;
 };
 
 EditorText EditorLines(std::string_view contents);
@@ -132,12 +136,22 @@ void FindSilentMistakes(const obit::ObitState& st, const Coverage& coverage, con
 void HintOtherKind(std::string_view specifier, obit::TemplateKind kind, bool copied,
                    Diagnostic& d);
 
+// docs/checking.md as it was when the program was built.
+extern const char kCheckingDoc[];
+
+// FNV-1a of bytes, continuing from hash.
+std::uint64_t Fnv1a(std::string_view bytes, std::uint64_t hash = 14695981039346656037ull);
+
+// HelpOf of check.h, from the page doc.
+KindHelp HelpOf(std::string_view kind, std::string_view doc);
+
 // FindSilences of check.h, over the editor lines of the definitions.
 std::vector<Silence> FindSilences(const LineMap& definitions, const std::string& file,
                                   std::vector<Diagnostic>& out);
 
-// Sets Column and Length of each of diagnostics of file that is at a place
-// (Offset), from its bytes, with the lines of file's text.
+// Sets Column and Length of each of diagnostics of file at a line: from
+// the bytes of its place (Offset), or its whole line where it has none;
+// and its LineHash, with the lines of file's text.
 void PlaceColumns(const LineMap& lines, const std::string& file,
                   std::vector<Diagnostic>& diagnostics);
 
@@ -233,6 +247,33 @@ std::string UnreadFieldNames(const obit::Selector& selector);
 // be: one of the family's names (field is the engine's label, such as
 // "WeaponType"), or "".
 std::string FieldSuggestion(std::string_view field, std::string_view value);
+
+// What a selector field's value that the engine did not understand is: an
+// empty field, or a value of another field ("'rocket' is a weapon:
+// WeaponType is the second field"); "" when it is neither. field is the
+// engine's label.
+std::string FieldAdvice(std::string_view field, std::string_view value);
+
+// The names, longer than prefix, that begin with it (case not counted):
+// "bfg" is the start of three weapons' names.
+std::vector<std::string> NamesStartingWith(std::string_view prefix,
+                                           const std::vector<std::string>& names);
+
+// The names a selector field can be written as, as FieldSuggestion tries them.
+std::vector<std::string> FieldNames(std::string_view field);
+
+// The word of a ':' line after the ':', up to a blank or tab.
+std::string_view CommandWordOf(std::string_view line);
+// "did you mean" for a ':' line that names no command: the command word
+// nearest its word, or "".
+std::string CommandSuggestion(std::string_view line);
+
+// Where the limit of key that the loaded settings hold came from, for a
+// message: "MaxObitMessages=20 allows (its default)" or "... (line 3 of
+// Varnook.ini)", with a line that meant key but is ignored (blanks around
+// '='). settings is Varnook.ini's text, source its scan.
+std::string LimitOrigin(std::string_view settings, const Source& source, std::string_view key,
+                        int limit);
 
 // The deaths no selector answers, grouped by section and weapon, as lines
 // of text ("suicide by Hand Grenade, any genders, Quad, Gib or Megagib").

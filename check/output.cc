@@ -5,9 +5,11 @@
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <unordered_map>
 
 #include "check/chars.h"
 #include "check/check.h"
+#include "check/internal.h"
 #include "obit/version.h"
 
 namespace grindle::check {
@@ -47,12 +49,23 @@ std::string WorkingFolderUri() {
   return PathUri(ended ? folder : folder + '/');
 }
 
+// Each kind with what docs/checking.md says of it, as a code scanning page
+// shows a rule: the line, the first paragraph, the whole section as help.
 void WriteRules(std::FILE* out) {
   const std::vector<KindInfo>& kinds = Kinds();
-  for (std::size_t k = 0; k < kinds.size(); ++k)
-    std::fprintf(out, "%s\n            {\"id\": %s, \"shortDescription\": {\"text\": %s}}",
+  for (std::size_t k = 0; k < kinds.size(); ++k) {
+    const KindHelp help = HelpOf(kinds[k].Name);
+    const std::string full = help.Summary.empty() ? kinds[k].Description : help.Summary;
+    const std::string markdown = help.Markdown.empty() ? full : help.Markdown;
+    std::fprintf(out,
+                 "%s\n            {\"id\": %s, \"shortDescription\": {\"text\": %s},\n"
+                 "             \"fullDescription\": {\"text\": %s},\n"
+                 "             \"help\": {\"text\": %s, \"markdown\": %s},\n"
+                 "             \"defaultConfiguration\": {\"level\": \"%s\"}}",
                  k == 0 ? "" : ",", JsonString(kinds[k].Name).c_str(),
-                 JsonString(kinds[k].Description).c_str());
+                 JsonString(kinds[k].Description).c_str(), JsonString(full).c_str(),
+                 JsonString(markdown).c_str(), JsonString(markdown).c_str(), kinds[k].Level);
+  }
 }
 
 int RuleIndex(std::string_view kind) {
@@ -70,16 +83,33 @@ std::string ArtifactLocation(std::string_view path) {
   return location + "}";
 }
 
-void WriteResult(std::FILE* out, const Diagnostic& d) {
+// The identity of a finding that survives lines moving: its kind, file and
+// line's text, and which of the findings with those three it is.
+std::string Fingerprint(const Diagnostic& d, std::unordered_map<std::uint64_t, int>& seen) {
+  std::uint64_t hash = Fnv1a(d.Kind);
+  hash = Fnv1a(std::string_view("\0", 1), hash);
+  hash = Fnv1a(d.File, hash);
+  for (int shift = 0; shift < 64; shift += 8)
+    hash = Fnv1a(std::string(1, static_cast<char>(d.LineHash >> shift)), hash);
+  char text[40];
+  std::snprintf(text, sizeof text, "%016llx:%d", static_cast<unsigned long long>(hash),
+                ++seen[hash]);
+  return text;
+}
+
+void WriteResult(std::FILE* out, const Diagnostic& d, const std::string& fingerprint) {
   std::fprintf(out,
                "        {\"ruleId\": %s, \"ruleIndex\": %d, \"level\": \"%s\", "
                "\"message\": {\"text\": %s},\n"
+               "         \"partialFingerprints\": {\"kindFileLineHash/v1\": \"%s\"},\n"
                "         \"locations\": [{\"physicalLocation\": {\"artifactLocation\": %s",
                JsonString(d.Kind).c_str(), RuleIndex(d.Kind), d.Level,
-               JsonString(d.Message).c_str(), ArtifactLocation(d.File).c_str());
+               JsonString(d.Message).c_str(), fingerprint.c_str(),
+               ArtifactLocation(d.File).c_str());
   // SARIF lines start at 1; a finding about the whole file has no region.
   if (d.Line > 0)
-    std::fprintf(out, ", \"region\": {\"startLine\": %d, \"startColumn\": %d}", d.Line, d.Column);
+    std::fprintf(out, ", \"region\": {\"startLine\": %d, \"startColumn\": %d, \"endColumn\": %d}",
+                 d.Line, d.Column, d.Column + d.Length);
   std::fputs("}}]}", out);
 }
 
@@ -191,9 +221,10 @@ void WriteSarif(std::FILE* out, const std::vector<Diagnostic>& diagnostics,
   WriteBase(out);
   // Columns count characters, as Diagnostic::Column does.
   std::fputs("      \"columnKind\": \"unicodeCodePoints\",\n      \"results\": [", out);
+  std::unordered_map<std::uint64_t, int> seen;
   for (std::size_t k = 0; k < diagnostics.size(); ++k) {
     std::fputs(k == 0 ? "\n" : ",\n", out);
-    WriteResult(out, diagnostics[k]);
+    WriteResult(out, diagnostics[k], Fingerprint(diagnostics[k], seen));
   }
   std::fputs("\n      ]\n    }\n  ]\n}\n", out);
 }

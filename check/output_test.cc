@@ -83,7 +83,7 @@ TEST(SarifTest, ResultsNameTheirRuleAndPlace) {
   // A relative path stands on the working folder.
   EXPECT_NE(std::string::npos,
             sarif.find("{\"uri\": \"my%20defs/Obits.txt\", \"uriBaseId\": \"%SRCROOT%\"}, "
-                       "\"region\": {\"startLine\": 7, \"startColumn\": 4}}}]}"));
+                       "\"region\": {\"startLine\": 7, \"startColumn\": 4, \"endColumn\": 4}}}]}"));
   EXPECT_NE(std::string::npos, sarif.find("\"originalUriBaseIds\": {\"%SRCROOT%\": {\"uri\": "
                                           "\"file:///"));
   EXPECT_NE(std::string::npos, sarif.find("\"columnKind\": \"unicodeCodePoints\""));

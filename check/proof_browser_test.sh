@@ -27,8 +27,12 @@ for kind in utf8 latin1; do
   [ -s "$work/$kind/proof.html" ] || { echo "no proof sheet for the $kind file"; exit 1; }
 done
 
+# Chromium starts as root only without its sandbox; anyone else keeps it.
+sandbox=""
+[ "$(id -u)" -ne 0 ] || sandbox=--no-sandbox
 run_browser() {
-  "$browser" --headless --no-sandbox --disable-gpu --disable-quic --no-first-run \
+  # shellcheck disable=SC2086  # sandbox is one word or none
+  "$browser" --headless $sandbox --disable-gpu --disable-quic --no-first-run \
     --disable-background-networking --disable-component-update --disable-sync \
     --user-data-dir="$work/profile" "$@" 2>"$work/browser.err"
 }

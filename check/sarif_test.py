@@ -29,6 +29,9 @@ def check_log(log, operand):
     assert len(rule_ids) == len(set(rule_ids)), "duplicate rules"
     for rule in driver["rules"]:
         assert rule["shortDescription"]["text"]
+        assert rule["fullDescription"]["text"], rule["id"]
+        assert rule["help"]["text"] and rule["help"]["markdown"], rule["id"]
+        assert rule["defaultConfiguration"]["level"] in ("error", "warning", "note"), rule["id"]
     for result in run["results"]:
         assert result["ruleId"] in rule_ids, result["ruleId"]
         assert rule_ids[result["ruleIndex"]] == result["ruleId"]
@@ -40,6 +43,8 @@ def check_log(log, operand):
         if "region" in physical:
             assert physical["region"]["startLine"] >= 1
             assert physical["region"]["startColumn"] >= 1
+            assert physical["region"]["endColumn"] >= physical["region"]["startColumn"]
+        assert result["partialFingerprints"]["kindFileLineHash/v1"]
     (invocation,) = run["invocations"]
     assert invocation["executionSuccessful"] in (True, False)
     return run["results"]
@@ -96,6 +101,38 @@ with tempfile.TemporaryDirectory() as folder:
     assert invocation["executionSuccessful"] is False
     (note,) = invocation["toolExecutionNotifications"]
     assert note["level"] == "error" and "gone.txt" in note["message"]["text"], note
+
+# Each rule's help is its part of docs/checking.md, and its default level
+# the level of its findings.
+log, _ = sarif(os.path.join(testdata, "problems.txt"))
+rules = {r["id"]: r for r in log["runs"][0]["tool"]["driver"]["rules"]}
+with open(os.path.join(testdata, "..", "..", "docs", "checking.md"), encoding="utf-8") as f:
+    doc = f.read()
+assert rules["unreachable-selector"]["help"]["markdown"] in doc
+assert rules["unreachable-selector"]["help"]["markdown"].startswith("A selector with messages")
+assert "raise `MaxSelectors`" in rules["too-many-selectors"]["help"]["markdown"]
+assert rules["stray-line"]["defaultConfiguration"]["level"] == "error"
+assert rules["long-line"]["defaultConfiguration"]["level"] == "warning"
+assert rules["narrowed-run-only"]["defaultConfiguration"]["level"] == "note"
+for result in log["runs"][0]["results"]:
+    assert result["level"] == rules[result["ruleId"]]["defaultConfiguration"]["level"], result
+
+# A finding keeps its fingerprint when lines above it come and go; two of
+# one kind on equal lines get two; the region ends where the text ends.
+with tempfile.TemporaryDirectory() as folder:
+    body = ": * * * * * *\n$V died $X\n$V died $X\n$V hit %nope%\n"
+    prints = []
+    for top in ("", "# a comment\n\n# and another\n"):
+        with open(os.path.join(folder, "Obits.txt"), "w") as f:
+            f.write(top + body)
+        log, _ = sarif(folder)
+        results = [r for r in check_log(log, folder) if r["ruleId"] != "settings-file-missing"]
+        prints.append(sorted(r["partialFingerprints"]["kindFileLineHash/v1"] for r in results))
+        regions = {r["ruleId"]: r["locations"][0]["physicalLocation"]["region"] for r in results}
+        assert regions["undefined-substitution"]["startColumn"] == 8, regions
+        assert regions["undefined-substitution"]["endColumn"] == 14, regions
+    assert prints[0] == prints[1], prints
+    assert len(set(prints[0])) == len(prints[0]), prints
 
 # No finding: an empty results list, still a whole log.
 examples = os.path.join(testdata, "..", "..", "examples")

@@ -4,6 +4,7 @@
 // stands, which '[' lines name Substitutions, and what becomes of the pieces
 // of an over-long line. Each line's role and the mode after it come from
 // the loader's own rules (obit/definitions.h).
+#include <algorithm>
 #include <string>
 
 #include "check/internal.h"
@@ -136,6 +137,17 @@ int Source::ToPhysical(int engineLine) const {
 std::size_t Source::ToEditorOffset(int engineLine, std::size_t offset) const {
   if (engineLine <= 0 || engineLine > static_cast<int>(PieceAt.size())) return offset;
   return PieceAt[engineLine - 1] + offset;
+}
+
+std::string_view Source::EngineLine(int engineLine) const {
+  const std::string_view line = Text.Line(ToPhysical(engineLine));
+  if (engineLine <= 0 || engineLine > static_cast<int>(PieceAt.size())) return line;
+  const std::size_t at = std::min(PieceAt[engineLine - 1], line.size());
+  const bool split = engineLine < static_cast<int>(PieceAt.size()) &&
+                     Physical[engineLine] == Physical[engineLine - 1];
+  const std::size_t end =
+      split ? std::max(at, std::min(PieceAt[engineLine], line.size())) : line.size();
+  return line.substr(at, end - at);
 }
 
 Source ScanSettings(std::string_view contents) { return Scan(contents, false, 0); }

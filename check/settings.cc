@@ -110,24 +110,31 @@ std::string Closest(std::string_view word, const std::vector<std::string_view>& 
   return atBest == 1 ? std::string(best) : std::string();
 }
 
-std::string FieldSuggestion(std::string_view field, std::string_view value) {
+std::vector<std::string> FieldNames(std::string_view field) {
+  std::vector<std::string> names;
   for (const obit::SelectorField& f : obit::SelectorFields()) {
-    // The power and the body state are one letter each: a name would be
-    // no nearer to what was meant than the letter written.
-    if (field != f.Label || f.Member == &obit::Selector::PowerType ||
-        f.Member == &obit::Selector::BodyState)
-      continue;
-    // Every name of the family that is one field and reads back as its code.
-    std::vector<std::string> names;
+    if (field != f.Label) continue;
+    // Every name of the family, words joined by '_' as one field, that
+    // reads back as its code ("bfg_laser").
     for (int code = 1; code < 128; ++code) {
       std::string name = LowerCase(f.Name(code));
-      if (name.find(' ') == std::string::npos && f.Parse(name) == code &&
-          std::find(names.begin(), names.end(), name) == names.end())
+      std::replace(name.begin(), name.end(), ' ', '_');
+      if (f.Parse(name) == code && std::find(names.begin(), names.end(), name) == names.end())
         names.push_back(std::move(name));
     }
-    return Closest(value, std::vector<std::string_view>(names.begin(), names.end()));
   }
-  return {};
+  return names;
+}
+
+std::string FieldSuggestion(std::string_view field, std::string_view value) {
+  // The power and the body state are one letter each: a name would be
+  // no nearer to what was meant than the letter written.
+  for (const obit::SelectorField& f : obit::SelectorFields())
+    if (field == f.Label &&
+        (f.Member == &obit::Selector::PowerType || f.Member == &obit::Selector::BodyState))
+      return {};
+  const std::vector<std::string> names = FieldNames(field);
+  return Closest(value, std::vector<std::string_view>(names.begin(), names.end()));
 }
 
 std::string SubstitutionSuggestion(std::string_view name,

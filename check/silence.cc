@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: MIT
 // The findings an author silences: "# grindle-check: ignore KIND..." comment
-// lines of the definition file, and the kinds of --ignore.
+// lines of the definition file (and "ignore-file" for the whole file), and the
+// kinds of --ignore.
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <unordered_map>
 
@@ -26,21 +28,29 @@ obit::LineRole RoleOf(std::string_view line) {
   return obit::ClassifyLine(obit::kExpectCommand, line);
 }
 
-// The kinds after "grindle-check: ignore" in a comment line, and the names
-// there that are no kind, each with its byte on the line; false for any
-// other line.
-bool ReadIgnoreComment(std::string_view line, std::vector<std::string>& kinds,
+// The word after rest's first word, which must be word, blanks or the end
+// ending it; nullopt when rest does not begin so.
+std::optional<std::string_view> After(std::string_view rest, std::string_view word) {
+  if (!rest.starts_with(word)) return std::nullopt;
+  rest = rest.substr(word.size());
+  if (!rest.empty() && kBlanks.find(rest[0]) == std::string_view::npos) return std::nullopt;
+  return SkipBlanks(rest);
+}
+
+// The kinds after "grindle-check: ignore" or "grindle-check: ignore-file"
+// in a comment line (wholeFile tells which), and the names there that are
+// no kind, each with its byte on the line; false for any other line.
+bool ReadIgnoreComment(std::string_view line, std::vector<std::string>& kinds, bool& wholeFile,
                        std::vector<std::string>& unknown, std::vector<std::size_t>& unknownAt) {
   if (RoleOf(line) != obit::kCommentRole) return false;
-  std::string_view rest = SkipBlanks(line.substr(1));
-  for (std::string_view word : {std::string_view("grindle-check:"), std::string_view("ignore")}) {
-    if (!rest.starts_with(word)) return false;
-    rest = rest.substr(word.size());
-    if (!rest.empty() && kBlanks.find(rest[0]) == std::string_view::npos) return false;
-    rest = SkipBlanks(rest);
-  }
-  const std::size_t restAt = static_cast<std::size_t>(rest.data() - line.data());
-  ReadKindList(rest, kinds, unknown, &unknownAt);
+  const std::optional<std::string_view> tool = After(SkipBlanks(line.substr(1)), "grindle-check:");
+  if (!tool) return false;
+  std::optional<std::string_view> rest = After(*tool, "ignore");
+  wholeFile = !rest;
+  if (wholeFile) rest = After(*tool, "ignore-file");
+  if (!rest) return false;
+  const std::size_t restAt = static_cast<std::size_t>(rest->data() - line.data());
+  ReadKindList(*rest, kinds, unknown, &unknownAt);
   for (std::size_t& at : unknownAt) at += restAt;
   return true;
 }
@@ -59,6 +69,11 @@ void ReportUnknownKinds(const std::vector<std::string>& unknown,
   }
 }
 
+// The kinds whose findings are about the file as a whole.
+bool IsFileSummary(std::string_view kind) {
+  return kind == "uncovered-deaths" || kind == "narrowed-run-uncovered";
+}
+
 bool StartsSelector(std::string_view line) {
   return obit::ModeAfterLine(obit::kExpectCommand, line) == obit::kSelectorLines;
 }
@@ -73,10 +88,15 @@ std::vector<Silence> FindSilences(const LineMap& definitions, const std::string&
   const int count = definitions.LineCount();
   for (int number = 1; number <= count; ++number) {
     const std::string_view line = definitions.Line(number);
-    std::vector<std::string> unknown;
+    std::vector<std::string> kinds, unknown;
     std::vector<std::size_t> unknownAt;
-    if (ReadIgnoreComment(line, pending, unknown, unknownAt)) {
+    bool wholeFile = false;
+    if (ReadIgnoreComment(line, kinds, wholeFile, unknown, unknownAt)) {
       ReportUnknownKinds(unknown, unknownAt, number, file, out);
+      if (wholeFile)
+        silences.push_back({std::move(kinds), 1, count, true});
+      else
+        pending.insert(pending.end(), kinds.begin(), kinds.end());
       continue;
     }
     const obit::LineRole role = RoleOf(line);
@@ -103,18 +123,24 @@ void ApplySilences(const std::vector<Silence>& silences, const std::string& file
                    std::vector<Diagnostic>& diagnostics) {
   if (silences.empty()) return;
   // The silences of each line: a selector's range holds no other
-  // selector's, so every line has at most two, and the index stays as
-  // large as the file.
+  // selector's, so every line has at most two besides the whole file's,
+  // and the index stays as large as the file.
   std::unordered_multimap<int, const Silence*> byLine;
   for (const Silence& s : silences)
-    for (int line = s.FirstLine; line <= s.LastLine; ++line) byLine.emplace(line, &s);
+    if (!s.WholeFile)
+      for (int line = s.FirstLine; line <= s.LastLine; ++line) byLine.emplace(line, &s);
+  const auto names = [](const Silence& s, const Diagnostic& d) {
+    return std::find(s.Kinds.begin(), s.Kinds.end(), d.Kind) != s.Kinds.end();
+  };
   std::erase_if(diagnostics, [&](const Diagnostic& d) {
     if (d.File != file) return false;
+    for (const Silence& s : silences)
+      if (s.WholeFile && names(s, d)) return true;
+    // A summary of the whole file stands at its last line, not under the
+    // comment of the selector there.
+    if (IsFileSummary(d.Kind)) return false;
     const auto [first, last] = byLine.equal_range(d.Line);
-    return std::any_of(first, last, [&d](const auto& entry) {
-      const std::vector<std::string>& kinds = entry.second->Kinds;
-      return std::find(kinds.begin(), kinds.end(), d.Kind) != kinds.end();
-    });
+    return std::any_of(first, last, [&](const auto& entry) { return names(*entry.second, d); });
   });
 }
 

@@ -91,7 +91,7 @@ endif()
 install(FILES README.md CHANGELOG.md DESTINATION ${GRINDLE_INSTALL_DOCDIR} COMPONENT docs)
 install(FILES docs/quick-start.md docs/definition-file.md docs/messages.md docs/checking.md
               docs/robustness.md docs/embedding.md docs/performance.md docs/editors.md
-              docs/packaging.md docs/coverage-page.png docs/proof-sheet.png
+              docs/packaging.md docs/playground.md docs/coverage-page.png docs/proof-sheet.png
         DESTINATION ${GRINDLE_INSTALL_DOCDIR} COMPONENT docs)
 
 if(NOT WIN32)

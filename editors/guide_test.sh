@@ -16,7 +16,9 @@ set -e
 server=$1 top=$2 work=$3/guide
 rm -rf "$work"
 mkdir -p "$work/bin" "$work/data"
-cp "$server" "$work/bin/grindle-lsp"
+# A link, not a copy: a shared build's server finds its libraries from
+# where it lies.
+ln -s "$(cd "$(dirname "$server")" && pwd)/$(basename "$server")" "$work/bin/grindle-lsp"
 awk -v out="$work/block-" '
   $0 == "```lua" { n++; inside = 1; file = out n ".lua"; printf "" >file; next }
   inside && /^```/ { inside = 0; close(file); next }

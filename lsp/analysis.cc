@@ -334,8 +334,7 @@ std::string DescribeSelector(const Analysis& analysis, int line) {
       lostTo[analysis.Answers[d]].push_back(static_cast<int>(d));
   }
   const int messages = selector.MessageCount();
-  std::string text = "**Selector** with " + std::to_string(messages) +
-                     (messages == 1 ? " message" : " messages") + ": answers " +
+  std::string text = "**Selector** with " + check::Counted(messages, "message") + ": answers " +
                      std::to_string(answered) + " of the " + std::to_string(run.size()) +
                      " deaths of grindle's default run.";
   if (selector.MessageCount() == 0) text += " The engine passes over a selector without messages.";
@@ -354,7 +353,8 @@ std::string DescribeSubstitution(const Analysis& analysis, std::string_view name
   for (const NamedLine& n : analysis.Substitutions)
     if (line == 0 && SameName(n.Name, name)) line = n.Line;
   std::string text = "**Substitution** `[" + std::string(s->Name) + "]` at line " +
-                     std::to_string(line) + ", " + std::to_string(s->EntryCount()) + " entries:";
+                     std::to_string(line) + ", " +
+                     check::Counted(s->EntryCount(), "entry", "entries") + ":";
   for (std::string_view entry : s->Entries) text += "\n- " + std::string(entry);
   return text;
 }
@@ -380,7 +380,7 @@ std::string ExplainSelector(const Analysis& analysis, int line) {
       if (Accepts(selector, run[d])) samples.push_back(d);
   if (samples.size() > 2) samples = {samples.front(), samples.back()};
   std::string text =
-      "Line " + std::to_string(line) + ": " + std::to_string(selector.MessageCount()) + " messages";
+      "Line " + std::to_string(line) + ": " + check::Counted(selector.MessageCount(), "message");
   if (samples.empty()) return text + "; no death of the default run fits it.";
   for (std::size_t d : samples) {
     const check::Death& death = run[d];

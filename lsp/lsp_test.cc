@@ -10,6 +10,7 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "lsp/protocol.h"
@@ -350,6 +351,36 @@ TEST_F(LspTest, RangesCountUtf16Units) {
     EXPECT_EQ(7, d["range"]["end"]["character"]);
   }
   EXPECT_TRUE(seen);
+}
+
+// The checker's places and words are the editor's: a misspelt command at
+// its word with the command as the fix, the third of three unreadable
+// fields at its own range, a full selector with its line and limit.
+TEST_F(LspTest, RangesAndWordsAreTheCheckers) {
+  Initialize();
+  const std::string uri = "untitled:places";
+  std::string text = ":Conect\n: e xale * xale xale *\n$V x\n: * * * * * *\n";
+  for (int i = 0; i < 21; ++i) text += "$V died\n";
+  const json found = DiagnosticsFor(Open(uri, text), uri);
+  std::vector<std::tuple<std::string, int, int, int>> ranges;  // kind, line, start, end
+  std::string full;
+  for (const json& d : found) {
+    ranges.emplace_back(d["code"], d["range"]["start"]["line"], d["range"]["start"]["character"],
+                        d["range"]["end"]["character"]);
+    if (d["code"] == "unknown-command") {
+      EXPECT_EQ("Connect", d["data"]["suggestion"]);
+    }
+    if (d["code"] == "too-many-messages") full = d["message"];
+  }
+  for (const auto& wanted : {std::make_tuple(std::string("unknown-command"), 0, 1, 7),
+                             std::make_tuple(std::string("selector-field"), 1, 4, 8),
+                             std::make_tuple(std::string("selector-field"), 1, 16, 20)}) {
+    EXPECT_NE(std::find(ranges.begin(), ranges.end(), wanted), ranges.end()) << std::get<0>(wanted);
+  }
+  EXPECT_NE(std::string::npos,
+            full.find("the selector at line 4 already holds 20 templates, the most that "
+                      "MaxObitMessages=20 allows"))
+      << full;
 }
 
 // Typing inside a line mostly leaves every finding as it was: nothing is

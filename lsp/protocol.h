@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "check/check.h"
+
 namespace grindle::lsp {
 
 // The largest message body read; a longer one is skipped, with an error.
@@ -28,13 +30,8 @@ ReadStatus ReadMessage(std::FILE* in, std::string& body);
 // The frame of one message body: its header and the body.
 std::string Frame(std::string_view body);
 
-// Whether paths are Windows paths here: "C:" starts a drive, and '\\' and
-// '/' both separate folders.
-#ifdef _WIN32
-inline constexpr bool kWindowsPaths = true;
-#else
-inline constexpr bool kWindowsPaths = false;
-#endif
+// Whether paths are Windows paths here, as the checker reads them.
+using check::kWindowsPaths;
 
 // The path of a file: URI ("file:///a%20b" -> "/a b"; on Windows
 // "file:///C%3A/a" -> "C:/a"), or "" for any other.

@@ -2,7 +2,9 @@
 // The checks a template gets when the loader stores it: references to
 // Substitutions that do not exist (yet) or are never closed, and "$"
 // specifiers that its kind of message does not know. They only report; the
-// template is stored and rendered as written.
+// template is stored and rendered as written. A template is first read in
+// one walk that only decides whether anything is wrong; only one with a
+// problem runs the reporting scans, which give the messages in their order.
 #include "obit/loader.h"
 #include "obit/log.h"
 #include "obit/template.h"
@@ -58,13 +60,36 @@ void ScanReferences(ObitState& st, const CheckedAt& at, std::string_view text) {
 
 }  // namespace
 
+bool PassesTemplateChecks(const ObitState& st, TemplateKind kind, std::string_view text) {
+  // One walk from sign to sign, each found by a search for it, in the order
+  // they stand. The '$' of a reference's name are read too, as the
+  // specifier scan reads them; a closing '%' opens no reference.
+  constexpr std::size_t kNone = std::string_view::npos;
+  std::size_t dollar = text.find('$');
+  std::size_t percent = text.find('%');
+  while (dollar != kNone || percent != kNone) {
+    if (dollar < percent) {
+      if (!MatchSpecifier(kind, text.substr(dollar))) return false;
+      dollar = text.find('$', dollar + 1);  // a token holds no other sign
+      continue;
+    }
+    const std::size_t closing = text.find('%', percent + 1);
+    if (closing == kNone) return false;
+    if (!FindSubstitution(st, text.substr(percent + 1, closing - percent - 1))) return false;
+    percent = text.find('%', closing + 1);
+  }
+  return true;
+}
+
 void CheckJoinMessage(ObitState& st, std::string_view text, int line) {
+  if (PassesTemplateChecks(st, kJoinTemplate, text)) return;
   const CheckedAt at{line, kJoinTemplate};
   ScanReferences(st, at, text);
   ScanSpecifiers(st, at, text);
 }
 
 void CheckObitMessage(ObitState& st, std::string_view text, int line) {
+  if (PassesTemplateChecks(st, kObituaryTemplate, text)) return;
   const CheckedAt at{line, kObituaryTemplate};
   ScanReferences(st, at, text);
   ScanSpecifiers(st, at, text);
@@ -72,6 +97,7 @@ void CheckObitMessage(ObitState& st, std::string_view text, int line) {
 
 void CheckCopiedMessage(ObitState& st, std::string_view text, int line, std::size_t nameAt,
                         std::size_t nameLength) {
+  if (PassesTemplateChecks(st, kObituaryTemplate, text)) return;
   const CheckedAt at{line, kObituaryTemplate, true, nameAt, nameLength};
   ScanReferences(st, at, text);
   ScanSpecifiers(st, at, text);

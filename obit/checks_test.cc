@@ -1,9 +1,12 @@
 // SPDX-License-Identifier: MIT
 #include <string>
+#include <vector>
 
 #include "obit/loader.h"
 #include "obit/obit.h"
+#include "obit/template.h"
 #include "obit/test_util.h"
+#include "text/random.h"
 
 namespace grindle::obit {
 namespace {
@@ -217,6 +220,45 @@ TEST_F(ChecksTest, FindsMarksOnBothSidesOfPositions64And128) {
       EXPECT_EQ(c.outcome == kAccepted ? 0 : 1, State().ErrorCount - countBefore);
     }
   }
+}
+
+// The one-walk verdict in front of the reporting scans says "nothing wrong"
+// exactly when the scans report nothing: on templates made of every
+// specifier row of both kinds, specifiers cut short, lone signs, and
+// references whose '%' pair across names (some of which hold a '$').
+TEST_F(ChecksTest, OneWalkVerdictAgreesWithTheReportingScans) {
+  Substitution* odd = NewSubstitution(State(), "a$V", State().SubstitutionList->Next);
+  NewSubstitution(State(), "b$X", odd);
+  std::vector<std::string> pieces = {"$",   "%",     "$H",    "$HIS",  "$SHE", "$HERSELF",
+                                     "%weapon%", "%nope%", "%empty%", "%a$V%", "%b$X%", "a$",
+                                     "%%",  " ",     "xy",    "$$",    "%a$",  "V%"};
+  for (TemplateKind kind : {kObituaryTemplate, kJoinTemplate})
+    for (const Specifier& s : Specifiers(kind)) {
+      pieces.emplace_back(s.Token);
+      pieces.emplace_back(s.Token.substr(0, s.Token.size() - 1));
+    }
+  text::RandomSequence random;
+  text::SeedRandom(random, 31);
+  int failing = 0;
+  for (int i = 0; i < 20000; ++i) {
+    std::string text;
+    for (int n = text::NextRandom(random) % 7; n >= 0; --n)
+      text += pieces[text::NextRandom(random) % pieces.size()];
+    for (TemplateKind kind : {kObituaryTemplate, kJoinTemplate}) {
+      SCOPED_TRACE(testing::Message() << kind << " '" << text << "'");
+      const int before = State().ErrorCount;
+      CheckSubstitutionRefs(State(), text, 1);
+      if (kind == kJoinTemplate)
+        CheckJoinSpecifiers(State(), text, 1);
+      else
+        CheckObitSpecifiers(State(), text, 1);
+      const bool reported = State().ErrorCount != before;
+      ASSERT_EQ(!reported, PassesTemplateChecks(State(), kind, text));
+      failing += reported;
+    }
+  }
+  EXPECT_GT(failing, 1000);  // both verdicts are met often
+  EXPECT_LT(failing, 39000);
 }
 
 }  // namespace

@@ -80,6 +80,16 @@ std::string_view CommandWord(Command command);
 // ':' is unknown.
 Command ClassifyCommand(std::string_view command);
 
+// What one look at a line tells the loader: its role and, for a ':' line,
+// its command (kUnknownCommand for every other line).
+struct LineClass {
+  LineRole Role;
+  Command Word;
+};
+
+// The role of line, read while the loader is in mode, and its command.
+LineClass ClassifyLineAndCommand(LoadMode mode, std::string_view line);
+
 // The role of line, read while the loader is in mode.
 LineRole ClassifyLine(LoadMode mode, std::string_view line);
 

@@ -38,30 +38,33 @@ void PutText(JoinBuffer& output, std::size_t& out, std::string_view text) {
   out += n;
 }
 
-// Renders the specifiers of text into output in one pass, each token replaced
-// by its word where it begins, when that gives what the five passes give:
-// every '$' of the text begins a token, no token is a prefix of another and
-// the pronoun words hold no '$', so no pass can make a token that the text
-// did not hold; the name brings in no '$' or zero byte; and the text with the
-// names in fits the buffer, so no pass cuts it (the pronoun passes only
-// shorten it). False, with output left unfinished, when one does not hold.
+// Renders the specifiers of text into output in one walk of the template
+// scanner, each token replaced by its word where it begins, when that gives
+// what the five passes give: every '$' of the text begins a token, no token
+// is a prefix of another and the pronoun words hold no '$', so no pass can
+// make a token that the text did not hold; the name brings in no '$' or zero
+// byte; and the text with the names in fits the buffer, so no pass cuts it
+// (the pronoun passes only shorten it). False, with output left unfinished,
+// when one does not hold.
 bool RenderInOnePass(std::string_view text, JoinBuffer& output, std::string_view name,
                      int gender) {
   if (name.find('$') != std::string_view::npos || name.find('\0') != std::string_view::npos)
     return false;
   std::size_t named = text.size();  // the length after the name pass
   std::size_t out = 0;
-  std::size_t at = 0;
-  while (at < text.size()) {
-    const std::size_t sign = std::min(text.find('$', at), text.size());
+  std::size_t at = 0;  // where the text not yet put begins
+  TemplateScanner scan(text, kSpecifiersAsChecked, kJoinTemplate);
+  TemplatePiece piece;
+  while (scan.NextSignPiece(piece)) {
+    const std::size_t sign = static_cast<std::size_t>(piece.Text.data() - text.data());
     PutText(output, out, text.substr(at, sign - at));
-    if (sign == text.size()) break;
-    const Specifier* s = MatchSpecifier(kJoinTemplate, text.substr(sign));
-    if (!s) return false;
-    if (s->Fill == kNameFill) named = named - s->Token.size() + name.size();
-    PutText(output, out, s->Fill == kNameFill ? name : PronounWord(s->Fill, gender));
-    at = sign + s->Token.size();
+    if (piece.Kind != kSpecifierPiece) return false;
+    const Specifier& s = *piece.Known;
+    if (s.Fill == kNameFill) named = named - s.Token.size() + name.size();
+    PutText(output, out, s.Fill == kNameFill ? name : PronounWord(s.Fill, gender));
+    at = sign + piece.Text.size();
   }
+  PutText(output, out, text.substr(at));
   output[out] = '\0';
   return named < output.size();
 }
@@ -107,7 +110,8 @@ void RenderJoinMarkup(const ObitState& st, JoinBuffer& templateBuffer, JoinBuffe
 void RenderJoinMessage(const ObitState& st, JoinBuffer& templateBuffer, JoinBuffer& output,
                        std::string_view name, int gender) {
   RenderJoinMarkup(st, templateBuffer, output, name, gender);
-  text::ApplyHighlight(output.data());
+  // Markup begins with a '<': a line without one is left as it is.
+  if (std::strchr(output.data(), '<')) text::ApplyHighlight(output.data());
 
   // Every line ends in a newline at the latest after 1022 characters; a
   // shorter line ends before these bytes and is untouched.

@@ -103,8 +103,7 @@ void HandleWelcome(ObitState& st, LoadContext& ctx, std::string_view line) {
   ctx.SawWelcome = true;
 }
 
-void HandleCommand(ObitState& st, LoadContext& ctx, std::string_view line) {
-  const Command command = ClassifyCommand(line.substr(1));
+void HandleCommand(ObitState& st, LoadContext& ctx, std::string_view line, Command command) {
   if (command == kSelectorCommand) HandleSelectorLine(st, ctx, line);
   if (command == kWelcomeCommand) HandleWelcome(st, ctx, line);
   if (command == kUnknownCommand)
@@ -140,7 +139,8 @@ void AddWelcomeLine(ObitState& st, LoadContext& ctx, std::string_view line) {
   }
   // A later, shorter line may still fit.
   // The text shown is the line with its line feed; the line is named.
-  ReportProblem(st, Found(kWelcomeTooLong, ctx.LineNumber, withFeed, 0, line.size()));
+  ReportProblem(st, Found(kWelcomeTooLong, ctx.LineNumber, withFeed, 0, line.size(),
+                          {.Limit = static_cast<int>(kWelcomeLimit - 1)}));
 }
 
 void AddSubstitutionEntry(ObitState& st, const LoadContext& ctx, std::string_view line) {
@@ -196,22 +196,26 @@ void CopySubstitution(ObitState& st, Selector& selector, std::string_view line, 
   }
 }
 
-// One case per role of a line (obit/modes.h), as the mode gives it.
+// One case per role of a line (obit/definitions.h), as the mode gives it;
+// the line is classified once, here, and its command with it.
 void HandleLine(ObitState& st, LoadContext& ctx, std::string_view line) {
-  switch (ClassifyLine(ctx.Mode, line)) {
+  const LineClass read = ClassifyLineAndCommand(ctx.Mode, line);
+  switch (read.Role) {
     case kCommentRole:
     case kEmptyRole:
       break;
     case kSelectorRole:
     case kCommandRole:
-      HandleCommand(st, ctx, line);
+      HandleCommand(st, ctx, line, read.Word);
       break;
     case kStrayRole:
       ReportStrayLine(st, ctx, line);
       break;
     case kTemplateRole:
-    case kCopyRole:
       AddSelectorMessage(st, st.Selectors.back(), line, ctx);
+      break;
+    case kCopyRole:
+      CopySubstitution(st, st.Selectors.back(), line, ctx.LineNumber);
       break;
     case kJoinRole:
       AddJoinTemplate(st, ctx, false, line);
@@ -407,8 +411,6 @@ Selector ParseSelectorLine(ObitState& st, std::string_view text, int line) {
 void AddSelectorMessage(ObitState& st, Selector& selector, std::string_view line,
                         const LoadContext& ctx) {
   const int lineNumber = ctx.LineNumber;
-  if (ClassifyLine(kSelectorLines, line) == kCopyRole)
-    return CopySubstitution(st, selector, line, lineNumber);
   if (IsFull(selector.Messages.size(), st.MaxObitMessages)) {
     return ReportSelectorFull(st, kUpperLine, lineNumber, line, 0);
   }

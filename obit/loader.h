@@ -12,6 +12,7 @@
 #include "obit/definitions.h"
 #include "obit/obit.h"
 #include "obit/stores.h"
+#include "obit/template.h"
 
 namespace grindle::obit {
 
@@ -39,9 +40,9 @@ Selector ParseSelectorLine(ObitState& st, std::string_view text, int line);
 void ReportFieldError(ObitState& st, int code, std::string_view selectorText,
                       std::string_view label, std::string_view field, int line);
 
-// Stores a content line under selector: a template, or, for a "[name]" line,
-// every entry of that Substitution. A full selector is reported and counted.
-// Problems name ctx's line number.
+// Stores a template line under selector (a "[name]" line, which copies a
+// Substitution's entries, is the loader's other case). A full selector is
+// reported and counted. Problems name ctx's line number.
 void AddSelectorMessage(ObitState& st, Selector& selector, std::string_view line,
                         const LoadContext& ctx);
 
@@ -109,6 +110,10 @@ Substitution* NewSubstitution(ObitState& st, std::string_view name, Substitution
 // Each problem is two lines in LogFile, one count in ErrorCount and one call
 // of the problem handler. The checks never change or drop a template.
 
+// Whether the checks below would report nothing for a template of kind:
+// one walk over its signs, which the two checks run in front of their
+// reporting scans.
+bool PassesTemplateChecks(const ObitState& st, TemplateKind kind, std::string_view text);
 // The reference check, then the join specifier scan.
 void CheckJoinMessage(ObitState& st, std::string_view text, int line);
 // The reference check, then the obituary specifier scan.

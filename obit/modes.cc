@@ -52,12 +52,18 @@ Command ClassifyCommand(std::string_view command) {
   return kUnknownCommand;
 }
 
+LineClass ClassifyLineAndCommand(LoadMode mode, std::string_view line) {
+  if (line.empty()) return {kEmptyRole, kUnknownCommand};
+  if (line[0] == '#') return {kCommentRole, kUnknownCommand};
+  if (line[0] == ':') {
+    const Command command = ClassifyCommand(line.substr(1));
+    return {command == kSelectorCommand ? kSelectorRole : kCommandRole, command};
+  }
+  return {ContentRole(mode, line[0] == '['), kUnknownCommand};
+}
+
 LineRole ClassifyLine(LoadMode mode, std::string_view line) {
-  if (line.empty()) return kEmptyRole;
-  if (line[0] == '#') return kCommentRole;
-  if (line[0] == ':')
-    return ClassifyCommand(line.substr(1)) == kSelectorCommand ? kSelectorRole : kCommandRole;
-  return ContentRole(mode, line[0] == '[');
+  return ClassifyLineAndCommand(mode, line).Role;
 }
 
 LoadMode ModeAfterCommand(Command command) {
@@ -78,9 +84,9 @@ LoadMode ModeAfterCommand(Command command) {
 }
 
 LoadMode ModeAfterLine(LoadMode mode, std::string_view line) {
-  const LineRole role = ClassifyLine(mode, line);
-  if (role != kSelectorRole && role != kCommandRole) return mode;
-  return ModeAfterCommand(ClassifyCommand(line.substr(1)));
+  const LineClass read = ClassifyLineAndCommand(mode, line);
+  if (read.Role != kSelectorRole && read.Role != kCommandRole) return mode;
+  return ModeAfterCommand(read.Word);
 }
 
 std::string_view BracketName(std::string_view line) {

@@ -44,6 +44,11 @@ TEST(ModesTest, RoleAndModeAfterEachLine) {
     SCOPED_TRACE(testing::Message() << c.mode << " '" << c.line << "'");
     EXPECT_EQ(c.role, ClassifyLine(c.mode, c.line));
     EXPECT_EQ(c.after, ModeAfterLine(c.mode, c.line));
+    // The one look gives the command with the role: the one that sets the mode.
+    const LineClass read = ClassifyLineAndCommand(c.mode, c.line);
+    EXPECT_EQ(c.role, read.Role);
+    const bool command = c.role == kSelectorRole || c.role == kCommandRole;
+    EXPECT_EQ(command ? ClassifyCommand(c.line.substr(1)) : kUnknownCommand, read.Word);
   }
 }
 

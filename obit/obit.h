@@ -232,7 +232,8 @@ struct ProblemSubject {
   // selector: the problem names that name, not the entry's text.
   bool Copied = false;
   // The number its words name: the minimum a setting was raised to, the
-  // MaxSelectors or MaxObitMessages exceeded; 0 for none.
+  // MaxSelectors or MaxObitMessages exceeded; or the characters the welcome
+  // text holds at most; 0 for none.
   int Limit = 0;
 };
 

@@ -273,7 +273,8 @@ typedef struct obit_problem {
                             reference; of an unclosed '%', the rest after it */
   const char* specifier; /* an unknown specifier: the template from its '$' */
   int template_kind;     /* OBIT_TEMPLATE_... of a problem in a template */
-  int limit;             /* the number the words name (a minimum, a maximum); 0: none */
+  int limit;             /* the number the words name (a minimum, a maximum,
+                            the welcome text's most characters); 0: none */
   int copied;            /* 1: found in an entry that a [name] line copied, and
                             named at that name; else 0 */
 } obit_problem;

@@ -114,18 +114,45 @@ std::size_t ExpandInto(const ObitState& st, std::string_view textIn, std::span<c
   BoundedWriter writer(out);
   TemplateScanner scan(textIn, kReferencesAsRendered);
   TemplatePiece piece;
-  while (scan.Next(piece)) {
-    if (piece.Kind != kReferencePiece) {
-      writer.Append(piece.Text);  // text, or a '%' never closed and the rest
-      continue;
-    }
+  std::size_t at = 0;  // where the text not yet written begins
+  while (scan.NextSignPiece(piece)) {
+    // A '%' never closed, and the rest, is text: written after the loop.
+    if (piece.Kind != kReferencePiece) continue;
     // The name is a view of the text itself, so no name buffer is needed.
-    if (std::optional<std::string_view> entry = PickSubstitution(st, piece.Name))
-      writer.Append(*entry);  // not searched again: one level deep
-    else
+    std::optional<std::string_view> entry = PickSubstitution(st, piece.Name);
+    if (!entry) {
       scan.Decline();  // no entry for the name: its closing '%' may open the next reference
+      continue;        // and its '%' stays text
+    }
+    const std::size_t sign = static_cast<std::size_t>(piece.Rest.data() - textIn.data());
+    writer.Append(textIn.substr(at, sign - at));
+    writer.Append(*entry);  // not searched again: one level deep
+    at = sign + piece.Text.size();
   }
+  writer.Append(textIn.substr(at));
   return writer.Finish();
+}
+
+// Writes source into out with its specifiers filled, up to out's room: the
+// text between two signs goes as one run, each sign as what it begins.
+void RenderSpecifiers(std::string_view source, const Death& d, BoundedWriter& out) {
+  TemplateScanner scan(source, kSpecifiersAsRendered, kObituaryTemplate);
+  TemplatePiece piece;
+  std::size_t at = 0;  // where the text not yet written begins
+  while (!out.Full() && scan.NextSignPiece(piece)) {
+    const std::size_t sign = static_cast<std::size_t>(piece.Rest.data() - source.data());
+    out.Append(source.substr(at, sign - at));
+    std::size_t taken = piece.Text.size();
+    if (piece.Kind == kSpecifierPiece) {
+      out.Append(FillWord(*piece.Known, d));
+    } else {
+      const std::size_t more = RenderUnknown(piece.Rest, d, out);
+      scan.Skip(more);
+      taken += more;
+    }
+    at = std::min(source.size(), sign + taken);
+  }
+  out.Append(source.substr(at));
 }
 
 }  // namespace
@@ -146,6 +173,14 @@ void ExpandSubstitutions(const ObitState& st, std::span<char> buffer) {
 const char* RenderObituaryMarkup(ObitState& st, std::string_view victim, std::string_view killer,
                                  std::string_view templateText, int killerGender,
                                  int victimGender, int power, int bodyState) {
+  // Two walks, not one: the references are filled first and the filled
+  // text is then read once for specifiers, since a specifier may run from
+  // the template into an entry or from one entry into the next. Reading the
+  // template and its entries as one nested walk was tried twice and cost
+  // more instructions than filling short entries into a buffer
+  // (docs/performance.md); the highlight pass runs only when a '<' was
+  // written.
+  //
   // ObitWork: the template with its references filled, for this rendering
   // only. A stored template has at most 255 characters; a longer one from a
   // host is cut at the work buffer's 511, and a zero byte ends it, before
@@ -160,16 +195,7 @@ const char* RenderObituaryMarkup(ObitState& st, std::string_view victim, std::st
   // Names can be of any length: the obituary is cut at 511 characters, and
   // the scan stops there since nothing more could be written.
   BoundedWriter out(st.ObitText);
-  TemplateScanner scan(source, kSpecifiersAsRendered, kObituaryTemplate);
-  TemplatePiece piece;
-  while (!out.Full() && scan.Next(piece)) {
-    if (piece.Kind == kTextPiece)
-      out.Append(piece.Text);
-    else if (piece.Kind == kSpecifierPiece)
-      out.Append(FillWord(*piece.Known, death));
-    else
-      scan.Skip(RenderUnknown(piece.Rest, death, out));
-  }
+  RenderSpecifiers(source, death, out);
   out.Finish();
   return st.ObitText.data();
 }
@@ -177,9 +203,10 @@ const char* RenderObituaryMarkup(ObitState& st, std::string_view victim, std::st
 const char* RenderObituary(ObitState& st, std::string_view victim, std::string_view killer,
                            std::string_view templateText, int killerGender, int victimGender,
                            int power, int bodyState) {
-  RenderObituaryMarkup(st, victim, killer, templateText, killerGender, victimGender, power,
-                       bodyState);
-  text::ApplyHighlight(st.ObitText.data());
+  const char* rendered = RenderObituaryMarkup(st, victim, killer, templateText, killerGender,
+                                              victimGender, power, bodyState);
+  // Markup begins with a '<': a text without one is left as it is.
+  if (std::strchr(rendered, '<')) text::ApplyHighlight(st.ObitText.data());
   return st.ObitText.data();
 }
 

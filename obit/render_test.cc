@@ -209,6 +209,52 @@ TEST_F(RenderTest, MarkupIsTheRenderingBeforeItsHighlighting) {
   }
 }
 
+// Rendering reads the template with its references filled as one text: a
+// specifier split between the template and an entry, or between two entries,
+// reads whole, and what a sign takes may run on into the next piece.
+TEST_F(RenderTest, SpecifiersSplitAcrossEntriesReadWhole) {
+  AddSubstitution("v", {"V"});
+  AddSubstitution("d", {"$"});
+  AddSubstitution("he", {"HE"});
+  AddSubstitution("sh", {"$SH"});
+  AddSubstitution("g", {"G"});
+  AddSubstitution("b", {"b>x</b>"});
+  struct SplitCase {
+    std::string_view templateText;
+    std::string expected;
+  };
+  const SplitCase cases[] = {
+      {"$%v%", "Victim"},
+      {"%d%K", "Killer"},
+      {"%sh%EK", "she"},
+      {"$SHE%v%", "it"},
+      {"%d%%he%V", "$ERRORHEV"},
+      {"$SH%he%", "$SHHE"},
+      {"%d%", "$"},
+      {"%d%%d%G", "$gibbed"},
+      {"%%g%", "gibbed"},    // the declined "%%" leaves a '%' before the entry
+      {"$SHE%d%x", "itx"},   // "$SHE" takes the '$' of the entry with it
+      {"<%b%", Hi("x")},
+  };
+  for (const SplitCase& c : cases) {
+    SCOPED_TRACE(c.templateText);
+    EXPECT_EQ(c.expected,
+              std::string(RenderObituary("Victim", "Killer", c.templateText, 2, 3, 1, 2)));
+  }
+  // A '$' that the cut at 511 leaves last begins nothing.
+  AddSubstitution("long", {std::string(255, 'e')});
+  const std::string cut = "%long%" + std::string(255, 'e') + "$V";
+  EXPECT_EQ(std::string(510, 'e') + "$", std::string(RenderObituary("V", "K", cut, 1, 1, 1, 1)));
+}
+
+// A template that is the last rendering itself is read as it was, though
+// the new rendering is written where it lies.
+TEST_F(RenderTest, RenderingObitTextAgainReadsItWhole) {
+  RenderObituary("$V$V", "K", "$V", 1, 1, 1, 1);
+  EXPECT_EQ("AnnAnn",
+            std::string(RenderObituary("Ann", "K", State().ObitText.data(), 1, 1, 1, 1)));
+}
+
 // One draw per replaced reference, from left to right; none for a reference
 // that stays. The specifier scan draws nothing.
 TEST_F(RenderTest, DrawsOncePerReplacedReferenceLeftToRight) {

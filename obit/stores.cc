@@ -26,7 +26,9 @@ char* ArenaRoom(TextArena& arena, std::size_t size) {
   if (arena.Blocks.empty() || arena.Capacity - arena.Used < size) {
     const std::size_t capacity = std::max(size, kArenaBlockSize);
     // A failed push_back frees the new block again: nothing has changed.
-    arena.Blocks.push_back(std::make_unique_for_overwrite<char[]>(capacity));
+    // Left uninitialised, as make_unique_for_overwrite would, which some
+    // standard libraries (that of the WebAssembly build) do not have yet.
+    arena.Blocks.push_back(std::unique_ptr<char[]>(new char[capacity]));
     arena.Used = 0;
     arena.Capacity = capacity;
   }

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 
 #include "text/codes.h"
 #include "text/match.h"
@@ -44,18 +45,25 @@ bool EndsLikeToken(std::string_view token, std::string_view text) {
 // ("$HISK" ... "$HERSELFK": six).
 constexpr std::size_t kMostPerLetter = 6;
 
-// The specifiers of a kind by the letter after their sign, each list in
-// table order and ended by nullptr: a '$' is compared whole only with the
-// tokens that its next letter allows, not with every token of the kind.
-struct LetterIndex {
-  std::array<std::array<const Specifier*, kMostPerLetter + 1>, 26> ByLetter{};
+// The specifiers of a kind by the character after their sign, derived from
+// the kind's table: RowOf gives each character (a letter in either case,
+// as PrefixMatch folds them) its row of candidates, in table order and
+// ended by nullptr; row 0 holds none. A '$' is compared whole only with the
+// tokens that its next character allows, not with every token of the kind.
+struct SignIndex {
+  std::array<std::uint8_t, 256> RowOf{};
+  std::array<std::array<const Specifier*, kMostPerLetter + 1>, 27> Rows{};
 };
 
 template <std::size_t N>
-constexpr LetterIndex IndexByLetter(const Specifier (&specifiers)[N]) {
-  LetterIndex index;
+constexpr SignIndex IndexBySign(const Specifier (&specifiers)[N]) {
+  SignIndex index;
   for (const Specifier& s : specifiers) {
-    auto& list = index.ByLetter[static_cast<std::size_t>(s.Token[1] - 'A')];
+    const char letter = s.Token[1];  // upper case in every table
+    const auto row = static_cast<std::uint8_t>(letter - 'A' + 1);
+    index.RowOf[static_cast<unsigned char>(letter)] = row;
+    index.RowOf[static_cast<unsigned char>(letter - 'A' + 'a')] = row;
+    auto& list = index.Rows[row];
     std::size_t used = 0;
     while (list[used] != nullptr) ++used;
     list[used] = &s;  // more than kMostPerLetter: no constant, a compile error
@@ -63,8 +71,8 @@ constexpr LetterIndex IndexByLetter(const Specifier (&specifiers)[N]) {
   return index;
 }
 
-constexpr LetterIndex kJoinIndex = IndexByLetter(kJoinSpecifiers);
-constexpr LetterIndex kObituaryIndex = IndexByLetter(kObituarySpecifiers);
+constexpr SignIndex kJoinIndex = IndexBySign(kJoinSpecifiers);
+constexpr SignIndex kObituaryIndex = IndexBySign(kObituarySpecifiers);
 
 // The specifier of kind that text begins with, or nullptr. With afterPercent,
 // text begins with a '%' and only the specifiers that rendering also reads
@@ -73,10 +81,8 @@ const Specifier* FirstMatch(TemplateKind kind, std::string_view text, bool after
   // Every token is a '$' and at least one upper-case letter: the sign and the
   // letter pick the candidates, and only their further letters are compared.
   if (text.size() < 2 || (!afterPercent && text[0] != '$')) return nullptr;
-  const char letter = text::FoldLetter(text[1]);
-  if (letter < 'A' || letter > 'Z') return nullptr;
-  const LetterIndex& index = kind == kJoinTemplate ? kJoinIndex : kObituaryIndex;
-  for (const Specifier* s : index.ByLetter[static_cast<std::size_t>(letter - 'A')]) {
+  const SignIndex& index = kind == kJoinTemplate ? kJoinIndex : kObituaryIndex;
+  for (const Specifier* s : index.Rows[index.RowOf[static_cast<unsigned char>(text[1])]]) {
     if (s == nullptr) break;
     if (afterPercent && !s->AfterPercent) continue;
     if (EndsLikeToken(s->Token, text)) return s;

@@ -26,6 +26,11 @@ fi
 "$top/scripts/test-hosts.sh" asan
 # Every snippet of docs/embedding.md compiles; the docs' shell recipes run.
 "$top/scripts/test-docs.sh"
+# The playground page, built to WebAssembly and driven in headless Chromium,
+# where emscripten, node, npm and Chromium are installed.
+status=0
+"$top/scripts/test-playground.sh" "$top/build-test" || status=$?
+[ $status -eq 0 ] || [ $status -eq 77 ] || exit $status
 # Where MinGW-w64 and Wine are installed, the Windows programs are built too
 # and must behave as the Linux ones.
 if command -v x86_64-w64-mingw32-g++ >/dev/null && [ -x /usr/lib/wine/wine64 ]; then

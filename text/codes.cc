@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "text/codes.h"
 
+#include <array>
+#include <iterator>
+
 #include "text/match.h"
 
 namespace grindle::text {
@@ -77,22 +80,42 @@ constexpr Letter kBodyStates[] = {
     {'*', body::kAny, "Any Body State"},
 };
 
-// Whether a word can begin text: its first letter, folded, is text's. A
-// selector line's fields are tried against many words; only the few that
-// pass go on to the whole test.
-bool SameFirstLetter(std::string_view word, std::string_view text) {
-  return !text.empty() && FoldLetter(word[0]) == FoldLetter(text[0]);
-}
-
 // The readers look at the first character alone, case-blind.
 template <std::size_t N>
 int ParseLetter(const Letter (&table)[N], std::string_view text) {
-  for (const Letter& l : table) {
-    const std::string_view word(&l.upper, 1);
-    if (SameFirstLetter(word, text) && PrefixMatch(word, text.substr(0, 1))) return l.code;
-  }
+  if (text.empty()) return 0;
+  const char first = FoldLetter(text[0]);
+  for (const Letter& l : table)
+    if (FoldLetter(l.upper) == first) return l.code;
   return 0;
 }
+
+// The most weapon words that share a first letter ("sup" ... "sq": five).
+constexpr std::size_t kMostWeaponsPerLetter = 5;
+
+// The rows of kWeapons by the first letter of their word, folded, each list
+// in table order and ended by -1: a selector field is tried only against the
+// words its first letter allows, in the order the table tries them.
+struct WeaponIndex {
+  std::array<std::array<signed char, kMostWeaponsPerLetter + 1>, 26> ByLetter{};
+};
+
+constexpr WeaponIndex IndexWeapons() {
+  WeaponIndex index;
+  for (auto& list : index.ByLetter) list.fill(-1);
+  for (std::size_t row = 0; row < std::size(kWeapons); ++row) {
+    // Every word begins with a letter, and no letter begins more than
+    // kMostWeaponsPerLetter words: else no constant, a compile error.
+    const char first = FoldLetter(kWeapons[row].prefix[0]);
+    auto& list = index.ByLetter.at(static_cast<std::size_t>(first - 'A'));
+    std::size_t used = 0;
+    while (list.at(used) != -1) ++used;
+    list.at(used) = static_cast<signed char>(row);
+  }
+  return index;
+}
+
+constexpr WeaponIndex kWeaponIndex = IndexWeapons();
 
 template <std::size_t N>
 const char* NameOf(const Letter (&table)[N], int code, const char* fallback) {
@@ -146,10 +169,16 @@ int ParsePowerType(std::string_view t) { return ParseLetter(kPowers, t); }
 int ParseBodyState(std::string_view t) { return ParseLetter(kBodyStates, t); }
 
 int ParseWeaponType(std::string_view text) {
-  for (const WeaponWord& w : kWeapons)
-    if (SameFirstLetter(w.prefix, text) && PrefixMatch(w.prefix, text)) return w.code;
-  if (!text.empty() && text[0] == '*') return weapon::kAny;
-  return 0;
+  if (text.empty()) return 0;
+  const char first = FoldLetter(text[0]);
+  if (first >= 'A' && first <= 'Z') {
+    for (const signed char row : kWeaponIndex.ByLetter[static_cast<std::size_t>(first - 'A')]) {
+      if (row < 0) break;
+      const WeaponWord& w = kWeapons[static_cast<std::size_t>(row)];
+      if (PrefixMatch(w.prefix, text)) return w.code;
+    }
+  }
+  return text[0] == '*' ? weapon::kAny : 0;
 }
 
 const char* KillerTypeName(int code) { return NameOf(kKillerTypes, code, "UNKNOWN KILLER TYPE"); }

@@ -49,13 +49,32 @@ bool LineReader::Next(std::string_view& line) {
       consumed = kMaxPiece;
     }
   }
-  line = rest_.substr(0, length);
-  if (std::size_t nul = line.find('\0'); nul != std::string_view::npos) line = line.substr(0, nul);
+  if (!zeroKnown_) {
+    toZero_ = std::min(rest_.find('\0'), rest_.size());
+    zeroKnown_ = true;
+  }
+  line = rest_.substr(0, std::min(length, toZero_));
   endedLine_ = (feed != std::string_view::npos && consumed == feed + 1) || consumed == rest_.size();
   rest_.remove_prefix(consumed);
+  // Past the zero byte, the next one is searched for when a line needs it.
+  if (toZero_ < consumed) zeroKnown_ = false;
+  else toZero_ -= consumed;
   if (lineNumber_ < INT_MAX) ++lineNumber_;  // a count that cannot overflow
   return true;
 }
+
+namespace {
+
+// The size a file says it has; 0 for one that has none to go by (only a
+// regular file has one: a directory opens, then fails to read).
+std::size_t ExpectedSize(const char* path, const std::string& contents) {
+  std::error_code error;
+  if (!std::filesystem::is_regular_file(path, error)) return 0;
+  const std::uintmax_t size = std::filesystem::file_size(path, error);
+  return !error && size < contents.max_size() ? static_cast<std::size_t>(size) : 0;
+}
+
+}  // namespace
 
 bool ReadWholeFile(const char* path, std::string& contents) {
   if (path == nullptr) return false;
@@ -65,19 +84,26 @@ bool ReadWholeFile(const char* path, std::string& contents) {
   // out-of-memory path, not a file that is not there.
   if (!file && errno == ENOMEM) throw std::bad_alloc();
   if (!file) return false;
+  // Read straight into the text, sized for the whole file at once: no copy
+  // through a buffer of its own, and no doubling, which would hold up to
+  // three times the file's size while it copies. A file that turns out
+  // longer than it said grows the text as it goes.
   contents.clear();
-  // Room for the whole file at once: growing the text by doubling would hold
-  // up to three times the file's size while it copies.
-  // Only a regular file has a size to go by (a directory opens, then fails
-  // to read).
-  std::error_code error;
-  if (std::filesystem::is_regular_file(path, error)) {
-    const std::uintmax_t size = std::filesystem::file_size(path, error);
-    if (!error && size < contents.max_size()) contents.reserve(static_cast<std::size_t>(size));
+  contents.resize(ExpectedSize(path, contents));
+  std::size_t used = 0;
+  for (;;) {
+    if (used == contents.size()) {
+      const int next = std::fgetc(file.get());  // is there more than the size said?
+      if (next == EOF) break;
+      contents.resize(used + std::max<std::size_t>(used, 65536));
+      contents[used++] = static_cast<char>(next);
+    }
+    const std::size_t n =
+        std::fread(contents.data() + used, 1, contents.size() - used, file.get());
+    if (n == 0) break;
+    used += n;
   }
-  char buffer[65536];
-  std::size_t n;
-  while ((n = std::fread(buffer, 1, sizeof buffer, file.get())) > 0) contents.append(buffer, n);
+  contents.resize(used);
   return !std::ferror(file.get());
 }
 

@@ -47,6 +47,10 @@ class LineReader {
   std::string_view rest_;
   int lineNumber_ = 0;
   bool endedLine_ = false;
+  // How far into rest_ the next zero byte is (rest_'s size when none), once
+  // searched for: one search of the text finds it, not one per line.
+  std::size_t toZero_ = 0;
+  bool zeroKnown_ = false;
 };
 
 // Reads a whole file into contents. False when it cannot be opened or read,

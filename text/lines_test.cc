@@ -74,6 +74,8 @@ const LinesCase kLinesCases[] = {
     // A NUL ends the text of its piece; the piece still takes its bytes.
     {"NUL in a line", "ab\0cd\nef\n"s, {"ab", "ef"}},
     {"NUL first", "\0x\ny\n"s, {"", "y"}},
+    // Each zero byte ends its own line, however many lines lie between.
+    {"NULs lines apart", "a\0b\nc\nd\0\0e\nf\0"s, {"a", "c", "d", "f"}},
     {"NUL in a long line", "ab\0"s + Repeat('q', 300) + "\nz\n", {"ab", Repeat('q', 48), "z"}},
     // A UTF-8 byte order mark before line 1 is not part of it; it used to
     // hide the ':' of a first command line.

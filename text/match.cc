@@ -68,7 +68,8 @@ int TextEquals(std::string_view a, std::string_view b) {
 
 std::size_t FoldedHash(std::string_view text) {
   const std::size_t length = std::min(text.size(), kEqualsBudget);
-  std::size_t hash = 14695981039346656037u;  // FNV-1a
+  // FNV-1a; a 32-bit size_t keeps the basis's low half, as WebAssembly builds do.
+  std::size_t hash = static_cast<std::size_t>(14695981039346656037ull);
   for (std::size_t i = 0; i < length && text[i] != '\0'; ++i)
     hash = (hash ^ Fold(static_cast<unsigned char>(text[i]))) * 1099511628211u;
   return hash;

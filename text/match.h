@@ -15,7 +15,7 @@ namespace grindle::text {
 
 // The character as PrefixMatch compares it: a to z as A to Z, every other
 // byte as it is (the top half holds highlighted characters).
-inline char FoldLetter(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; }
+constexpr char FoldLetter(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; }
 
 // 1 when text begins with prefix, 0 otherwise. Only the letters a to z fold
 // to upper case; the end of a view counts as a terminator, so a text shorter
