@@ -417,7 +417,9 @@ void FindUnreadFields(const obit::ObitState& st, const Coverage& coverage, const
     const obit::Selector& s = selectors[i];
     if (s.MessageCount() == 0) continue;  // answers nothing, so takes nothing
     const std::string names = UnreadFieldNames(s);
-    if (names.empty()) continue;
+    // Taking no death meant for a later selector, the field hides nothing
+    // beyond what its selector-field error says.
+    if (names.empty() || coverage.FromLater[i] == 0) continue;
     out.push_back(
         {file, source.ToPhysical(s.Line), "warning", "field-accepts-all",
          names + " not understood, so it accepts every value: the selector takes " +

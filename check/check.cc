@@ -29,7 +29,7 @@ struct EngineProblem {
   std::string Text;            // the offending text
   std::size_t Offset, Length;  // of the text it names, on its engine line
   // Its subject (obit::ProblemSubject).
-  std::string Field, Value, Name;
+  std::string Field, Value, Name, Specifier;
   obit::TemplateKind Template;
   bool Copied;
   int Limit;
@@ -40,7 +40,7 @@ void Collect(const obit::Problem& p, void* context) {
   const obit::ProblemSubject& s = p.Subject;
   found->push_back({p.Code, p.IsWarning, std::string(p.File), p.Line, std::string(p.Words),
                     std::string(p.Text), p.Offset, p.Length, std::string(s.Field),
-                    std::string(s.Value), std::string(s.Name),
+                    std::string(s.Value), std::string(s.Name), std::string(s.Specifier),
                     s.Template.value_or(obit::kObituaryTemplate), s.Copied, s.Limit});
 }
 
@@ -231,6 +231,7 @@ void AddEngineProblems(const obit::ObitState& st, const std::vector<EngineProble
     if (p.Code == obit::kUnknownCommandLine)  // at the word after the ':'
       AddSuggestion(p, CommandSuggestion(p.Text), d.Offset + 1, CommandWordOf(p.Text).size(), d);
     Advise(p, st, definitions, settingsText, settings, d);
+    if (p.Code == obit::kUnknownSpecifier) HintOtherKind(p.Specifier, p.Template, p.Copied, d);
   }
 }
 
@@ -385,12 +386,15 @@ Result CheckText(const Paths& paths, std::string_view definitions,
   FindUnusedSubstitutions(st, scanned, paths.Definitions, out);
   ReportLongLines(scanned, paths.Definitions, out);
   ReportWelcomeJoins(scanned, paths.Definitions, out);
+  FindSilentMistakes(st, coverage, scanned, paths.Definitions, out);
   const LineMap definitionLines(definitions);
   const std::vector<Silence> silences = FindSilences(definitionLines, paths.Definitions, out);
   SortByFile(out, paths);
   const bool empty = definitions.find_first_not_of(" \t\r\n") == std::string_view::npos;
   AddUncovered(coverage, paths, scanned, empty, out);
   ApplySilences(silences, paths.Definitions, out);
+  ReplaceWithEncodingError(definitions, paths.Definitions, false, out);
+  if (given) ReplaceWithEncodingError(*given, paths.Settings, true, out);
   PlaceColumns(definitionLines, paths.Definitions, out);
   PlaceColumns(LineMap(given.value_or("")), paths.Settings, out);
   result.Answers = AnswerLines(st, answers, scanned);

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -140,6 +141,14 @@ Result CheckFiles(const Paths& paths);
 // Varnook.ini, or nullptr to read paths.Settings from disk as CheckFiles does.
 Result CheckText(const Paths& paths, std::string_view definitions,
                  const std::string* settings = nullptr);
+
+// A data file's bytes that the engine cannot read as 8-bit text (UTF-16 or
+// UTF-32, with or without a byte order mark, or no text at all): the one
+// error, at line 1 of file, that names what they are and how to save them;
+// none for UTF-8 and 8-bit text. settings: file is a Varnook.ini. An editor
+// hands over decoded text, so grindle-lsp asks this of the bytes on disk.
+std::optional<Diagnostic> FindEncoding(std::string_view bytes, const std::string& file,
+                                       bool settings);
 
 // The silences that "# grindle-check: ignore KIND..." comment lines of a
 // definition file ask for: each holds the kinds named and the editor lines

@@ -46,7 +46,8 @@ struct FixtureCase {
 
 const FixtureCase kFixtureCases[] = {
     {"problems.txt",  // with a byte order mark and CR LF line ends
-     "testdata/problems.txt:2:11: error: Can't understand $ specifier starting with '$Q' "
+     "testdata/problems.txt:2:11: error: Can't understand $ specifier starting with '$Q'; '$Q' "
+     "is an obituary specifier: a join or leave template has none for what it fills in "
      "[unknown-specifier]\n"
      "testdata/problems.txt:3:1: error: Couldn't understand command. [unknown-command]\n"
      "testdata/problems.txt:4:1: error: ignoring non-comment line; expecting command [stray-line]\n"
@@ -117,21 +118,16 @@ const FixtureCase kFixtureCases[] = {
     // chosen: answers taken from a selector alike in the others are wrong.
     {"lookalikes.txt", ""},
     // A misspelt weapon and gender: the engine's words, then the one near
-    // name, at the column of the value.
+    // name, at the column of the value. Neither selector takes a death that
+    // a later one naming a value would answer: no field-accepts-all.
     {"lookalike_fields.txt",
      "testdata/lookalike_fields.txt:1:5: error: Parse Error in WeaponType; value = 'rialgun'; did "
      "you mean 'railgun'? [selector-field]\n"
-     "testdata/lookalike_fields.txt:1:1: warning: WeaponType not understood, so it accepts every "
-     "value: the selector takes 0 deaths of the default run that a later selector naming such a "
-     "value would answer [field-accepts-all]\n"
      "testdata/lookalike_fields.txt:3:9: error: Parse Error in KillerGender; value = 'xale'; did "
      "you mean 'male'? [selector-field]\n"
      "testdata/lookalike_fields.txt:3:1: warning: selector never chosen by any run of grindle: "
      "every death of the default run it accepts goes to the selector at line 1 "
-     "[unreachable-selector]\n"
-     "testdata/lookalike_fields.txt:3:1: warning: KillerGender not understood, so it accepts "
-     "every value: the selector takes 0 deaths of the default run that a later selector naming "
-     "such a value would answer [field-accepts-all]\n"},
+     "[unreachable-selector]\n"},
     // A misspelt Substitution name gets the one near name, at the name; a
     // '%' before a '$' specifier's letters gets the specifier of the line's
     // kind of template ($N only in a join template), not before a word.
@@ -807,7 +803,9 @@ const MistakeCase kMistakeCases[] = {
     {"an ignore comment's bad kind", "", "# grindle-check: ignore check\n" + kAll, 1, 25,
      "unknown-ignore-kind", "'check' is no kind of finding, so the comment silences nothing by it"},
     {"the last of three unknown specifiers", "", kAll + "$V $X $N $HIS\n", 3, 10,
-     "unknown-specifier", "Can't understand $ specifier starting with '$HIS'"},
+     "unknown-specifier",
+     "Can't understand $ specifier starting with '$HIS'; '$HIS' is a join and leave specifier: "
+     "did you mean '$HISK' or '$HISV'?"},
     {"a field without a suggestion", "", ": e railgun * * * zz\n$V x\n" + kAll, 1, 19,
      "selector-field", "Parse Error in BodyState; value = 'zz'"},
     {"too many messages, its limit ignored", "MaxObitMessages = 30\n",

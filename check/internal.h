@@ -13,6 +13,7 @@
 
 #include "check/chars.h"
 #include "check/check.h"
+#include "obit/definitions.h"
 #include "obit/obit.h"
 #include "obit/template.h"
 
@@ -72,6 +73,14 @@ struct WelcomeJoinLine {
   std::size_t Offset = 0;  // of the token on its editor line, in bytes
 };
 
+// A line the loader reads, with the role it gives it, as the engine counts
+// lines, viewing the text scanned.
+struct RoleLine {
+  obit::LineRole Role;
+  std::string_view Text;
+  int Line = 0;
+};
+
 // What the checker reads from a data file itself, with the engine's rules
 // (text::LineReader) and, for the definition file, the loader's line roles
 // and modes (obit/definitions.h).
@@ -85,6 +94,7 @@ struct Source {
   std::vector<BracketLine> Copies;       // '[' lines under a selector
   std::vector<WelcomeJoinLine> WelcomeJoins;
   std::vector<LongLine> LongLines;
+  std::vector<RoleLine> Roles;  // every line up to the last the loader read
   EditorText Text;  // every editor line
 
   // The editor's line for an engine line; 0 stays 0.
@@ -98,6 +108,33 @@ struct Source {
 };
 
 EditorText EditorLines(std::string_view contents);
+
+// How a line of the role is named in a finding: "a template".
+const char* RoleWords(obit::LineRole role);
+
+// The name of the encoding of bytes that the engine cannot read ("UTF-16
+// (little-endian, with a byte order mark)", "no text: ..."), or nullptr.
+const char* UnreadableEncoding(std::string_view bytes);
+// FindEncoding of bytes, in place of every other finding of file.
+void ReplaceWithEncodingError(std::string_view bytes, const std::string& file, bool settings,
+                              std::vector<Diagnostic>& diagnostics);
+
+struct Coverage;
+
+// The mistakes the engine passes over in silence, each found through the
+// engine's scanner, tables and rendering: an indented comment, markup left
+// open or closed twice, words after :Welcome, an obituary specifier in a join
+// or leave template, a reference or unknown specifier in an entry that a
+// reference brings in, and a killer specifier where no death has a killer.
+void FindSilentMistakes(const obit::ObitState& st, const Coverage& coverage, const Source& source,
+                        const std::string& file, std::vector<Diagnostic>& out);
+
+// For the engine's unknown-specifier problem: when the specifier is one of
+// the other kind of template ($N in an obituary, $V in a join template),
+// says so after the engine's words, with the specifiers meant; when one
+// alone fits, offers it in place of the bytes bytes from d's Offset.
+void HintOtherKind(std::string_view specifier, obit::TemplateKind kind, bool copied,
+                   Diagnostic& d);
 
 // docs/checking.md as it was when the program was built.
 extern const char kCheckingDoc[];

@@ -32,6 +32,30 @@ constexpr KindInfo kAnalysisKinds[] = {
      "warning"},
     {"unreadable-setting-value", "A Varnook.ini value with no number, read as 0.", "warning"},
     {"explain", "What --explain says of one death: who answers it and why.", "note"},
+    {"file-encoding",
+     "A data file saved as UTF-16 or UTF-32, or no text at all: the engine reads none of its "
+     "lines as written.",
+     "error"},
+    {"indented-comment",
+     "A line whose first non-blank character is '#': no comment, but text the game shows.",
+     "warning"},
+    {"unbalanced-markup", "Highlight markup that turns on and never off, or off where it is not on.",
+     "warning"},
+    {"welcome-text-as-seconds", "Words after :Welcome that are no number: the engine drops them.",
+     "warning"},
+    {"obituary-specifier-in-join",
+     "An obituary specifier in a join or leave template, read as a join specifier and letters.",
+     "error"},
+    {"reference-in-entry",
+     "A %name% reference in an entry that a reference brings in: it is never filled in.",
+     "error"},
+    {"unknown-specifier-in-entry",
+     "A '$' in an entry that a reference brings in that begins no specifier of the template.",
+     "error"},
+    {"killer-in-environment-death",
+     "A killer specifier in a template that only environment deaths, which have no killer, "
+     "choose.",
+     "note"},
 };
 
 // The level the engine gives a code's problems: only these it reports as

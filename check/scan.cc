@@ -13,9 +13,7 @@
 #include "text/lines.h"
 
 namespace grindle::check {
-namespace {
 
-// How a long line's pieces are described, by role.
 const char* RoleWords(obit::LineRole role) {
   switch (role) {
     case obit::kCommentRole:
@@ -45,6 +43,8 @@ const char* RoleWords(obit::LineRole role) {
   }
   return "a stray line (an error)";
 }
+
+namespace {
 
 std::string DescribePiece(const char* role, std::size_t length) {
   std::string text = role;
@@ -113,6 +113,7 @@ Source Scan(std::string_view contents, bool definitions, int lastRead) {
       pieces.emplace_back(RoleWords(role), piece.size());
       NoteBracketLine(role, piece, reader.LineNumber(), source);
       NoteWelcomeLine(role, piece, reader.LineNumber(), source);
+      source.Roles.push_back({role, piece, reader.LineNumber()});
       mode = obit::ModeAfterLine(mode, piece);
     }
     if (!reader.EndedLine()) continue;

@@ -16,6 +16,7 @@
 #include "obit/obit.h"
 #include "obit/template.h"
 #include "text/codes.h"
+#include "text/lines.h"
 #include "text/match.h"
 
 namespace grindle::lsp {
@@ -226,6 +227,22 @@ Finding ToFinding(const check::Diagnostic& d, bool inSettings, const check::Line
   return f;
 }
 
+// An editor hands over the text it decoded, but the engine reads the bytes
+// on disk: a file saved as UTF-16 gets its file-encoding error from them,
+// first, unless the text checked already gave it.
+void AddEncodingOnDisk(const std::string& file, bool inSettings, const check::LineMap* lines,
+                       Analysis& analysis) {
+  std::vector<Finding>& findings = analysis.Findings;
+  if (std::any_of(findings.begin(), findings.end(), [inSettings](const Finding& f) {
+        return f.Kind == "file-encoding" && f.InSettings == inSettings;
+      }))
+    return;
+  std::string bytes;
+  if (!text::ReadWholeFile(file.c_str(), bytes)) return;
+  if (const std::optional<check::Diagnostic> d = check::FindEncoding(bytes, file, inSettings))
+    findings.insert(findings.begin(), ToFinding(*d, inSettings, lines));
+}
+
 }  // namespace
 
 const char* Version() { return check::Version(); }
@@ -249,6 +266,10 @@ Analysis Analyze(const std::string& path, std::string_view text, const std::stri
                                   : settingsLines ? &*settingsLines
                                                   : nullptr;
     analysis.Findings.push_back(ToFinding(d, inSettings, lines));
+  }
+  if (!path.empty()) {  // a file: document; an unsaved Varnook.ini's bytes are on disk too
+    AddEncodingOnDisk(path, false, &definitionLines, analysis);
+    if (settingsLines) AddEncodingOnDisk(paths.Settings, true, &*settingsLines, analysis);
   }
   analysis.SelectorLines = result.SelectorLines;
   analysis.Substitutions = Convert(result.SubstitutionLines);

@@ -63,7 +63,10 @@ std::string SettingsPathFor(const std::string& definitionsPath);
 
 // Checks a definition file's text as grindle-check checks the file at
 // path; settings is the text of Varnook.ini, or nullptr to read it from
-// disk. The analysis keeps the engine loaded with the text.
+// disk. The analysis keeps the engine loaded with the text. For a path on
+// disk, the file's bytes there (and, when settings is given, those of its
+// Varnook.ini) are asked for an encoding the engine cannot read, which the
+// decoded text an editor hands over cannot show.
 Analysis Analyze(const std::string& path, std::string_view text, const std::string* settings);
 
 // Names compare as the engine compares Substitution names.

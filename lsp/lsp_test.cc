@@ -300,6 +300,42 @@ TEST_F(LspTest, DiagnosticsAreTheCheckersOnOpenAndOnEveryChange) {
   EXPECT_EQ("railgun", after[1]["data"]["suggestion"]);
 }
 
+// The mistakes the engine loads in silence, as the checker finds them, at
+// the same places.
+TEST_F(LspTest, SilentMistakesAsTheCheckerFindsThem) {
+  Initialize();
+  const std::string file = std::filesystem::absolute("../check/testdata/mistakes.txt").string();
+  std::vector<std::string> published;
+  for (const json& d : DiagnosticsFor(Open(PathToUri(file), ReadFile(file)), PathToUri(file)))
+    published.push_back(Describe(d));
+  EXPECT_EQ(CheckerFindings(file), published);
+  EXPECT_LE(12u, published.size());
+}
+
+// The editor decodes a file saved as UTF-16; the server reads the bytes on
+// disk, which the engine would read, and names their encoding at line 1.
+TEST_F(LspTest, EncodingOnDiskIsNamed) {
+  Initialize();
+  const TempDir dir;
+  const std::string text = ": * * * * * *\n$V died\n";
+  std::string wide = "\xFF\xFE";
+  for (char c : text) wide += std::string{c, '\0'};
+  const std::string uri = PathToUri(dir.Write("Obits.txt", wide));
+  const json diagnostics = DiagnosticsFor(Open(uri, text), uri);
+  ASSERT_LE(1u, diagnostics.size());
+  EXPECT_EQ("file-encoding", diagnostics[0]["code"]);
+  EXPECT_EQ(0, diagnostics[0]["range"]["start"]["line"]);
+  EXPECT_EQ(0, diagnostics[0]["range"]["start"]["character"]);
+  EXPECT_EQ(1, diagnostics[0]["severity"]);
+  // Saved as UTF-8, the finding goes with the next check.
+  dir.Write("Obits.txt", text);
+  const json after = DiagnosticsFor(
+      Notify("textDocument/didChange", {{"textDocument", {{"uri", uri}, {"version", 2}}},
+                                        {"contentChanges", {{{"text", text + "\n"}}}}}),
+      uri);
+  for (const json& d : after) EXPECT_NE("file-encoding", d["code"]);
+}
+
 // A finding's range is the text the engine names, in UTF-16 units: the
 // '$' of "$Z" after an emoji (two units, four bytes) and a blank.
 TEST_F(LspTest, RangesCountUtf16Units) {

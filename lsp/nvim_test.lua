@@ -28,8 +28,8 @@ local function main()
   vim.lsp.buf_attach_client(buffer, client)
 
   -- Diagnostics, as grindle-check gives them, at their 0-based lines.
-  local published = vim.wait(5000, function() return #vim.diagnostic.get(buffer) >= 6 end, 20)
-  check(published, 'six diagnostics are published')
+  local published = vim.wait(5000, function() return #vim.diagnostic.get(buffer) >= 5 end, 20)
+  check(published, 'five diagnostics are published')
   local found = {}
   for _, d in ipairs(vim.diagnostic.get(buffer)) do
     found[d.lnum .. ' ' .. d.message] = d.severity
@@ -38,7 +38,7 @@ local function main()
     ['6 Substitution \'unused\' is never used: no template refers to %unused% and no [unused] line copies it'] = vim.diagnostic.severity.WARN,
     ['14 Parse Error in WeaponType; value = \'rialgun\'; did you mean \'railgun\'?'] = vim.diagnostic.severity.ERROR,
     ['15 Substitution \'fred\' not defined!'] = vim.diagnostic.severity.ERROR,
-    ['17 Can\'t understand $ specifier starting with \'$N\''] = vim.diagnostic.severity.ERROR,
+    ['17 Can\'t understand $ specifier starting with \'$N\'; \'$N\' is a join and leave specifier: did you mean \'$V\' or \'$K\'?'] = vim.diagnostic.severity.ERROR,
     ['20 Couldn\'t understand command.'] = vim.diagnostic.severity.ERROR,
   }
   for key, severity in pairs(expected) do

@@ -101,7 +101,8 @@ all_pieces() {
     literals all '' "$top/driver/run.cc" "$top/driver/report.cc"
     literals block '^constexpr DeathSection kDeathSections' "$top/text/codes.cc"
     literals all '' "$top/check/analyze.cc" "$top/check/silence.cc" "$top/check/settings.cc" \
-      "$top/check/explain.cc" "$top/check/coverage.cc" "$top/check/cli.cc" "$top/check/check.cc"
+      "$top/check/explain.cc" "$top/check/coverage.cc" "$top/check/cli.cc" "$top/check/check.cc" \
+      "$top/check/encoding.cc" "$top/check/mistakes.cc"
     literals calls '(RpcError|RespondError|"title")' "$top/lsp/server.cc" "$top/lsp/features.cc"
   } | pieces | sort -u
 }

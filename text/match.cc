@@ -75,6 +75,20 @@ std::size_t FoldedHash(std::string_view text) {
   return hash;
 }
 
+HighlightMarker MarkerAt(std::string_view text, std::size_t* length) {
+  HighlightMarker marker = kNoMarker;
+  std::size_t n = 0;
+  if (PrefixMatch("<b>", text)) {
+    marker = kOpenMarker;
+    n = 3;
+  } else if (PrefixMatch("</b>", text)) {
+    marker = kCloseMarker;
+    n = 4;
+  }
+  if (length) *length = n;
+  return marker;
+}
+
 int ApplyHighlight(char* text) {
   // The length is taken once: a byte of 128 between the markers becomes 0 and
   // ends the text for later readers, but the pass still covers the rest.
@@ -84,13 +98,12 @@ int ApplyHighlight(char* text) {
   bool on = false;
   while (read < length) {
     const std::string_view rest(text + read, length - read);
-    const bool atMarker = rest[0] == '<';  // most runs begin after a marker, not with one
-    if (atMarker && PrefixMatch("<b>", rest)) {
-      on = true;
-      read += 3;
-    } else if (atMarker && PrefixMatch("</b>", rest)) {
-      on = false;
-      read += 4;
+    std::size_t markerLength = 0;
+    // Most runs begin after a marker, not with one.
+    const HighlightMarker marker = rest[0] == '<' ? MarkerAt(rest, &markerLength) : kNoMarker;
+    if (marker != kNoMarker) {
+      on = marker == kOpenMarker;
+      read += markerLength;
     } else {
       // No marker begins before the next '<': the run up to it goes as one.
       const std::size_t run = std::min(rest.find('<', 1), rest.size());

@@ -49,6 +49,13 @@ struct SameFoldedName {
   }
 };
 
+// The highlight marker that text begins with, as ApplyHighlight reads it:
+// "<b>" opens, "</b>" closes, either case; its length in Length. The one
+// reading of the markup, for ApplyHighlight and the tools that look for
+// markup left open.
+enum HighlightMarker : int { kNoMarker, kOpenMarker, kCloseMarker };
+HighlightMarker MarkerAt(std::string_view text, std::size_t* length = nullptr);
+
 // Removes every "<b>" and "</b>" marker (either case) from the zero-terminated
 // text in place and flips the top bit of every character between an opening
 // and the next closing marker, newlines excepted. Returns the number of
