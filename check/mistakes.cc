@@ -68,13 +68,28 @@ void FindIndentedComment(const RoleLine& line, const Source& source, const std::
 
 // ---- highlight markup ----
 
-struct MarkupFault {
-  std::size_t At, Length;
-  bool Open;  // an opening marker left open, else a closing one with nothing open
+enum MarkupFaultKind {
+  kLeftOpen,        // an opening marker that nothing closes
+  kClosedUnopened,  // a closing marker while nothing is open
+  kMarkerMisspelt,  // "<b" or "</b" without its '>': no marker, shown as written
 };
 
+struct MarkupFault {
+  std::size_t At, Length;
+  MarkupFaultKind Kind;
+};
+
+// The start of a marker that lost its '>' ("<bKiller"), as long as what
+// stands of it: the game shows it as written. 0 where there is none.
+std::size_t MisspeltMarkerLength(std::string_view rest) {
+  for (const std::string_view start : {std::string_view("</b"), std::string_view("<b")})
+    if (text::PrefixMatch(start, rest)) return start.size();
+  return 0;
+}
+
 // The markers of text as the highlighting reads them: each closing one
-// while nothing is open, and the opening one still open at the end.
+// while nothing is open, the opening one still open at the end, and each
+// marker misspelt without its '>'.
 std::vector<MarkupFault> FindMarkupFaults(std::string_view text) {
   std::vector<MarkupFault> faults;
   bool on = false;
@@ -82,12 +97,34 @@ std::vector<MarkupFault> FindMarkupFaults(std::string_view text) {
   for (std::size_t i = text.find('<'); i != std::string_view::npos; i = text.find('<', i + 1)) {
     std::size_t length = 0;
     const text::HighlightMarker marker = text::MarkerAt(text.substr(i), &length);
+    if (marker == text::kNoMarker) {
+      if (const std::size_t n = MisspeltMarkerLength(text.substr(i)))
+        faults.push_back({i, n, kMarkerMisspelt});
+      continue;
+    }
     if (marker == text::kOpenMarker && !on) openedAt = i;
-    if (marker == text::kCloseMarker && !on) faults.push_back({i, length, false});
-    if (marker != text::kNoMarker) on = marker == text::kOpenMarker;
+    if (marker == text::kCloseMarker && !on) faults.push_back({i, length, kClosedUnopened});
+    on = marker == text::kOpenMarker;
   }
-  if (on) faults.push_back({openedAt, 3, true});
+  if (on) faults.push_back({openedAt, 3, kLeftOpen});
   return faults;
+}
+
+std::string MarkupAdvice(const MarkupFault& f, const std::string& shown) {
+  switch (f.Kind) {
+    case kLeftOpen:
+      return "'" + shown +
+             "' turns highlighting on and nothing turns it off: the game shows the rest of the "
+             "message highlighted; add '</b>' where it should end";
+    case kClosedUnopened:
+      return "'" + shown +
+             "' turns highlighting off where it is not on, and the engine drops it: is the "
+             "'<b>' before it misspelt?";
+    case kMarkerMisspelt:
+      return "'" + shown + "' is no marker without its '>', and the game shows it as written; "
+             "write '" + shown + ">'";
+  }
+  return "";
 }
 
 bool HasMarker(std::string_view text) {
@@ -101,14 +138,8 @@ void ReportMarkup(const RoleLine& line, const Source& source, const std::string&
   for (const MarkupFault& f : FindMarkupFaults(line.Text)) {
     const std::string_view marker = line.Text.substr(f.At, f.Length);
     const std::string shown(marker);
-    out.push_back(At(source, file, line, marker, "warning", "unbalanced-markup",
-                     f.Open ? "'" + shown +
-                                  "' turns highlighting on and nothing turns it off: the game "
-                                  "shows the rest of the message highlighted; add '</b>' where "
-                                  "it should end"
-                            : "'" + shown +
-                                  "' turns highlighting off where it is not on, and the engine "
-                                  "drops it: is the '<b>' before it misspelt?"));
+    out.push_back(
+        At(source, file, line, marker, "warning", "unbalanced-markup", MarkupAdvice(f, shown)));
   }
 }
 

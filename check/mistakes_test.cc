@@ -47,6 +47,8 @@ const MistakeCase kMistakeCases[] = {
      "testdata/mistakes.txt:17:13: error: '$HISV' is an obituary specifier: a join or leave "
      "template reads '$HIS' and then 'V' as text, so the game shows 'hisV' for a male player; "
      "did you mean '$HIS'? [obituary-specifier-in-join]\n"
+     "testdata/mistakes.txt:22:18: warning: '<b' is no marker without its '>', and the game "
+     "shows it as written; write '<b>' [unbalanced-markup]\n"
      "testdata/mistakes.txt:22:26: warning: '</b>' turns highlighting off where it is not on, "
      "and the engine drops it: is the '<b>' before it misspelt? [unbalanced-markup]\n"
      "testdata/mistakes.txt:23:3: warning: the blanks before '#' make this line no comment: the "
