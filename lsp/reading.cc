@@ -45,15 +45,6 @@ void SelectorSpans(Spans& s, std::string_view text) {
   if (at < text.size()) s.Add(at, text.size(), kIgnoredSpan);
 }
 
-// The command word's length as the engine reads it: the shortest start of
-// the text after ':' that it classifies as the whole text.
-std::size_t CommandWordLength(std::string_view command) {
-  const obit::Command whole = obit::ClassifyCommand(command);
-  for (std::size_t n = 1; n < command.size(); ++n)
-    if (obit::ClassifyCommand(command.substr(0, n)) == whole) return n;
-  return command.size();
-}
-
 void CommandSpans(Spans& s, std::string_view text) {
   const std::string_view command = text.substr(1);
   const obit::Command kind = obit::ClassifyCommand(command);
@@ -61,7 +52,9 @@ void CommandSpans(Spans& s, std::string_view text) {
     s.Add(0, text.size(), kUnknownCommand);
     return;
   }
-  const std::size_t word = 1 + CommandWordLength(command);
+  // The engine reads a command word as a prefix (":ENDING" is End): the
+  // word it takes is the table's word, whatever follows it.
+  const std::size_t word = 1 + obit::CommandWord(kind).size();
   s.Add(0, word, kCommandWord);
   std::size_t rest = word;
   int seconds = 0;
