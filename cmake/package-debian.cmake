@@ -49,6 +49,9 @@ endif()
 # Every package carries the copyright file and the changelog where Debian
 # looks for them, /usr/share/doc/PACKAGE/.
 set(debian_dir ${PROJECT_BINARY_DIR}/debian)
+# Made at configure time: an edit of either file configures again.
+set_property(DIRECTORY ${PROJECT_SOURCE_DIR} APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
+             ${PROJECT_SOURCE_DIR}/LICENSE ${PROJECT_SOURCE_DIR}/CHANGELOG.md)
 grindle_debian_copyright(${PROJECT_SOURCE_DIR}/LICENSE ${debian_dir}/copyright)
 grindle_debian_changelog(${PROJECT_SOURCE_DIR}/CHANGELOG.md "${GRINDLE_PACKAGE_MAINTAINER}"
                          ${debian_dir}/changelog)
