@@ -11,26 +11,13 @@
 program=$1
 testdata=$2
 shots=$3
-browser=$(command -v chromium || command -v chromium-browser) || {
-  echo "chromium not installed: skipped"
-  exit 77
-}
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+# shellcheck source=check/browser.sh
+. "$(dirname "$0")/browser.sh"
 cp "$testdata/unreachable.txt" "$work/Obits.txt"
 cp "$testdata/Varnook.ini" "$work/Varnook.ini"
 (cd "$work" && "$program" --html=page.html) >"$work/gnu.txt" 2>"$work/summary.txt"
 [ $? -eq 1 ] || { echo "expected status 1"; exit 1; }
 
-# Chromium starts as root only without its sandbox; anyone else keeps it.
-sandbox=""
-[ "$(id -u)" -ne 0 ] || sandbox=--no-sandbox
-run_browser() {
-  # shellcheck disable=SC2086  # sandbox is one word or none
-  "$browser" --headless $sandbox --disable-gpu --disable-quic --no-first-run \
-    --disable-background-networking --disable-component-update --disable-sync \
-    --user-data-dir="$work/profile" "$@" 2>"$work/browser.err"
-}
 # A title holds line breaks: the DOM is searched as one line.
 run_browser --dump-dom "file://$work/page.html" | tr '\n' ' ' >"$work/dom.html" || {
   cat "$work/browser.err"; exit 1; }

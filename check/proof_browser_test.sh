@@ -13,12 +13,8 @@
 program=$1
 testdata=$2
 shots=$3
-browser=$(command -v chromium || command -v chromium-browser) || {
-  echo "chromium not installed: skipped"
-  exit 77
-}
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+# shellcheck source=check/browser.sh
+. "$(dirname "$0")/browser.sh"
 mkdir "$work/utf8" "$work/latin1"
 cp "$testdata/proof.txt" "$work/utf8/Obits.txt"
 cp "$testdata/proof_latin1.txt" "$work/latin1/Obits.txt"
@@ -27,15 +23,6 @@ for kind in utf8 latin1; do
   [ -s "$work/$kind/proof.html" ] || { echo "no proof sheet for the $kind file"; exit 1; }
 done
 
-# Chromium starts as root only without its sandbox; anyone else keeps it.
-sandbox=""
-[ "$(id -u)" -ne 0 ] || sandbox=--no-sandbox
-run_browser() {
-  # shellcheck disable=SC2086  # sandbox is one word or none
-  "$browser" --headless $sandbox --disable-gpu --disable-quic --no-first-run \
-    --disable-background-networking --disable-component-update --disable-sync \
-    --user-data-dir="$work/profile" "$@" 2>"$work/browser.err"
-}
 dom() {
   run_browser --dump-dom "file://$work/$1/proof.html" | tr '\n' ' ' >"$work/$1.dom" || {
     cat "$work/browser.err"; exit 1; }
