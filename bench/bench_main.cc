@@ -24,27 +24,33 @@ struct Target {
   TargetKind kind;
   const char* measured;  // benchmark run name
   const char* against;   // "" for kAllocations and kPeakMemory
-  double most;
+  double most;  // kShownOnly: printed beside the others, held to nothing
 };
+
+// The fgets floor stays in the table for comparison with earlier figures;
+// the load is held to the floor that keeps the text.
+constexpr double kShownOnly = -1;
 
 constexpr Target kTargets[] = {
     {"default report / flushed line writes", kTimeRatio, "BM_Report", "BM_ReportLinesFlushed", 1.3},
     {"load 10 MB, grindle none / fgets process", kTimeRatio, "BM_ProcessLoad/manual_time",
-     "BM_ProcessFgets/manual_time", 4.0},
+     "BM_ProcessFgets/manual_time", kShownOnly},
     {"load 10 MB, grindle none / keep-text process", kTimeRatio, "BM_ProcessLoad/manual_time",
      "BM_ProcessKeepText/manual_time", 2.0},
-    {"peak memory loading 10 MB / file size", kPeakMemory, "BM_ProcessLoad/manual_time", "", 2.0},
+    {"peak memory loading 10 MB / file size", kPeakMemory, "BM_ProcessLoad/manual_time", "", 1.5},
     {"load per line, 200000 / 10000 lines", kPerLineRatio, "BM_LoadObitText/200000",
      "BM_LoadObitText/10000", 1.2},
     {"load per line, 20000 / 2000 Substitutions", kPerLineRatio, "BM_LoadSubstitutions/20000",
      "BM_LoadSubstitutions/2000", 1.2},
-    {"check / load, 10000 lines", kTimeRatio, "BM_CheckFiles/10000", "BM_LoadFiles/10000", 2.0},
+    {"check / load, 10000 lines", kTimeRatio, "BM_CheckFiles/10000", "BM_LoadFiles/10000", 1.5},
     {"check / load, 40000 copied Substitutions", kTimeRatio, "BM_CheckCopies/40000",
-     "BM_LoadCopies/40000", 2.0},
+     "BM_LoadCopies/40000", 1.5},
     {"lsp recheck / grindle-check run, 10000 lines", kTimeRatio, "BM_LspRecheck/10000/0",
-     "BM_GrindleCheckRun/10000", 1.5},
-    {"render obituary / snprintf", kTimeRatio, "BM_RenderObituary", "BM_RenderSnprintf", 1.2},
-    {"render join line / snprintf", kTimeRatio, "BM_RenderJoinMessage", "BM_JoinSnprintf", 1.2},
+     "BM_GrindleCheckRun/10000", 1.0},
+    {"lsp recheck, every finding moved / check run", kTimeRatio, "BM_LspRecheck/10000/1",
+     "BM_GrindleCheckRun/10000", 1.0},
+    {"render obituary / snprintf", kTimeRatio, "BM_RenderObituary", "BM_RenderSnprintf", 1.1},
+    {"render join line / snprintf", kTimeRatio, "BM_RenderJoinMessage", "BM_JoinSnprintf", 1.1},
     {"allocations rendering obituaries", kAllocations, "BM_RenderObituary", "", 0},
     {"allocations rendering join lines", kAllocations, "BM_RenderJoinMessage", "", 0},
 };
@@ -103,37 +109,51 @@ class TargetReporter : public benchmark::ConsoleReporter {
     return lines == m.counters.end() || lines->second <= 0 ? 0 : m.seconds / lines->second;
   }
 
+  // What a target's two runs give: the figures shown and their ratio.
+  struct Reading {
+    double shown = 0, base = 0, value = 0;
+  };
+
+  static Reading Read(const Target& t, const Measured& m, const Measured& a) {
+    Reading r;
+    if (t.kind == kAllocations) {
+      r.value = Counter(m, "allocations", -1);
+      return r;
+    }
+    if (t.kind == kPeakMemory) {
+      r.shown = Counter(m, "peak_bytes", 0);
+      r.base = Counter(m, "file_bytes", 0);
+    } else {
+      r.shown = t.kind == kTimeRatio ? m.seconds : PerLine(m);
+      r.base = t.kind == kTimeRatio ? a.seconds : PerLine(a);
+    }
+    r.value = r.base > 0 ? r.shown / r.base : -1;
+    return r;
+  }
+
   // One line of the table; 1 when the target failed.
   int PrintTarget(const Target& t) const {
     const Measured* m = Find(t.measured);
     const bool single = t.kind == kAllocations || t.kind == kPeakMemory;
     const Measured* a = single ? m : Find(t.against);
+    char most[16] = "-";
+    if (t.most != kShownOnly) std::snprintf(most, sizeof most, "%g", t.most);
     if (m == nullptr || a == nullptr) {
-      std::printf("%-44s %12s %12s %8s %6.1f  not run\n", t.what, "-", "-", "-", t.most);
+      std::printf("%-44s %12s %12s %8s %6s  not run\n", t.what, "-", "-", "-", most);
       return 0;
     }
-    double shown = 0, base = 0, value = 0;
+    const Reading r = Read(t, *m, *a);
+    const bool pass = t.most == kShownOnly || (r.value >= 0 && r.value <= t.most);
+    const char* result = t.most == kShownOnly ? "-" : pass ? "PASS" : "FAIL";
     if (t.kind == kAllocations) {
-      value = Counter(*m, "allocations", -1);
+      std::printf("%-44s %12.0f %12s %8.0f %6s  %s\n", t.what, r.value, "-", r.value, most,
+                  result);
     } else if (t.kind == kPeakMemory) {
-      shown = Counter(*m, "peak_bytes", 0);
-      base = Counter(*m, "file_bytes", 0);
-      value = base > 0 ? shown / base : -1;
+      std::printf("%-44s %10.1fMB %10.1fMB %8.2f %6s  %s\n", t.what, r.shown / 1e6,
+                  r.base / 1e6, r.value, most, result);
     } else {
-      shown = t.kind == kTimeRatio ? m->seconds : PerLine(*m);
-      base = t.kind == kTimeRatio ? a->seconds : PerLine(*a);
-      value = base > 0 ? shown / base : -1;
-    }
-    const bool pass = value >= 0 && value <= t.most;
-    if (t.kind == kAllocations) {
-      std::printf("%-44s %12.0f %12s %8.0f %6.0f  %s\n", t.what, value, "-", value, t.most,
-                  pass ? "PASS" : "FAIL");
-    } else if (t.kind == kPeakMemory) {
-      std::printf("%-44s %10.1fMB %10.1fMB %8.2f %6.1f  %s\n", t.what, shown / 1e6, base / 1e6,
-                  value, t.most, pass ? "PASS" : "FAIL");
-    } else {
-      std::printf("%-44s %10.3fus %10.3fus %8.2f %6.1f  %s\n", t.what, shown * 1e6, base * 1e6,
-                  value, t.most, pass ? "PASS" : "FAIL");
+      std::printf("%-44s %10.3fus %10.3fus %8.2f %6s  %s\n", t.what, r.shown * 1e6,
+                  r.base * 1e6, r.value, most, result);
     }
     return pass ? 0 : 1;
   }

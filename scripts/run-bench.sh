@@ -5,7 +5,8 @@
 # held to, PASS or FAIL. Exits with 1 when a target fails.
 # Where valgrind is installed it then counts instructions under callgrind
 # (they repeat exactly, where times move): of one rendering of each line and
-# of snprintf building it, and of the whole 10 MB load beside its two floors.
+# of snprintf building it, and of the whole 10 MB load beside its two floors,
+# and holds them to their targets too.
 # Extra arguments go to the benchmark, e.g. --benchmark_filter=Render.
 set -e
 top=$(cd "$(dirname "$0")/.." && pwd)
@@ -41,9 +42,26 @@ files=$(mktemp -d)
 trap 'rm -rf "$files"' EXIT
 "$dir/bench/count_work" files "$files"
 lines=$(wc -l < "$files/Obits.txt")
+# Every line that is neither a command, a comment nor empty: templates,
+# [name] lines and Substitution entries.
+templates=$(grep -c -v -e '^:' -e '^#' -e '^$' "$files/Obits.txt")
 load=$(cd "$files" && count "$dir/driver/grindle" none repeats=0)
 keep=$(cd "$files" && count "$dir/bench/keep_file" Obits.txt)
 fgets=$(cd "$files" && count "$dir/bench/fgets_file" Obits.txt)
-echo "load 10 MB ($lines lines): grindle none $load ($(( load / lines )) per line)," \
-  "keep-the-text process $keep, fgets process $fgets"
+echo "load 10 MB ($lines lines, $templates templates): grindle none $load" \
+  "($(( load / lines )) per line, $(( (load - keep) / templates )) per template beyond the" \
+  "keep-the-text process), keep-the-text process $keep, fgets process $fgets"
+
+# The instruction targets: a rendering at most snprintf of the same line;
+# the load at most 144 M, 40% of the 360 M the engine took before its
+# load-time checks became one walk per template.
+echo
+printf '%-44s %12s %12s  %s\n' "Instruction target" "Measured" "Most" "Result"
+target() {
+  if [ "$2" -le "$3" ]; then result=PASS; else result=FAIL; status=1; fi
+  printf '%-44s %12s %12s  %s\n' "$1" "$2" "$3" "$result"
+}
+target "render obituary / snprintf of the line" "$obituary" "$obituary_floor"
+target "render join line / snprintf of the line" "$join" "$join_floor"
+target "load 10 MB, grindle none" "$load" 144000000
 exit $status
