@@ -5,6 +5,8 @@
 // template is stored and rendered as written. A template is first read in
 // one walk that only decides whether anything is wrong; only one with a
 // problem runs the reporting scans, which give the messages in their order.
+#include <cstring>
+
 #include "obit/loader.h"
 #include "obit/log.h"
 #include "obit/template.h"
@@ -60,23 +62,37 @@ void ScanReferences(ObitState& st, const CheckedAt& at, std::string_view text) {
 
 }  // namespace
 
+namespace {
+
+// Where sign stands first in [from, end); end when nowhere.
+const char* FindSign(const char* from, const char* end, char sign) {
+  const void* at = std::memchr(from, sign, static_cast<std::size_t>(end - from));
+  return at ? static_cast<const char*>(at) : end;
+}
+
+std::string_view Between(const char* from, const char* to) {
+  return {from, static_cast<std::size_t>(to - from)};
+}
+
+}  // namespace
+
 bool PassesTemplateChecks(const ObitState& st, TemplateKind kind, std::string_view text) {
   // One walk from sign to sign, each found by a search for it, in the order
   // they stand. The '$' of a reference's name are read too, as the
   // specifier scan reads them; a closing '%' opens no reference.
-  constexpr std::size_t kNone = std::string_view::npos;
-  std::size_t dollar = text.find('$');
-  std::size_t percent = text.find('%');
-  while (dollar != kNone || percent != kNone) {
+  const char* const end = text.data() + text.size();
+  const char* dollar = FindSign(text.data(), end, '$');
+  const char* percent = FindSign(text.data(), end, '%');
+  while (dollar != end || percent != end) {
     if (dollar < percent) {
-      if (!MatchSpecifier(kind, text.substr(dollar))) return false;
-      dollar = text.find('$', dollar + 1);  // a token holds no other sign
+      if (!MatchSpecifier(kind, Between(dollar, end))) return false;
+      dollar = FindSign(dollar + 1, end, '$');  // a token holds no other sign
       continue;
     }
-    const std::size_t closing = text.find('%', percent + 1);
-    if (closing == kNone) return false;
-    if (!FindSubstitution(st, text.substr(percent + 1, closing - percent - 1))) return false;
-    percent = text.find('%', closing + 1);
+    const char* closing = FindSign(percent + 1, end, '%');
+    if (closing == end) return false;
+    if (!FindSubstitution(st, Between(percent + 1, closing))) return false;
+    percent = FindSign(closing + 1, end, '%');
   }
   return true;
 }

@@ -50,9 +50,13 @@ constexpr std::size_t kMostPerLetter = 6;
 // as PrefixMatch folds them) its row of candidates, in table order and
 // ended by nullptr; row 0 holds none. A '$' is compared whole only with the
 // tokens that its next character allows, not with every token of the kind.
+// Whole gives the character of a token of two characters ("$V", "$N") that
+// token straight: no other token of the kind begins with it, so the sign
+// and that character decide it, as they do for most signs of a template.
 struct SignIndex {
   std::array<std::uint8_t, 256> RowOf{};
   std::array<std::array<const Specifier*, kMostPerLetter + 1>, 27> Rows{};
+  std::array<const Specifier*, 256> Whole{};
 };
 
 template <std::size_t N>
@@ -67,7 +71,17 @@ constexpr SignIndex IndexBySign(const Specifier (&specifiers)[N]) {
     std::size_t used = 0;
     while (list[used] != nullptr) ++used;
     list[used] = &s;  // more than kMostPerLetter: no constant, a compile error
+    if (s.Token.size() == 2) {
+      index.Whole[static_cast<unsigned char>(letter)] = &s;
+      index.Whole[static_cast<unsigned char>(letter - 'A' + 'a')] = &s;
+    }
   }
+  // A token of two characters alone in its row, or no constant: a compile
+  // error.
+  for (const auto& list : index.Rows)
+    for (const Specifier* s : list)
+      if (s != nullptr && s->Token.size() == 2 && list[1] != nullptr)
+        throw "a two-character token shares its row";
   return index;
 }
 
@@ -82,7 +96,10 @@ const Specifier* FirstMatch(TemplateKind kind, std::string_view text, bool after
   // letter pick the candidates, and only their further letters are compared.
   if (text.size() < 2 || (!afterPercent && text[0] != '$')) return nullptr;
   const SignIndex& index = kind == kJoinTemplate ? kJoinIndex : kObituaryIndex;
-  for (const Specifier* s : index.Rows[index.RowOf[static_cast<unsigned char>(text[1])]]) {
+  const auto next = static_cast<unsigned char>(text[1]);
+  if (const Specifier* whole = index.Whole[next])
+    return !afterPercent || whole->AfterPercent ? whole : nullptr;
+  for (const Specifier* s : index.Rows[index.RowOf[next]]) {
     if (s == nullptr) break;
     if (afterPercent && !s->AfterPercent) continue;
     if (EndsLikeToken(s->Token, text)) return s;
