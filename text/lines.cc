@@ -30,18 +30,23 @@ bool LineReader::Next(std::string_view& line) {
   // A line feed further on than a CR and the 255 characters of a piece cannot
   // end this piece; looking no further keeps a file without line feeds from
   // being scanned to its end once per piece.
-  std::size_t feed = rest_.substr(0, kMaxPiece + 1).find('\n');
+  const char* const at = rest_.data();
+  const void* found = std::memchr(at, '\n', std::min(rest_.size(), kMaxPiece + 1));
   std::size_t consumed;  // bytes of rest_ this piece takes, line feed included
   std::size_t length;    // characters of the piece before its line feed
-  if (feed == std::string_view::npos) {
+  endedLine_ = false;
+  if (found == nullptr) {
     length = std::min(rest_.size(), kMaxPiece);
     consumed = length;
+    endedLine_ = consumed == rest_.size();
   } else {
+    const auto feed = static_cast<std::size_t>(static_cast<const char*>(found) - at);
     std::size_t content = feed;
-    if (content > 0 && rest_[content - 1] == '\r') --content;
+    if (content > 0 && at[content - 1] == '\r') --content;
     if (content + 1 <= kMaxPiece) {
       length = content;
       consumed = feed + 1;
+      endedLine_ = true;
     } else {
       // Only the line's end can hold the dropped carriage return, so the first
       // 255 bytes are the first 255 characters of the converted line.
@@ -53,9 +58,8 @@ bool LineReader::Next(std::string_view& line) {
     toZero_ = std::min(rest_.find('\0'), rest_.size());
     zeroKnown_ = true;
   }
-  line = rest_.substr(0, std::min(length, toZero_));
-  endedLine_ = (feed != std::string_view::npos && consumed == feed + 1) || consumed == rest_.size();
-  rest_.remove_prefix(consumed);
+  line = {at, std::min(length, toZero_)};
+  rest_ = {at + consumed, rest_.size() - consumed};
   // Past the zero byte, the next one is searched for when a line needs it.
   if (toZero_ < consumed) zeroKnown_ = false;
   else toZero_ -= consumed;
