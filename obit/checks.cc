@@ -5,8 +5,6 @@
 // template is stored and rendered as written. A template is first read in
 // one walk that only decides whether anything is wrong; only one with a
 // problem runs the reporting scans, which give the messages in their order.
-#include <cstring>
-
 #include "obit/loader.h"
 #include "obit/log.h"
 #include "obit/template.h"
@@ -64,37 +62,14 @@ void ScanReferences(ObitState& st, const CheckedAt& at, std::string_view text) {
 
 namespace {
 
-// Where sign stands first in [from, end); end when nowhere.
-const char* FindSign(const char* from, const char* end, char sign) {
-  const void* at = std::memchr(from, sign, static_cast<std::size_t>(end - from));
-  return at ? static_cast<const char*>(at) : end;
-}
-
-std::string_view Between(const char* from, const char* to) {
-  return {from, static_cast<std::size_t>(to - from)};
+bool IsSubstitution(const void* st, std::string_view name) {
+  return FindSubstitution(*static_cast<const ObitState*>(st), name) != nullptr;
 }
 
 }  // namespace
 
 bool PassesTemplateChecks(const ObitState& st, TemplateKind kind, std::string_view text) {
-  // One walk from sign to sign, each found by a search for it, in the order
-  // they stand. The '$' of a reference's name are read too, as the
-  // specifier scan reads them; a closing '%' opens no reference.
-  const char* const end = text.data() + text.size();
-  const char* dollar = FindSign(text.data(), end, '$');
-  const char* percent = FindSign(text.data(), end, '%');
-  while (dollar != end || percent != end) {
-    if (dollar < percent) {
-      if (!MatchSpecifier(kind, Between(dollar, end))) return false;
-      dollar = FindSign(dollar + 1, end, '$');  // a token holds no other sign
-      continue;
-    }
-    const char* closing = FindSign(percent + 1, end, '%');
-    if (closing == end) return false;
-    if (!FindSubstitution(st, Between(percent + 1, closing))) return false;
-    percent = FindSign(closing + 1, end, '%');
-  }
-  return true;
+  return SignsPass(kind, text, IsSubstitution, &st);
 }
 
 void CheckJoinMessage(ObitState& st, std::string_view text, int line) {

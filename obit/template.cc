@@ -88,18 +88,11 @@ constexpr SignIndex IndexBySign(const Specifier (&specifiers)[N]) {
 constexpr SignIndex kJoinIndex = IndexBySign(kJoinSpecifiers);
 constexpr SignIndex kObituaryIndex = IndexBySign(kObituarySpecifiers);
 
-// The specifier of kind that text begins with, or nullptr. With afterPercent,
-// text begins with a '%' and only the specifiers that rendering also reads
-// after a '%' count.
-const Specifier* FirstMatch(TemplateKind kind, std::string_view text, bool afterPercent) {
-  // Every token is a '$' and at least one upper-case letter: the sign and the
-  // letter pick the candidates, and only their further letters are compared.
-  if (text.size() < 2 || (!afterPercent && text[0] != '$')) return nullptr;
-  const SignIndex& index = kind == kJoinTemplate ? kJoinIndex : kObituaryIndex;
-  const auto next = static_cast<unsigned char>(text[1]);
-  if (const Specifier* whole = index.Whole[next])
-    return !afterPercent || whole->AfterPercent ? whole : nullptr;
-  for (const Specifier* s : index.Rows[index.RowOf[next]]) {
+// The specifier of row, a row of candidates, that text begins with, or
+// nullptr; the character after the sign is known to allow each.
+const Specifier* MatchInRow(std::span<const Specifier* const> row, std::string_view text,
+                            bool afterPercent) {
+  for (const Specifier* s : row) {
     if (s == nullptr) break;
     if (afterPercent && !s->AfterPercent) continue;
     if (EndsLikeToken(s->Token, text)) return s;
@@ -107,7 +100,52 @@ const Specifier* FirstMatch(TemplateKind kind, std::string_view text, bool after
   return nullptr;
 }
 
+// The specifier of kind that text begins with, or nullptr. With afterPercent,
+// text begins with a '%' and only the specifiers that rendering also reads
+// after a '%' count. Inline: the load-time check decodes every '$' of every
+// template here.
+inline const Specifier* FirstMatch(TemplateKind kind, std::string_view text, bool afterPercent) {
+  // Every token is a '$' and at least one upper-case letter: the sign and the
+  // letter pick the candidates, and only their further letters are compared.
+  if (text.size() < 2 || (!afterPercent && text[0] != '$')) return nullptr;
+  const SignIndex& index = kind == kJoinTemplate ? kJoinIndex : kObituaryIndex;
+  const auto next = static_cast<unsigned char>(text[1]);
+  if (const Specifier* whole = index.Whole[next])
+    return !afterPercent || whole->AfterPercent ? whole : nullptr;
+  return MatchInRow(index.Rows[index.RowOf[next]], text, afterPercent);
+}
+
+// Where sign stands first in [from, end); end when nowhere.
+const char* FindSign(const char* from, const char* end, char sign) {
+  const void* at = std::memchr(from, sign, static_cast<std::size_t>(end - from));
+  return at ? static_cast<const char*>(at) : end;
+}
+
+std::string_view Between(const char* from, const char* to) {
+  return {from, static_cast<std::size_t>(to - from)};
+}
+
 }  // namespace
+
+bool SignsPass(TemplateKind kind, std::string_view text, NameLookup known, const void* names) {
+  // From sign to sign, each found by a search for it, in the order they
+  // stand. The '$' of a reference's name are read too, as the specifier
+  // scan reads them; a closing '%' opens no reference.
+  const char* const end = text.data() + text.size();
+  const char* dollar = FindSign(text.data(), end, '$');
+  const char* percent = FindSign(text.data(), end, '%');
+  while (dollar != end || percent != end) {
+    if (dollar < percent) {
+      if (!FirstMatch(kind, Between(dollar, end), false)) return false;
+      dollar = FindSign(dollar + 1, end, '$');  // a token holds no other sign
+      continue;
+    }
+    const char* closing = FindSign(percent + 1, end, '%');
+    if (closing == end || !known(names, Between(percent + 1, closing))) return false;
+    percent = FindSign(closing + 1, end, '%');
+  }
+  return true;
+}
 
 std::span<const Specifier> Specifiers(TemplateKind kind) {
   if (kind == kJoinTemplate) return kJoinSpecifiers;
