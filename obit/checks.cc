@@ -62,6 +62,13 @@ void ScanReferences(ObitState& st, const CheckedAt& at, std::string_view text) {
 
 namespace {
 
+// The reporting scans of a template that failed the one walk: its
+// references first, then its specifiers, as they have always come.
+void ReportProblems(ObitState& st, const CheckedAt& at, std::string_view text) {
+  ScanReferences(st, at, text);
+  ScanSpecifiers(st, at, text);
+}
+
 bool IsSubstitution(const void* st, std::string_view name) {
   return FindSubstitution(*static_cast<const ObitState*>(st), name) != nullptr;
 }
@@ -73,25 +80,18 @@ bool PassesTemplateChecks(const ObitState& st, TemplateKind kind, std::string_vi
 }
 
 void CheckJoinMessage(ObitState& st, std::string_view text, int line) {
-  if (PassesTemplateChecks(st, kJoinTemplate, text)) return;
-  const CheckedAt at{line, kJoinTemplate};
-  ScanReferences(st, at, text);
-  ScanSpecifiers(st, at, text);
+  if (!PassesTemplateChecks(st, kJoinTemplate, text)) ReportProblems(st, {line, kJoinTemplate}, text);
 }
 
 void CheckObitMessage(ObitState& st, std::string_view text, int line) {
-  if (PassesTemplateChecks(st, kObituaryTemplate, text)) return;
-  const CheckedAt at{line, kObituaryTemplate};
-  ScanReferences(st, at, text);
-  ScanSpecifiers(st, at, text);
+  if (!PassesTemplateChecks(st, kObituaryTemplate, text))
+    ReportProblems(st, {line, kObituaryTemplate}, text);
 }
 
 void CheckCopiedMessage(ObitState& st, std::string_view text, int line, std::size_t nameAt,
                         std::size_t nameLength) {
-  if (PassesTemplateChecks(st, kObituaryTemplate, text)) return;
-  const CheckedAt at{line, kObituaryTemplate, true, nameAt, nameLength};
-  ScanReferences(st, at, text);
-  ScanSpecifiers(st, at, text);
+  if (!PassesTemplateChecks(st, kObituaryTemplate, text))
+    ReportProblems(st, {line, kObituaryTemplate, true, nameAt, nameLength}, text);
 }
 
 void CheckSubstitutionRefs(ObitState& st, std::string_view text, int line) {

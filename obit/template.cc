@@ -34,9 +34,13 @@ constexpr Specifier kObituarySpecifiers[] = {
 // tokens are upper case. Compared here, not by PrefixMatch: a '$' of every
 // template is tried against up to six tokens, and the call and the general
 // test's bounds were most of the load-time check's cost.
+// The last letter is compared first: the tokens that share their first
+// letters ("$HISK", "$HISV") mostly differ there.
 bool EndsLikeToken(std::string_view token, std::string_view text) {
   if (text.size() < token.size()) return false;
-  for (std::size_t i = 2; i < token.size(); ++i)
+  const std::size_t last = token.size() - 1;
+  if (text::FoldLetter(text[last]) != token[last]) return false;
+  for (std::size_t i = 2; i < last; ++i)
     if (text::FoldLetter(text[i]) != token[i]) return false;
   return true;
 }
