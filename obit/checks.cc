@@ -58,10 +58,6 @@ void ScanReferences(ObitState& st, const CheckedAt& at, std::string_view text) {
   }
 }
 
-}  // namespace
-
-namespace {
-
 // The reporting scans of a template that failed the one walk: its
 // references first, then its specifiers, as they have always come.
 void ReportProblems(ObitState& st, const CheckedAt& at, std::string_view text) {
@@ -80,7 +76,8 @@ bool PassesTemplateChecks(const ObitState& st, TemplateKind kind, std::string_vi
 }
 
 void CheckJoinMessage(ObitState& st, std::string_view text, int line) {
-  if (!PassesTemplateChecks(st, kJoinTemplate, text)) ReportProblems(st, {line, kJoinTemplate}, text);
+  if (!PassesTemplateChecks(st, kJoinTemplate, text))
+    ReportProblems(st, {line, kJoinTemplate}, text);
 }
 
 void CheckObitMessage(ObitState& st, std::string_view text, int line) {

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstring>
 
 #include "text/codes.h"
 #include "text/match.h"
@@ -54,9 +55,10 @@ constexpr std::size_t kMostPerLetter = 6;
 // as PrefixMatch folds them) its row of candidates, in table order and
 // ended by nullptr; row 0 holds none. A '$' is compared whole only with the
 // tokens that its next character allows, not with every token of the kind.
-// Whole gives the character of a token of two characters ("$V", "$N") that
-// token straight: no other token of the kind begins with it, so the sign
-// and that character decide it, as they do for most signs of a template.
+// Whole gives, for the character of a token of two characters ("$V",
+// "$N"), that token straight: no other token of the kind begins with it, so
+// the sign and that character decide it, as they do for most signs of a
+// template.
 struct SignIndex {
   std::array<std::uint8_t, 256> RowOf{};
   std::array<std::array<const Specifier*, kMostPerLetter + 1>, 27> Rows{};
