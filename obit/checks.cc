@@ -58,49 +58,37 @@ void ScanReferences(ObitState& st, const CheckedAt& at, std::string_view text) {
   }
 }
 
+// The reporting scans of a template that failed the one walk: its
+// references first, then its specifiers, as they have always come.
+void ReportProblems(ObitState& st, const CheckedAt& at, std::string_view text) {
+  ScanReferences(st, at, text);
+  ScanSpecifiers(st, at, text);
+}
+
+bool IsSubstitution(const void* st, std::string_view name) {
+  return FindSubstitution(*static_cast<const ObitState*>(st), name) != nullptr;
+}
+
 }  // namespace
 
 bool PassesTemplateChecks(const ObitState& st, TemplateKind kind, std::string_view text) {
-  // One walk from sign to sign, each found by a search for it, in the order
-  // they stand. The '$' of a reference's name are read too, as the
-  // specifier scan reads them; a closing '%' opens no reference.
-  constexpr std::size_t kNone = std::string_view::npos;
-  std::size_t dollar = text.find('$');
-  std::size_t percent = text.find('%');
-  while (dollar != kNone || percent != kNone) {
-    if (dollar < percent) {
-      if (!MatchSpecifier(kind, text.substr(dollar))) return false;
-      dollar = text.find('$', dollar + 1);  // a token holds no other sign
-      continue;
-    }
-    const std::size_t closing = text.find('%', percent + 1);
-    if (closing == kNone) return false;
-    if (!FindSubstitution(st, text.substr(percent + 1, closing - percent - 1))) return false;
-    percent = text.find('%', closing + 1);
-  }
-  return true;
+  return SignsPass(kind, text, IsSubstitution, &st);
 }
 
 void CheckJoinMessage(ObitState& st, std::string_view text, int line) {
-  if (PassesTemplateChecks(st, kJoinTemplate, text)) return;
-  const CheckedAt at{line, kJoinTemplate};
-  ScanReferences(st, at, text);
-  ScanSpecifiers(st, at, text);
+  if (!PassesTemplateChecks(st, kJoinTemplate, text))
+    ReportProblems(st, {line, kJoinTemplate}, text);
 }
 
 void CheckObitMessage(ObitState& st, std::string_view text, int line) {
-  if (PassesTemplateChecks(st, kObituaryTemplate, text)) return;
-  const CheckedAt at{line, kObituaryTemplate};
-  ScanReferences(st, at, text);
-  ScanSpecifiers(st, at, text);
+  if (!PassesTemplateChecks(st, kObituaryTemplate, text))
+    ReportProblems(st, {line, kObituaryTemplate}, text);
 }
 
 void CheckCopiedMessage(ObitState& st, std::string_view text, int line, std::size_t nameAt,
                         std::size_t nameLength) {
-  if (PassesTemplateChecks(st, kObituaryTemplate, text)) return;
-  const CheckedAt at{line, kObituaryTemplate, true, nameAt, nameLength};
-  ScanReferences(st, at, text);
-  ScanSpecifiers(st, at, text);
+  if (!PassesTemplateChecks(st, kObituaryTemplate, text))
+    ReportProblems(st, {line, kObituaryTemplate, true, nameAt, nameLength}, text);
 }
 
 void CheckSubstitutionRefs(ObitState& st, std::string_view text, int line) {

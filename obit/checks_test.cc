@@ -222,10 +222,22 @@ TEST_F(ChecksTest, FindsMarksOnBothSidesOfPositions64And128) {
   }
 }
 
+// Whether the reporting scans of a template of kind report nothing.
+bool ScansReportNothing(TemplateKind kind, std::string_view text) {
+  const int before = State().ErrorCount;
+  CheckSubstitutionRefs(State(), text, 1);
+  if (kind == kJoinTemplate)
+    CheckJoinSpecifiers(State(), text, 1);
+  else
+    CheckObitSpecifiers(State(), text, 1);
+  return State().ErrorCount == before;
+}
+
 // The one-walk verdict in front of the reporting scans says "nothing wrong"
 // exactly when the scans report nothing: on templates made of every
-// specifier row of both kinds, specifiers cut short, lone signs, and
-// references whose '%' pair across names (some of which hold a '$').
+// specifier row of both kinds in both cases, specifiers cut short, lone
+// signs, and references whose '%' pair across names (some of which hold a
+// '$'); each piece also alone at every place of a short text and at its end.
 TEST_F(ChecksTest, OneWalkVerdictAgreesWithTheReportingScans) {
   Substitution* odd = NewSubstitution(State(), "a$V", State().SubstitutionList->Next);
   NewSubstitution(State(), "b$X", odd);
@@ -234,31 +246,36 @@ TEST_F(ChecksTest, OneWalkVerdictAgreesWithTheReportingScans) {
                                      "%%",  " ",     "xy",    "$$",    "%a$",  "V%"};
   for (TemplateKind kind : {kObituaryTemplate, kJoinTemplate})
     for (const Specifier& s : Specifiers(kind)) {
+      std::string lower(s.Token);
+      for (char& c : lower) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
       pieces.emplace_back(s.Token);
       pieces.emplace_back(s.Token.substr(0, s.Token.size() - 1));
+      pieces.push_back(lower);
     }
+  int failing = 0, compared = 0;
+  const auto compare = [&failing, &compared](const std::string& text) {
+    for (TemplateKind kind : {kObituaryTemplate, kJoinTemplate}) {
+      SCOPED_TRACE(testing::Message() << kind << " '" << text << "'");
+      const bool clean = ScansReportNothing(kind, text);
+      ASSERT_EQ(clean, PassesTemplateChecks(State(), kind, text));
+      failing += !clean;
+      ++compared;
+    }
+  };
+  const std::string filler = "ab %weapon% c";
+  for (const std::string& piece : pieces)
+    for (std::size_t at = 0; at <= filler.size(); ++at)
+      ASSERT_NO_FATAL_FAILURE(compare(filler.substr(0, at) + piece + filler.substr(at)));
   text::RandomSequence random;
   text::SeedRandom(random, 31);
-  int failing = 0;
   for (int i = 0; i < 20000; ++i) {
     std::string text;
     for (int n = text::NextRandom(random) % 7; n >= 0; --n)
       text += pieces[text::NextRandom(random) % pieces.size()];
-    for (TemplateKind kind : {kObituaryTemplate, kJoinTemplate}) {
-      SCOPED_TRACE(testing::Message() << kind << " '" << text << "'");
-      const int before = State().ErrorCount;
-      CheckSubstitutionRefs(State(), text, 1);
-      if (kind == kJoinTemplate)
-        CheckJoinSpecifiers(State(), text, 1);
-      else
-        CheckObitSpecifiers(State(), text, 1);
-      const bool reported = State().ErrorCount != before;
-      ASSERT_EQ(!reported, PassesTemplateChecks(State(), kind, text));
-      failing += reported;
-    }
+    ASSERT_NO_FATAL_FAILURE(compare(text));
   }
   EXPECT_GT(failing, 1000);  // both verdicts are met often
-  EXPECT_LT(failing, 39000);
+  EXPECT_LT(failing, compared - 1000);
 }
 
 }  // namespace

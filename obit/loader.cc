@@ -383,18 +383,27 @@ void ReportFieldError(ObitState& st, int code, std::string_view selectorText,
                           {.Field = label, .Value = field}));
 }
 
+namespace {
+
+// Whether c ends a selector field. Every separator is a blank or a control
+// character, so the first test passes most characters of a word alone.
+bool EndsField(unsigned char c) { return c <= ' ' && text::IsFieldSeparator(c); }
+
 // The field of text that begins at start: up to the next separator or the
 // end of the text. start moves past that one separator, so two separators
 // in a row leave an empty field, and fields past the end are empty (at the
 // text's end).
 std::string_view NextField(std::string_view text, std::size_t& start) {
-  if (start > text.size()) return text.substr(text.size());
-  std::size_t end = start;
-  while (end < text.size() && !text::IsFieldSeparator(static_cast<unsigned char>(text[end]))) ++end;
-  const std::string_view field = text.substr(start, end - start);
-  start = end + 1;
-  return field;
+  if (start > text.size()) return {text.data() + text.size(), 0};
+  const char* const from = text.data() + start;
+  const char* const end = text.data() + text.size();
+  const char* stop = from;
+  while (stop != end && !EndsField(static_cast<unsigned char>(*stop))) ++stop;
+  start = static_cast<std::size_t>(stop - text.data()) + 1;
+  return {from, static_cast<std::size_t>(stop - from)};
 }
+
+}  // namespace
 
 Selector ParseSelectorLine(ObitState& st, std::string_view text, int line) {
   Selector made;
@@ -403,7 +412,8 @@ Selector ParseSelectorLine(ObitState& st, std::string_view text, int line) {
   for (const SelectorField& f : SelectorFields()) {
     const std::string_view field = NextField(text, start);
     made.*f.Member = f.Parse(field);
-    ReportFieldError(st, made.*f.Member, text, f.Label, field, line);
+    // Only a field that reads as no code is named.
+    if (made.*f.Member == 0) ReportFieldError(st, 0, text, f.Label, field, line);
   }
   return made;
 }

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstring>
 
 #include "text/codes.h"
 #include "text/match.h"
@@ -34,9 +35,13 @@ constexpr Specifier kObituarySpecifiers[] = {
 // tokens are upper case. Compared here, not by PrefixMatch: a '$' of every
 // template is tried against up to six tokens, and the call and the general
 // test's bounds were most of the load-time check's cost.
+// The last letter is compared first: the tokens that share their first
+// letters ("$HISK", "$HISV") mostly differ there.
 bool EndsLikeToken(std::string_view token, std::string_view text) {
   if (text.size() < token.size()) return false;
-  for (std::size_t i = 2; i < token.size(); ++i)
+  const std::size_t last = token.size() - 1;
+  if (text::FoldLetter(text[last]) != token[last]) return false;
+  for (std::size_t i = 2; i < last; ++i)
     if (text::FoldLetter(text[i]) != token[i]) return false;
   return true;
 }
@@ -50,9 +55,14 @@ constexpr std::size_t kMostPerLetter = 6;
 // as PrefixMatch folds them) its row of candidates, in table order and
 // ended by nullptr; row 0 holds none. A '$' is compared whole only with the
 // tokens that its next character allows, not with every token of the kind.
+// Whole gives, for the character of a token of two characters ("$V",
+// "$N"), that token straight: no other token of the kind begins with it, so
+// the sign and that character decide it, as they do for most signs of a
+// template.
 struct SignIndex {
   std::array<std::uint8_t, 256> RowOf{};
   std::array<std::array<const Specifier*, kMostPerLetter + 1>, 27> Rows{};
+  std::array<const Specifier*, 256> Whole{};
 };
 
 template <std::size_t N>
@@ -67,22 +77,28 @@ constexpr SignIndex IndexBySign(const Specifier (&specifiers)[N]) {
     std::size_t used = 0;
     while (list[used] != nullptr) ++used;
     list[used] = &s;  // more than kMostPerLetter: no constant, a compile error
+    if (s.Token.size() == 2) {
+      index.Whole[static_cast<unsigned char>(letter)] = &s;
+      index.Whole[static_cast<unsigned char>(letter - 'A' + 'a')] = &s;
+    }
   }
+  // A token of two characters alone in its row, or no constant: a compile
+  // error.
+  for (const auto& list : index.Rows)
+    for (const Specifier* s : list)
+      if (s != nullptr && s->Token.size() == 2 && list[1] != nullptr)
+        throw "a two-character token shares its row";
   return index;
 }
 
 constexpr SignIndex kJoinIndex = IndexBySign(kJoinSpecifiers);
 constexpr SignIndex kObituaryIndex = IndexBySign(kObituarySpecifiers);
 
-// The specifier of kind that text begins with, or nullptr. With afterPercent,
-// text begins with a '%' and only the specifiers that rendering also reads
-// after a '%' count.
-const Specifier* FirstMatch(TemplateKind kind, std::string_view text, bool afterPercent) {
-  // Every token is a '$' and at least one upper-case letter: the sign and the
-  // letter pick the candidates, and only their further letters are compared.
-  if (text.size() < 2 || (!afterPercent && text[0] != '$')) return nullptr;
-  const SignIndex& index = kind == kJoinTemplate ? kJoinIndex : kObituaryIndex;
-  for (const Specifier* s : index.Rows[index.RowOf[static_cast<unsigned char>(text[1])]]) {
+// The specifier of row, a row of candidates, that text begins with, or
+// nullptr; the character after the sign is known to allow each.
+const Specifier* MatchInRow(std::span<const Specifier* const> row, std::string_view text,
+                            bool afterPercent) {
+  for (const Specifier* s : row) {
     if (s == nullptr) break;
     if (afterPercent && !s->AfterPercent) continue;
     if (EndsLikeToken(s->Token, text)) return s;
@@ -90,7 +106,52 @@ const Specifier* FirstMatch(TemplateKind kind, std::string_view text, bool after
   return nullptr;
 }
 
+// The specifier of kind that text begins with, or nullptr. With afterPercent,
+// text begins with a '%' and only the specifiers that rendering also reads
+// after a '%' count. Inline: the load-time check decodes every '$' of every
+// template here.
+inline const Specifier* FirstMatch(TemplateKind kind, std::string_view text, bool afterPercent) {
+  // Every token is a '$' and at least one upper-case letter: the sign and the
+  // letter pick the candidates, and only their further letters are compared.
+  if (text.size() < 2 || (!afterPercent && text[0] != '$')) return nullptr;
+  const SignIndex& index = kind == kJoinTemplate ? kJoinIndex : kObituaryIndex;
+  const auto next = static_cast<unsigned char>(text[1]);
+  if (const Specifier* whole = index.Whole[next])
+    return !afterPercent || whole->AfterPercent ? whole : nullptr;
+  return MatchInRow(index.Rows[index.RowOf[next]], text, afterPercent);
+}
+
+// Where sign stands first in [from, end); end when nowhere.
+const char* FindSign(const char* from, const char* end, char sign) {
+  const void* at = std::memchr(from, sign, static_cast<std::size_t>(end - from));
+  return at ? static_cast<const char*>(at) : end;
+}
+
+std::string_view Between(const char* from, const char* to) {
+  return {from, static_cast<std::size_t>(to - from)};
+}
+
 }  // namespace
+
+bool SignsPass(TemplateKind kind, std::string_view text, NameLookup known, const void* names) {
+  // From sign to sign, each found by a search for it, in the order they
+  // stand. The '$' of a reference's name are read too, as the specifier
+  // scan reads them; a closing '%' opens no reference.
+  const char* const end = text.data() + text.size();
+  const char* dollar = FindSign(text.data(), end, '$');
+  const char* percent = FindSign(text.data(), end, '%');
+  while (dollar != end || percent != end) {
+    if (dollar < percent) {
+      if (!FirstMatch(kind, Between(dollar, end), false)) return false;
+      dollar = FindSign(dollar + 1, end, '$');  // a token holds no other sign
+      continue;
+    }
+    const char* closing = FindSign(percent + 1, end, '%');
+    if (closing == end || !known(names, Between(percent + 1, closing))) return false;
+    percent = FindSign(closing + 1, end, '%');
+  }
+  return true;
+}
 
 std::span<const Specifier> Specifiers(TemplateKind kind) {
   if (kind == kJoinTemplate) return kJoinSpecifiers;

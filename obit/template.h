@@ -45,6 +45,16 @@ std::span<const Specifier> Specifiers(TemplateKind kind);
 // The specifier of kind that text begins with, or nullptr.
 const Specifier* MatchSpecifier(TemplateKind kind, std::string_view text);
 
+// Whether names, as the caller keeps them, hold name.
+using NameLookup = bool (*)(const void* names, std::string_view name);
+
+// The load-time check's verdict in one walk: true when every '$' of text
+// begins a specifier of kind and every two '%' enclose a name that known
+// finds in names, a closing '%' opening no reference; then the reporting
+// scans would find nothing. Signs are found by a search for each, and a
+// specifier is decoded by the character after its sign.
+bool SignsPass(TemplateKind kind, std::string_view text, NameLookup known, const void* names);
+
 // The word of a pronoun fill (kHisFill to kHeFill) for a gender; "" for
 // the other fills.
 const char* PronounWord(SpecifierFill fill, int gender);

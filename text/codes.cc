@@ -80,14 +80,35 @@ constexpr Letter kBodyStates[] = {
     {'*', body::kAny, "Any Body State"},
 };
 
-// The readers look at the first character alone, case-blind.
+// A family's codes by the first character of a field, derived from its
+// table: its letter in either case (as FoldLetter folds them), the first
+// row of the table that a character reads as; 0 for every other character.
+// A reader looks at that character alone, so one look decides the field.
+struct LetterIndex {
+  std::array<signed char, 256> CodeOf{};
+};
+
 template <std::size_t N>
-int ParseLetter(const Letter (&table)[N], std::string_view text) {
+constexpr LetterIndex IndexLetters(const Letter (&table)[N]) {
+  LetterIndex index;
+  for (const Letter& l : table) {
+    for (const char c : {l.upper, static_cast<char>(l.upper - 'A' + 'a')}) {
+      if (FoldLetter(c) != l.upper) continue;  // '*' and the like: itself only
+      auto& code = index.CodeOf[static_cast<unsigned char>(c)];
+      if (code == 0) code = static_cast<signed char>(l.code);
+    }
+  }
+  return index;
+}
+
+constexpr LetterIndex kKillerTypeIndex = IndexLetters(kKillerTypes);
+constexpr LetterIndex kGenderIndex = IndexLetters(kGenders);
+constexpr LetterIndex kPowerIndex = IndexLetters(kPowers);
+constexpr LetterIndex kBodyStateIndex = IndexLetters(kBodyStates);
+
+int ParseLetter(const LetterIndex& index, std::string_view text) {
   if (text.empty()) return 0;
-  const char first = FoldLetter(text[0]);
-  for (const Letter& l : table)
-    if (FoldLetter(l.upper) == first) return l.code;
-  return 0;
+  return index.CodeOf[static_cast<unsigned char>(text[0])];
 }
 
 // The most weapon words that share a first letter ("sup" ... "sq": five).
@@ -116,6 +137,17 @@ constexpr WeaponIndex IndexWeapons() {
 }
 
 constexpr WeaponIndex kWeaponIndex = IndexWeapons();
+
+// Whether text begins with word, case-blind as PrefixMatch reads them,
+// given that their first letters agree. Compared here: a selector field is
+// tried against up to five words, and the general test's call and bounds
+// tests were most of that.
+bool BeginsWithWord(std::string_view word, std::string_view text) {
+  if (text.size() < word.size()) return false;
+  for (std::size_t i = 1; i < word.size(); ++i)
+    if (FoldLetter(text[i]) != FoldLetter(word[i])) return false;
+  return true;
+}
 
 template <std::size_t N>
 const char* NameOf(const Letter (&table)[N], int code, const char* fallback) {
@@ -163,10 +195,10 @@ const char* Pronoun(int gender, const char* male, const char* female, const char
 
 }  // namespace
 
-int ParseKillerType(std::string_view t) { return ParseLetter(kKillerTypes, t); }
-int ParseGender(std::string_view t) { return ParseLetter(kGenders, t); }
-int ParsePowerType(std::string_view t) { return ParseLetter(kPowers, t); }
-int ParseBodyState(std::string_view t) { return ParseLetter(kBodyStates, t); }
+int ParseKillerType(std::string_view t) { return ParseLetter(kKillerTypeIndex, t); }
+int ParseGender(std::string_view t) { return ParseLetter(kGenderIndex, t); }
+int ParsePowerType(std::string_view t) { return ParseLetter(kPowerIndex, t); }
+int ParseBodyState(std::string_view t) { return ParseLetter(kBodyStateIndex, t); }
 
 int ParseWeaponType(std::string_view text) {
   if (text.empty()) return 0;
@@ -175,7 +207,7 @@ int ParseWeaponType(std::string_view text) {
     for (const signed char row : kWeaponIndex.ByLetter[static_cast<std::size_t>(first - 'A')]) {
       if (row < 0) break;
       const WeaponWord& w = kWeapons[static_cast<std::size_t>(row)];
-      if (PrefixMatch(w.prefix, text)) return w.code;
+      if (BeginsWithWord(w.prefix, text)) return w.code;
     }
   }
   return text[0] == '*' ? weapon::kAny : 0;

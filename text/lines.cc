@@ -25,44 +25,6 @@ LineReader::LineReader(std::string_view contents) : rest_(contents) {
   if (rest_.starts_with("\xEF\xBB\xBF")) rest_.remove_prefix(3);
 }
 
-bool LineReader::Next(std::string_view& line) {
-  if (rest_.empty()) return false;
-  // A line feed further on than a CR and the 255 characters of a piece cannot
-  // end this piece; looking no further keeps a file without line feeds from
-  // being scanned to its end once per piece.
-  std::size_t feed = rest_.substr(0, kMaxPiece + 1).find('\n');
-  std::size_t consumed;  // bytes of rest_ this piece takes, line feed included
-  std::size_t length;    // characters of the piece before its line feed
-  if (feed == std::string_view::npos) {
-    length = std::min(rest_.size(), kMaxPiece);
-    consumed = length;
-  } else {
-    std::size_t content = feed;
-    if (content > 0 && rest_[content - 1] == '\r') --content;
-    if (content + 1 <= kMaxPiece) {
-      length = content;
-      consumed = feed + 1;
-    } else {
-      // Only the line's end can hold the dropped carriage return, so the first
-      // 255 bytes are the first 255 characters of the converted line.
-      length = kMaxPiece;
-      consumed = kMaxPiece;
-    }
-  }
-  if (!zeroKnown_) {
-    toZero_ = std::min(rest_.find('\0'), rest_.size());
-    zeroKnown_ = true;
-  }
-  line = rest_.substr(0, std::min(length, toZero_));
-  endedLine_ = (feed != std::string_view::npos && consumed == feed + 1) || consumed == rest_.size();
-  rest_.remove_prefix(consumed);
-  // Past the zero byte, the next one is searched for when a line needs it.
-  if (toZero_ < consumed) zeroKnown_ = false;
-  else toZero_ -= consumed;
-  if (lineNumber_ < INT_MAX) ++lineNumber_;  // a count that cannot overflow
-  return true;
-}
-
 namespace {
 
 // The size a file says it has; 0 for one that has none to go by (only a

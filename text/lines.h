@@ -5,6 +5,9 @@
 #ifndef GRINDLE_TEXT_LINES_H_
 #define GRINDLE_TEXT_LINES_H_
 
+#include <algorithm>
+#include <climits>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -30,6 +33,8 @@ class LineReader {
   explicit LineReader(std::string_view contents);
 
   // Stores the next line in line and returns true; false at the end.
+  // Inline (below): a load reads every line of its file through it, and the
+  // call with its saved registers was a third of a line's reading.
   bool Next(std::string_view& line);
 
   // The contents that Next has not read yet.
@@ -57,6 +62,50 @@ class LineReader {
 // which includes a directory given in place of a file. Memory running out
 // throws std::bad_alloc, also when it is what kept the file from opening.
 bool ReadWholeFile(const char* path, std::string& contents);
+
+// ---- implementation ----------------------------------------------------------
+
+inline bool LineReader::Next(std::string_view& line) {
+  if (rest_.empty()) return false;
+  // A line feed further on than a CR and the 255 characters of a piece cannot
+  // end this piece; looking no further keeps a file without line feeds from
+  // being scanned to its end once per piece.
+  const char* const at = rest_.data();
+  const void* found = std::memchr(at, '\n', std::min(rest_.size(), kMaxPiece + 1));
+  std::size_t consumed;  // bytes of rest_ this piece takes, line feed included
+  std::size_t length;    // characters of the piece before its line feed
+  endedLine_ = false;
+  if (found == nullptr) {
+    length = std::min(rest_.size(), kMaxPiece);
+    consumed = length;
+    endedLine_ = consumed == rest_.size();
+  } else {
+    const auto feed = static_cast<std::size_t>(static_cast<const char*>(found) - at);
+    std::size_t content = feed;
+    if (content > 0 && at[content - 1] == '\r') --content;
+    if (content + 1 <= kMaxPiece) {
+      length = content;
+      consumed = feed + 1;
+      endedLine_ = true;
+    } else {
+      // Only the line's end can hold the dropped carriage return, so the first
+      // 255 bytes are the first 255 characters of the converted line.
+      length = kMaxPiece;
+      consumed = kMaxPiece;
+    }
+  }
+  if (!zeroKnown_) {
+    toZero_ = std::min(rest_.find('\0'), rest_.size());
+    zeroKnown_ = true;
+  }
+  line = {at, std::min(length, toZero_)};
+  rest_ = {at + consumed, rest_.size() - consumed};
+  // Past the zero byte, the next one is searched for when a line needs it.
+  if (toZero_ < consumed) zeroKnown_ = false;
+  else toZero_ -= consumed;
+  if (lineNumber_ < INT_MAX) ++lineNumber_;  // a count that cannot overflow
+  return true;
+}
 
 }  // namespace grindle::text
 GRINDLE_API_END
