@@ -57,7 +57,7 @@ class LoaderTest : public ObitTest {
   static std::string Describe() {
     const ObitState& st = State();
     std::string out;
-    auto list = [&out](std::span<const std::string_view> texts) {
+    auto list = [&out](const auto& texts) {
       for (std::string_view t : texts) out.append(" [").append(t).append("]");
       out += "\n";
     };
@@ -65,7 +65,7 @@ class LoaderTest : public ObitTest {
       out += "selector " + std::to_string(s.KillerType) + " " + std::to_string(s.WeaponType) + " " +
              std::to_string(s.PowerType) + " " + std::to_string(s.KillerGender) + " " +
              std::to_string(s.VictimGender) + " " + std::to_string(s.BodyState) + ":";
-      list(s.Messages);
+      list(SelectorMessages(st, s));
     }
     for (const Substitution* s = st.SubstitutionList; s; s = s->Next) {
       out.append("substitution [").append(s->Name).append("]:");
@@ -386,7 +386,7 @@ TEST_F(LoaderTest, ReportsEveryProblemAndKeepsWhatIsGood) {
 TEST_F(LoaderTest, SelectorCopiesShareTheSubstitutionTexts) {
   Load(":Substitutions\n[s]\none\n: E * * * * *\n[s]\n");
   ASSERT_EQ(1, State().Selectors[0].MessageCount());
-  EXPECT_EQ(State().SubstitutionList->Entries[0].data(), State().Selectors[0].Messages[0].data());
+  EXPECT_EQ(State().SubstitutionList->Entries[0].data(), SelectorMessages(State(), State().Selectors[0])[0].data());
 }
 
 // ---- Lines as the reader splits them ---------------------------------------
@@ -479,8 +479,8 @@ TEST_F(LoaderTest, AFullSelectorTableStopsTheReading) {
   EXPECT_EQ(1, State().ErrorCount);
   ASSERT_EQ(499u, State().Selectors.size());
   EXPECT_EQ(text::killer::kEnemy, State().Selectors.back().KillerType);
-  ASSERT_EQ(1u, State().Selectors.back().Messages.size());
-  EXPECT_EQ("$V 498", State().Selectors.back().Messages[0]);
+  ASSERT_EQ(1, State().Selectors.back().MessageCount());
+  EXPECT_EQ("$V 498", SelectorMessages(State(), State().Selectors.back())[0]);
   EXPECT_EQ(0, State().ConnectCount);
   EXPECT_EQ(
       "\n\n\n\nVarnook ERROR: Found 1 parse errors.\nCheck Tuskarel.txt\n\n\n\n"
@@ -847,7 +847,7 @@ struct LoadedViews {
 
 LoadedViews TakeGoodViews() {
   const ObitState& st = State();
-  return {st.Selectors.at(0).Messages.at(0),
+  return {SelectorMessages(st, st.Selectors.at(0))[0],
           st.SubstitutionList->Name,
           st.SubstitutionList->Entries.at(0),
           st.ConnectMessages.at(0),
@@ -883,7 +883,7 @@ TEST_F(ReloadTest, KeepsTheLiveConfigurationWhenTheFileIsMissing) {
     EXPECT_STREQ("Victim met a rocket", good.rendered);  // valid until the next rendering
     EXPECT_EQ(3, State().ErrorCount);
     ASSERT_EQ(1u, State().Selectors.size());
-    EXPECT_EQ("$Z", State().Selectors[0].Messages.at(0));
+    EXPECT_EQ("$Z", SelectorMessages(State(), State().Selectors[0])[0]);
     EXPECT_EQ(nullptr, FindSubstitution("weapon"));
     EXPECT_EQ(0, State().ConnectCount);
     EXPECT_EQ(log, State().LogFile);
@@ -926,7 +926,7 @@ TEST_F(ReloadTest, TwoStatesNeverTouchEachOther) {
   EXPECT_EQ(nullptr, FindSubstitution("weapon"));  // the default state loaded nothing
   const char* fromA = ChooseObituary(a, "V", "K", 3, 1, 1, 2, 3, 1);
   text::SeedRandom(2);
-  const char* fromB = RenderObituary(b, "V", "K", b.Selectors.at(0).Messages.at(0), 1, 1, 3, 1);
+  const char* fromB = RenderObituary(b, "V", "K", SelectorMessages(b, b.Selectors.at(0))[0], 1, 1, 3, 1);
   EXPECT_STREQ("V met a rocket", fromA);
   EXPECT_STREQ("K cut V with a sword", fromB);
   EXPECT_NE(fromA, fromB);
