@@ -133,8 +133,8 @@ void Advise(const EngineProblem& p, const obit::ObitState& st, const Source& def
   if (p.Code == obit::kTooManyMessages) {
     if (const obit::Selector* s = SelectorAbove(st, p.Line))
       d.Message += "; the selector at line " + std::to_string(definitions.ToPhysical(s->Line)) +
-                   " already holds " + Counted(s->Messages.Count, "template") +
-                   ", the most that " + limit(p.Field);
+                   " already holds " + Counted(s->Messages.Count, "template") + ", the most that " +
+                   limit(p.Field);
   } else if (p.Code == obit::kTooManyEntries) {
     d.Message += "; Substitution '" + p.Name + "' already holds " +
                  Counted(static_cast<std::size_t>(p.Limit), "entry", "entries") +

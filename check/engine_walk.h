@@ -8,7 +8,6 @@
 #define GRINDLE_CHECK_ENGINE_WALK_H_
 
 #include <algorithm>
-#include <cstdlib>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -30,9 +29,9 @@ inline std::vector<int> EngineAnswers(obit::ObitState& st,
   for (const Death& d : run) {
     obit::ChooseObituary(st, "V", "K", d.KillerType, d.KillerGender, d.VictimGender, d.Weapon,
                          d.Power, d.BodyState);
-    const auto at = std::lower_bound(
-        selectors.begin(), selectors.end(), st.LastSelectorLine,
-        [](const obit::Selector& s, int line) { return s.Line < line; });
+    const auto at =
+        std::lower_bound(selectors.begin(), selectors.end(), st.LastSelectorLine,
+                         [](const obit::Selector& s, int line) { return s.Line < line; });
     const bool found = st.LastSelectorLine != 0 && at != selectors.end();
     answers.push_back(found ? static_cast<int>(at - selectors.begin()) : -1);
   }

@@ -415,9 +415,9 @@ const LineCase kLineCases[] = {
     {"a NUL ends its piece", std::string("$N in\0junk\n$N", 13) + "\n", {"$N in", "$N"}, 5},
 };
 
-// Read from memory, every template is copied; read from the file, it is kept
-// where it lies in the file's text and ended there by a zero byte, which must
-// never overwrite the first character of the next piece.
+// Every template is kept where it lies in the text the load keeps (the file
+// as read, or a copy of a text from memory) and ended there by a zero byte,
+// which must never overwrite the first character of the next piece.
 TEST_F(LoaderTest, LinesAreSplitAndNumberedAsRead) {
   ScratchFolder folder;
   for (const LineCase& c : kLineCases) {
@@ -445,6 +445,38 @@ TEST_F(LoaderTest, LinesAreSplitAndNumberedAsRead) {
                     "; expecting command\n--> stray\n",
                 Log().substr(logBefore));
     }
+  }
+}
+
+// A selector's templates, split from a long line or copied by a [name] line
+// from a long entry, read back as loaded, each a C text; and they outlive the
+// next load into the same state (the sanitizer build sees a dangling one).
+TEST_F(LoaderTest, SelectorTemplatesReadAsLoadedAndOutliveTheNextLoad) {
+  const std::string contents = ":Substitutions\n[s]\n" + Repeat('e', 255) + "E\n: * * * * * *\n" +
+                               Repeat('a', 255) + "bb\n$V died\n[s]\n";
+  const std::vector<std::string> expected = {Repeat('a', 255), "bb", "$V died", Repeat('e', 255),
+                                             "E"};
+  ScratchFolder folder;
+  folder.Write("Obits.txt", contents);
+  for (const bool fromFile : {false, true}) {
+    SCOPED_TRACE(fromFile ? "from the file" : "from memory");
+    State() = ObitState{};
+    State().LogFile = log_;
+    State().DataDirPrefix = folder.Path();
+    if (fromFile) {
+      testing::internal::CaptureStdout();
+      LoadObitFile();
+      testing::internal::GetCapturedStdout();
+    } else {
+      Load(contents);
+    }
+    ASSERT_EQ(1u, State().Selectors.size());
+    const MessageList messages = SelectorMessages(State(), State().Selectors[0]);
+    const std::vector<std::string_view> views(messages.begin(), messages.end());
+    EXPECT_EQ(expected, std::vector<std::string>(views.begin(), views.end()));
+    for (std::string_view m : views) EXPECT_EQ(m.size(), std::strlen(m.data()));
+    Load(": * * * * * *\n" + Repeat('x', 300) + "\n");
+    EXPECT_EQ(expected, std::vector<std::string>(views.begin(), views.end()));
   }
 }
 

@@ -107,7 +107,9 @@ std::string_view TextAt(const KeptText& text, std::uint32_t offset) {
   return offset < fileEnd ? text.File.data() + offset : text.Copies.data() + (offset - fileEnd);
 }
 
-std::string_view MessageList::operator[](std::size_t i) const { return TextAt(*text_, offsets_[i]); }
+std::string_view MessageList::operator[](std::size_t i) const {
+  return TextAt(*text_, offsets_[i]);
+}
 
 MessageList SelectorMessages(const ObitState& st, const Selector& selector) {
   const Stores* stores = FindStores(st);
