@@ -57,7 +57,10 @@ struct Selector {
   int MessageCount() const { return static_cast<int>(Messages.Count); }
 };
 
-struct KeptText;
+// The engine's own records behind a state (its texts, its index of
+// Substitution names, its table of templates); named here only so that a
+// state can own them and a list of templates can read them.
+struct Stores;
 
 // The templates of one selector, as views of the texts the engine keeps:
 // what SelectorMessages gives. Each is a C text too (data() ends in a zero
@@ -89,20 +92,18 @@ class MessageList {
   };
 
   MessageList() = default;
-  MessageList(const KeptText* text, const std::uint32_t* offsets, std::size_t count)
-      : text_(text), offsets_(offsets), count_(count) {}
+  MessageList(const Stores* stores, MessageRun run) : stores_(stores), run_(run) {}
 
-  std::size_t size() const { return count_; }
-  bool empty() const { return count_ == 0; }
+  std::size_t size() const { return run_.Count; }
+  bool empty() const { return run_.Count == 0; }
   std::string_view operator[](std::size_t i) const;
   std::string_view front() const { return (*this)[0]; }
   Iterator begin() const { return {this, 0}; }
-  Iterator end() const { return {this, count_}; }
+  Iterator end() const { return {this, run_.Count}; }
 
  private:
-  const KeptText* text_ = nullptr;
-  const std::uint32_t* offsets_ = nullptr;  // into text_
-  std::size_t count_ = 0;
+  const Stores* stores_ = nullptr;  // whose table the run is of
+  MessageRun run_;
 };
 
 // One of the six fields of a selector line, in the order they are written:
@@ -142,9 +143,6 @@ struct Problem;
 // live only for the call.
 using ProblemHandler = void (*)(const Problem& problem, void* context);
 
-// The engine's own records behind a state (its texts, its index of
-// Substitution names); named here only so that a state can own them.
-struct Stores;
 struct StoresDeleter {
   void operator()(Stores* stores) const;
 };

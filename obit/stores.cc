@@ -108,20 +108,19 @@ std::string_view TextAt(const KeptText& text, std::uint32_t offset) {
 }
 
 std::string_view MessageList::operator[](std::size_t i) const {
-  return TextAt(*text_, offsets_[i]);
+  return TextAt(*stores_->Current, stores_->Messages[run_.First + i]);
 }
 
 MessageList SelectorMessages(const ObitState& st, const Selector& selector) {
   const Stores* stores = FindStores(st);
   if (!stores || selector.Messages.Count == 0) return {};
-  return {stores->Current, stores->Messages.data() + selector.Messages.First,
-          selector.Messages.Count};
+  return {stores, selector.Messages};
 }
 
 void AddMessage(ObitState& st, Selector& selector, std::string_view text) {
   Stores& stores = StoresOf(st);
   if (!stores.Current) stores.Current = &stores.Kept.emplace_back();
-  std::vector<std::uint32_t>& table = stores.Messages;
+  std::deque<std::uint32_t>& table = stores.Messages;
   table.push_back(KeepOffset(*stores.Current, text));  // the last step that may fail
   if (selector.Messages.Count == 0)
     selector.Messages.First = static_cast<std::uint32_t>(table.size() - 1);

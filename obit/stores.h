@@ -65,8 +65,10 @@ struct Stores {
   KeptText* Current = nullptr;
   // Every selector's templates, as offsets into Current, each selector's a
   // run (Selector::Messages): four bytes a template, where a table of views
-  // per selector took sixteen and an allocation of its own.
-  std::vector<std::uint32_t> Messages;
+  // per selector took sixteen and an allocation of its own. A deque grows
+  // by blocks and never moves what it holds: a growing vector held its old
+  // and new room at once, and the last growth could double the peak's table.
+  std::deque<std::uint32_t> Messages;
   // The path of the data file being read, as the problems found in it name it.
   std::string ProblemFile;
 };
