@@ -31,11 +31,13 @@ struct TextArena {
 };
 
 // The text one load keeps, which its templates are offsets into: the file as
-// it was read, each template ended in place by a zero byte written over its
-// line end, and behind it the copies of the templates the load could not
-// end in place (the first 255 characters of a longer line). An offset up to
-// the file's size is into the file, one past its zero byte on into the
-// copies: so the copies may grow without a template moving.
+// it was read (or the copy of a text passed in), each template ended in
+// place by a zero byte written over its line end, and behind it the copies
+// of the templates the load could not end in place (the first 255
+// characters of a longer line; every template of a text there was no room
+// to copy whole). An offset up to the file's size is into the file, one
+// past its zero byte on into the copies: so the copies may grow without a
+// template moving.
 struct KeptText {
   std::string File;
   std::string Copies;
