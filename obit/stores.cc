@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <cstring>
 #include <functional>
-#include <limits>
 #include <memory>
 #include <new>
 #include <utility>
@@ -43,8 +42,9 @@ char* ArenaRoom(TextArena& arena, std::size_t size) {
 // Offsets are four bytes: a text beyond their reach is as much as memory
 // can hold.
 std::uint32_t ToOffset(std::size_t offset) {
-  if (offset > std::numeric_limits<std::uint32_t>::max()) throw std::bad_alloc();
-  return static_cast<std::uint32_t>(offset);
+  const auto narrow = static_cast<std::uint32_t>(offset);
+  if (narrow != offset) throw std::bad_alloc();
+  return narrow;
 }
 
 // Whether text lies in file and is ended by a zero byte there: a template
