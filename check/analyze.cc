@@ -309,7 +309,7 @@ void MarkReferenced(const obit::ObitState& st, NameTable& names) {
       MarkReferences(st, m, names, left);
     }
   };
-  for (const obit::Selector& s : st.Selectors) mark(s.Messages);
+  for (const obit::Selector& s : st.Selectors) mark(obit::SelectorMessages(st, s));
   mark(st.ConnectMessages);
   mark(st.DisconnectMessages);
 }

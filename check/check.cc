@@ -133,8 +133,8 @@ void Advise(const EngineProblem& p, const obit::ObitState& st, const Source& def
   if (p.Code == obit::kTooManyMessages) {
     if (const obit::Selector* s = SelectorAbove(st, p.Line))
       d.Message += "; the selector at line " + std::to_string(definitions.ToPhysical(s->Line)) +
-                   " already holds " + Counted(s->Messages.size(), "template") +
-                   ", the most that " + limit(p.Field);
+                   " already holds " + Counted(s->Messages.Count, "template") + ", the most that " +
+                   limit(p.Field);
   } else if (p.Code == obit::kTooManyEntries) {
     d.Message += "; Substitution '" + p.Name + "' already holds " +
                  Counted(static_cast<std::size_t>(p.Limit), "entry", "entries") +
@@ -318,7 +318,7 @@ std::vector<Answerer> FindAnswerers(const obit::ObitState& st, const std::vector
     const int line = file.ToPhysical(selector.Line);
     // The selector as the engine read it: a piece of a long editor line.
     answerers.push_back({line, std::string(file.EngineLine(selector.Line)),
-                         std::string(selector.Messages.front())});
+                         std::string(obit::SelectorMessages(st, selector).front())});
   }
   return answerers;
 }

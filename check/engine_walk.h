@@ -8,7 +8,6 @@
 #define GRINDLE_CHECK_ENGINE_WALK_H_
 
 #include <algorithm>
-#include <cstdlib>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -20,28 +19,22 @@
 namespace grindle::check {
 
 // Per death of DefaultRun(), the index of the selector whose template
-// ChooseObituary renders, -1 for none. Each selector with messages gets,
-// for the walk, one template that renders to its own index; the loaded
-// templates are put back afterwards.
+// ChooseObituary renders, -1 for none: the selector at the line the engine
+// names as the last to answer (LastSelectorLine), the loaded selectors
+// being in file order.
 inline std::vector<int> EngineAnswers(obit::ObitState& st,
                                       const std::vector<Death>& run = DefaultRun()) {
-  std::vector<obit::Selector>& selectors = st.Selectors;
-  std::vector<std::vector<std::string_view>> kept(selectors.size());
-  std::vector<std::string> marks(selectors.size());
-  for (std::size_t i = 0; i < selectors.size(); ++i) {
-    if (selectors[i].MessageCount() == 0) continue;
-    marks[i] = std::to_string(i);
-    kept[i].swap(selectors[i].Messages);
-    selectors[i].Messages = {marks[i]};
-  }
+  const std::vector<obit::Selector>& selectors = st.Selectors;
   std::vector<int> answers;
   for (const Death& d : run) {
-    const std::string_view text = obit::ChooseObituary(
-        st, "V", "K", d.KillerType, d.KillerGender, d.VictimGender, d.Weapon, d.Power, d.BodyState);
-    answers.push_back(text.starts_with("***") ? -1 : std::atoi(std::string(text).c_str()));
+    obit::ChooseObituary(st, "V", "K", d.KillerType, d.KillerGender, d.VictimGender, d.Weapon,
+                         d.Power, d.BodyState);
+    const auto at =
+        std::lower_bound(selectors.begin(), selectors.end(), st.LastSelectorLine,
+                         [](const obit::Selector& s, int line) { return s.Line < line; });
+    const bool found = st.LastSelectorLine != 0 && at != selectors.end();
+    answers.push_back(found ? static_cast<int>(at - selectors.begin()) : -1);
   }
-  for (std::size_t i = 0; i < selectors.size(); ++i)
-    if (!marks[i].empty()) selectors[i].Messages.swap(kept[i]);
   return answers;
 }
 

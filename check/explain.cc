@@ -87,7 +87,7 @@ void ExplainDeath(const Death& d, const Paths& paths, const Result& result, cons
     out.push_back({paths.Definitions, line, "note", "explain",
                    DescribeDeath(d) + ": answered by '" + SelectorText(result, lines, i) + "'" +
                        UnreadFields(s) + passed});
-    for (std::string_view m : s.Messages)
+    for (std::string_view m : obit::SelectorMessages(result.Engine->Record(), s))
       out.push_back({paths.Definitions, line, "note", "explain", "message: " + std::string(m)});
     return;
   }

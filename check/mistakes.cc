@@ -249,7 +249,7 @@ Uses FindUses(const obit::ObitState& st) {
       });
     }
   };
-  for (const obit::Selector& s : st.Selectors) mark(s.Messages, false);
+  for (const obit::Selector& s : st.Selectors) mark(obit::SelectorMessages(st, s), false);
   mark(st.ConnectMessages, true);
   mark(st.DisconnectMessages, true);
   return uses;

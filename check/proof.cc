@@ -332,7 +332,8 @@ void WriteSelector(std::FILE* out, const Result& result, const EditorText& lines
     std::fputs("<p class=\"none\">It accepts no death of grindle's default run.</p>\n</div>\n", out);
     return;
   }
-  if (s.Messages.empty()) {
+  const obit::MessageList messages = obit::SelectorMessages(st, s);
+  if (messages.empty()) {
     std::fputs("<p class=\"none\">No messages: the engine passes over it.</p>\n</div>\n", out);
     return;
   }
@@ -342,9 +343,9 @@ void WriteSelector(std::FILE* out, const Result& result, const EditorText& lines
                PageText(DeathWords(*d)).c_str());
   const std::vector<int> none;
   const std::vector<int>& from = index < o.MessageLines.size() ? o.MessageLines[index] : none;
-  for (std::size_t m = 0; m < s.Messages.size(); ++m) {
+  for (std::size_t m = 0; m < messages.size(); ++m) {
     const char* markup = obit::RenderObituaryMarkup(st, "Victim", "Killer",
-                                                    s.Messages[m], d->KillerGender,
+                                                    messages[m], d->KillerGender,
                                                     d->VictimGender, d->Power, d->BodyState);
     std::fprintf(out, "<li><span class=\"said\">%s</span>%s</li>\n", ShownText(markup).c_str(),
                  LineLink(m < from.size() ? from[m] : line).c_str());

@@ -58,7 +58,7 @@ void CheckTexts() {
     FUZZ_CHECK(t.data()[t.size()] == '\0' && std::strlen(t.data()) == t.size());
   };
   for (const obit::Selector& s : st.Selectors)
-    for (std::string_view message : s.Messages) check(message);
+    for (std::string_view message : obit::SelectorMessages(st, s)) check(message);
   for (const obit::Substitution* s = st.SubstitutionList; s; s = s->Next)
     for (std::string_view entry : s->Entries) check(entry);
   for (std::string_view t : st.ConnectMessages) check(t);
@@ -69,7 +69,7 @@ void RenderTemplates() {
   const obit::ObitState& st = obit::State();
   int renders = 0;
   for (const obit::Selector& s : st.Selectors) {
-    for (std::string_view message : s.Messages) {
+    for (std::string_view message : obit::SelectorMessages(st, s)) {
       if (renders++ >= kMaxRenders) return;
       const char* text =
           obit::RenderObituary("Victim", "Killer", message, Code(renders), Code(renders + 1),

@@ -385,7 +385,7 @@ std::string ExplainSelector(const Analysis& analysis, int line) {
   for (std::size_t d : samples) {
     const check::Death& death = run[d];
     text += "\n\nFor the death: " + DescribeDeath(death) + ":";
-    for (std::string_view message : selector.Messages)
+    for (std::string_view message : obit::SelectorMessages(loaded, selector))
       text += "\n- " + Readable(obit::RenderObituary(loaded, "Victim", "Killer", message,
                                                      death.KillerGender, death.VictimGender,
                                                      death.Power, death.BodyState));

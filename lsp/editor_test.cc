@@ -311,7 +311,7 @@ std::string LoadedAndRendered(const std::string& path, const std::string& text) 
     out += std::to_string(s.KillerType) + " " + std::to_string(s.WeaponType) + " " +
            std::to_string(s.PowerType) + " " + std::to_string(s.KillerGender) + " " +
            std::to_string(s.VictimGender) + " " + std::to_string(s.BodyState) + ":\n";
-    for (std::string_view m : s.Messages) {
+    for (std::string_view m : obit::SelectorMessages(st, s)) {
       for (std::uint32_t seed = 1; seed <= 3; ++seed) {
         obit::SeedObitRandom(st, seed);
         out += std::string(obit::RenderObituary(st, "V", "K", m, 1, 2, 2, 1)) + "\n";

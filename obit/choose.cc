@@ -74,7 +74,7 @@ const char* NoMatchText(int killerType) {
 const char* RenderWinner(ObitState& st, const Selector& s, std::string_view victim,
                          std::string_view killer, int killerGender, int victimGender, int power,
                          int bodyState) {
-  const std::string_view message = s.Messages[NextObitRandom(st) % s.MessageCount()];
+  const std::string_view message = SelectorMessages(st, s)[NextObitRandom(st) % s.MessageCount()];
   return RenderObituary(st, victim, killer, message, killerGender, victimGender, power, bodyState);
 }
 

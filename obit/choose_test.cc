@@ -94,7 +94,7 @@ class ChooseTest : public ObitTest {
  protected:
   void AddSelector(const Fields& f, std::initializer_list<std::string_view> messages) {
     Selector s = MakeSelector(f);
-    for (std::string_view m : messages) s.Messages.push_back(StoreText(State(), m));
+    for (std::string_view m : messages) AddMessage(State(), s, m);
     State().Selectors.push_back(s);
   }
 

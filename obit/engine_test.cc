@@ -49,7 +49,7 @@ std::string Tables(const ObitState& st) {
     for (int field : {s.KillerType, s.WeaponType, s.PowerType, s.KillerGender, s.VictimGender,
                       s.BodyState})
       out += " " + std::to_string(field);
-    for (std::string_view m : s.Messages) out += "\n  [" + std::string(m) + "]";
+    for (std::string_view m : SelectorMessages(st, s)) out += "\n  [" + std::string(m) + "]";
     out += "\n";
   }
   for (const Substitution* s = st.SubstitutionList; s; s = s->Next) {

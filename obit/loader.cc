@@ -58,24 +58,6 @@ void PrintBanner(const ObitState& st) {
   PrintOutput(st, "  each with its line number.\n");
 }
 
-// Room for the templates of a new selector at once: one per line up to the
-// next command line, comments and empty lines left out, at most
-// MaxObitMessages. Grown a doubling at a time, each selector's table was
-// allocated three or four times over. Only a hint: without the room, the
-// table grows as it goes.
-void ReserveMessages(const ObitState& st, Selector& selector, std::string_view ahead) {
-  std::size_t lines = 0;
-  while (!ahead.empty() && ahead[0] != ':' && !IsFull(lines, st.MaxObitMessages)) {
-    if (ahead[0] != '#' && ahead[0] != '\n' && !ahead.starts_with("\r\n")) ++lines;
-    const std::size_t feed = ahead.find('\n');
-    ahead.remove_prefix(feed == std::string_view::npos ? ahead.size() : feed + 1);
-  }
-  try {
-    selector.Messages.reserve(lines);
-  } catch (const std::bad_alloc&) {
-  }
-}
-
 // The last slot of the table belongs to the end marker, so it takes one
 // selector less than MaxSelectors. A full table ends the reading.
 void HandleSelectorLine(ObitState& st, LoadContext& ctx, std::string_view line) {
@@ -86,7 +68,6 @@ void HandleSelectorLine(ObitState& st, LoadContext& ctx, std::string_view line) 
     return;
   }
   st.Selectors.push_back(ParseSelectorLine(st, line.substr(kSelectorLead), ctx.LineNumber));
-  ReserveMessages(st, st.Selectors.back(), ctx.Ahead);
 }
 
 void HandleWelcome(ObitState& st, LoadContext& ctx, std::string_view line) {
@@ -177,7 +158,7 @@ void ReportSelectorFull(ObitState& st, LineWord lineWord, int lineNumber, std::s
 }
 
 // Copies every entry of the Substitution that a [name] line names into the
-// selector; the texts are shared, not copied again.
+// selector; the texts kept in the file are shared, not copied again.
 void CopySubstitution(ObitState& st, Selector& selector, std::string_view line, int lineNumber) {
   const std::string_view name = BracketName(line);
   const std::size_t at = static_cast<std::size_t>(name.data() - line.data());
@@ -188,10 +169,10 @@ void CopySubstitution(ObitState& st, Selector& selector, std::string_view line, 
     return;
   }
   for (std::string_view entry : found->Entries) {
-    if (IsFull(selector.Messages.size(), st.MaxObitMessages)) {
+    if (IsFull(selector.Messages.Count, st.MaxObitMessages)) {
       return ReportSelectorFull(st, kLowerLine, lineNumber, name, at, name);
     }
-    selector.Messages.push_back(entry);
+    AddMessage(st, selector, entry);
     CheckCopiedMessage(st, entry, lineNumber, at, name.size());
   }
 }
@@ -302,12 +283,28 @@ bool LoadText(ObitState& st, std::string_view contents, std::span<char> owned = 
   return whole;
 }
 
+// Loads a text passed in from a copy that st keeps as it keeps a file read,
+// so that its templates too stay where they lie; without room for the copy,
+// each template is copied as it is stored. False when memory ran out
+// part-way.
+bool LoadCopy(ObitState& st, std::string_view contents) {
+  std::string* kept = nullptr;
+  try {
+    std::string copy(contents);
+    kept = &KeepFile(st, copy);
+  } catch (const std::bad_alloc&) {
+    return LoadText(st, contents);
+  }
+  return LoadText(st, *kept, std::span<char>(kept->data(), kept->size() + 1));
+}
+
 // A new load starts with no selector and no Substitution; texts stored
 // before stay where they are, as views into them may still be held.
 void ForgetDefinitions(ObitState& st) {
   st.Selectors.clear();
   st.SubstitutionList = nullptr;
   if (FindStores(st)) StoresOf(st).FirstByName.clear();
+  ForgetMessages(st);
 }
 
 // Reads "Obits.txt" into st's stores, where its templates will stay; kept
@@ -421,12 +418,12 @@ Selector ParseSelectorLine(ObitState& st, std::string_view text, int line) {
 void AddSelectorMessage(ObitState& st, Selector& selector, std::string_view line,
                         const LoadContext& ctx) {
   const int lineNumber = ctx.LineNumber;
-  if (IsFull(selector.Messages.size(), st.MaxObitMessages)) {
+  if (IsFull(selector.Messages.Count, st.MaxObitMessages)) {
     return ReportSelectorFull(st, kUpperLine, lineNumber, line, 0);
   }
-  const std::string_view stored = KeepText(st, ctx, line);
-  selector.Messages.push_back(stored);
-  CheckObitMessage(st, stored, lineNumber);
+  if (ctx.LineEnd) *ctx.LineEnd = '\0';  // kept in place, else copied
+  AddMessage(st, selector, line);
+  CheckObitMessage(st, line, lineNumber);
 }
 
 void ParseWelcomeSeconds(ObitState& st, std::string_view text) {
@@ -440,7 +437,7 @@ void ParseWelcomeSeconds(ObitState& st, std::string_view text) {
 
 void LoadObitText(ObitState& st, std::string_view contents) {
   ForgetDefinitions(st);
-  LoadText(st, contents);  // grindle and the checker keep what a short load gave
+  LoadCopy(st, contents);  // grindle and the checker keep what a short load gave
 }
 
 void LoadObitText(ObitState& st, std::string_view contents, std::string_view file) {
@@ -498,7 +495,7 @@ int LoadTextsStatus(ObitState& st, std::optional<std::string_view> settings,
     PrintBanner(st);
     ForgetDefinitions(st);
     SetProblemFile(st, MakeDataPath(st, "Obits.txt"));
-    return LoadText(st, definitions) ? st.ErrorCount : load::kOutOfMemory;
+    return LoadCopy(st, definitions) ? st.ErrorCount : load::kOutOfMemory;
   });
 }
 

@@ -57,7 +57,7 @@ class LoaderTest : public ObitTest {
   static std::string Describe() {
     const ObitState& st = State();
     std::string out;
-    auto list = [&out](std::span<const std::string_view> texts) {
+    auto list = [&out](const auto& texts) {
       for (std::string_view t : texts) out.append(" [").append(t).append("]");
       out += "\n";
     };
@@ -65,7 +65,7 @@ class LoaderTest : public ObitTest {
       out += "selector " + std::to_string(s.KillerType) + " " + std::to_string(s.WeaponType) + " " +
              std::to_string(s.PowerType) + " " + std::to_string(s.KillerGender) + " " +
              std::to_string(s.VictimGender) + " " + std::to_string(s.BodyState) + ":";
-      list(s.Messages);
+      list(SelectorMessages(st, s));
     }
     for (const Substitution* s = st.SubstitutionList; s; s = s->Next) {
       out.append("substitution [").append(s->Name).append("]:");
@@ -386,7 +386,7 @@ TEST_F(LoaderTest, ReportsEveryProblemAndKeepsWhatIsGood) {
 TEST_F(LoaderTest, SelectorCopiesShareTheSubstitutionTexts) {
   Load(":Substitutions\n[s]\none\n: E * * * * *\n[s]\n");
   ASSERT_EQ(1, State().Selectors[0].MessageCount());
-  EXPECT_EQ(State().SubstitutionList->Entries[0].data(), State().Selectors[0].Messages[0].data());
+  EXPECT_EQ(State().SubstitutionList->Entries[0].data(), SelectorMessages(State(), State().Selectors[0])[0].data());
 }
 
 // ---- Lines as the reader splits them ---------------------------------------
@@ -415,9 +415,9 @@ const LineCase kLineCases[] = {
     {"a NUL ends its piece", std::string("$N in\0junk\n$N", 13) + "\n", {"$N in", "$N"}, 5},
 };
 
-// Read from memory, every template is copied; read from the file, it is kept
-// where it lies in the file's text and ended there by a zero byte, which must
-// never overwrite the first character of the next piece.
+// Every template is kept where it lies in the text the load keeps (the file
+// as read, or a copy of a text from memory) and ended there by a zero byte,
+// which must never overwrite the first character of the next piece.
 TEST_F(LoaderTest, LinesAreSplitAndNumberedAsRead) {
   ScratchFolder folder;
   for (const LineCase& c : kLineCases) {
@@ -445,6 +445,38 @@ TEST_F(LoaderTest, LinesAreSplitAndNumberedAsRead) {
                     "; expecting command\n--> stray\n",
                 Log().substr(logBefore));
     }
+  }
+}
+
+// A selector's templates, split from a long line or copied by a [name] line
+// from a long entry, read back as loaded, each a C text; and they outlive the
+// next load into the same state (the sanitizer build sees a dangling one).
+TEST_F(LoaderTest, SelectorTemplatesReadAsLoadedAndOutliveTheNextLoad) {
+  const std::string contents = ":Substitutions\n[s]\n" + Repeat('e', 255) + "E\n: * * * * * *\n" +
+                               Repeat('a', 255) + "bb\n$V died\n[s]\n";
+  const std::vector<std::string> expected = {Repeat('a', 255), "bb", "$V died", Repeat('e', 255),
+                                             "E"};
+  ScratchFolder folder;
+  folder.Write("Obits.txt", contents);
+  for (const bool fromFile : {false, true}) {
+    SCOPED_TRACE(fromFile ? "from the file" : "from memory");
+    State() = ObitState{};
+    State().LogFile = log_;
+    State().DataDirPrefix = folder.Path();
+    if (fromFile) {
+      testing::internal::CaptureStdout();
+      LoadObitFile();
+      testing::internal::GetCapturedStdout();
+    } else {
+      Load(contents);
+    }
+    ASSERT_EQ(1u, State().Selectors.size());
+    const MessageList messages = SelectorMessages(State(), State().Selectors[0]);
+    const std::vector<std::string_view> views(messages.begin(), messages.end());
+    EXPECT_EQ(expected, std::vector<std::string>(views.begin(), views.end()));
+    for (std::string_view m : views) EXPECT_EQ(m.size(), std::strlen(m.data()));
+    Load(": * * * * * *\n" + Repeat('x', 300) + "\n");
+    EXPECT_EQ(expected, std::vector<std::string>(views.begin(), views.end()));
   }
 }
 
@@ -479,8 +511,8 @@ TEST_F(LoaderTest, AFullSelectorTableStopsTheReading) {
   EXPECT_EQ(1, State().ErrorCount);
   ASSERT_EQ(499u, State().Selectors.size());
   EXPECT_EQ(text::killer::kEnemy, State().Selectors.back().KillerType);
-  ASSERT_EQ(1u, State().Selectors.back().Messages.size());
-  EXPECT_EQ("$V 498", State().Selectors.back().Messages[0]);
+  ASSERT_EQ(1, State().Selectors.back().MessageCount());
+  EXPECT_EQ("$V 498", SelectorMessages(State(), State().Selectors.back())[0]);
   EXPECT_EQ(0, State().ConnectCount);
   EXPECT_EQ(
       "\n\n\n\nVarnook ERROR: Found 1 parse errors.\nCheck Tuskarel.txt\n\n\n\n"
@@ -847,7 +879,7 @@ struct LoadedViews {
 
 LoadedViews TakeGoodViews() {
   const ObitState& st = State();
-  return {st.Selectors.at(0).Messages.at(0),
+  return {SelectorMessages(st, st.Selectors.at(0))[0],
           st.SubstitutionList->Name,
           st.SubstitutionList->Entries.at(0),
           st.ConnectMessages.at(0),
@@ -883,7 +915,7 @@ TEST_F(ReloadTest, KeepsTheLiveConfigurationWhenTheFileIsMissing) {
     EXPECT_STREQ("Victim met a rocket", good.rendered);  // valid until the next rendering
     EXPECT_EQ(3, State().ErrorCount);
     ASSERT_EQ(1u, State().Selectors.size());
-    EXPECT_EQ("$Z", State().Selectors[0].Messages.at(0));
+    EXPECT_EQ("$Z", SelectorMessages(State(), State().Selectors[0])[0]);
     EXPECT_EQ(nullptr, FindSubstitution("weapon"));
     EXPECT_EQ(0, State().ConnectCount);
     EXPECT_EQ(log, State().LogFile);
@@ -926,7 +958,7 @@ TEST_F(ReloadTest, TwoStatesNeverTouchEachOther) {
   EXPECT_EQ(nullptr, FindSubstitution("weapon"));  // the default state loaded nothing
   const char* fromA = ChooseObituary(a, "V", "K", 3, 1, 1, 2, 3, 1);
   text::SeedRandom(2);
-  const char* fromB = RenderObituary(b, "V", "K", b.Selectors.at(0).Messages.at(0), 1, 1, 3, 1);
+  const char* fromB = RenderObituary(b, "V", "K", SelectorMessages(b, b.Selectors.at(0))[0], 1, 1, 3, 1);
   EXPECT_STREQ("V met a rocket", fromA);
   EXPECT_STREQ("K cut V with a sword", fromB);
   EXPECT_NE(fromA, fromB);

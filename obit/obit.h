@@ -16,6 +16,7 @@
 #define GRINDLE_OBIT_OBIT_H_
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <memory>
@@ -32,9 +33,17 @@
 GRINDLE_API_BEGIN
 namespace grindle::obit {
 
+// Where a selector's templates stand in its state's table of templates:
+// Count entries from First on. A selector's template lines follow each
+// other in the file, so its templates are one run of the table.
+struct MessageRun {
+  std::uint32_t First = 0;
+  std::uint32_t Count = 0;
+};
+
 // One selector line of the definition file and the obituary templates under
 // it. Codes are those of text/codes.h; 0 marks a field the loader could not
-// read, which matches every death.
+// read, which matches every death. SelectorMessages reads its templates.
 struct Selector {
   int KillerType = 0;
   int WeaponType = 0;
@@ -43,11 +52,58 @@ struct Selector {
   int VictimGender = 0;
   int BodyState = 0;
   int Line = 0;  // of the definition file, as the engine counts lines
-  // Texts owned by the engine; templates copied from a Substitution share
-  // its entry texts.
-  std::vector<std::string_view> Messages;
+  MessageRun Messages;
 
-  int MessageCount() const { return static_cast<int>(Messages.size()); }
+  int MessageCount() const { return static_cast<int>(Messages.Count); }
+};
+
+// The engine's own records behind a state (its texts, its index of
+// Substitution names, its table of templates); named here only so that a
+// state can own them and a list of templates can read them.
+struct Stores;
+
+// The templates of one selector, as views of the texts the engine keeps:
+// what SelectorMessages gives. Each is a C text too (data() ends in a zero
+// byte). A list lives as long as the texts: until the next load or
+// InitObitState of its state.
+class MessageList {
+ public:
+  class Iterator {
+   public:
+    using value_type = std::string_view;
+    using difference_type = std::ptrdiff_t;
+    Iterator() = default;
+    Iterator(const MessageList* list, std::size_t at) : list_(list), at_(at) {}
+    std::string_view operator*() const { return (*list_)[at_]; }
+    Iterator& operator++() {
+      ++at_;
+      return *this;
+    }
+    Iterator operator++(int) {
+      Iterator was = *this;
+      ++at_;
+      return was;
+    }
+    bool operator==(const Iterator& other) const { return at_ == other.at_; }
+
+   private:
+    const MessageList* list_ = nullptr;
+    std::size_t at_ = 0;
+  };
+
+  MessageList() = default;
+  MessageList(const Stores* stores, MessageRun run) : stores_(stores), run_(run) {}
+
+  std::size_t size() const { return run_.Count; }
+  bool empty() const { return run_.Count == 0; }
+  std::string_view operator[](std::size_t i) const;
+  std::string_view front() const { return (*this)[0]; }
+  Iterator begin() const { return {this, 0}; }
+  Iterator end() const { return {this, run_.Count}; }
+
+ private:
+  const Stores* stores_ = nullptr;  // whose table the run is of
+  MessageRun run_;
 };
 
 // One of the six fields of a selector line, in the order they are written:
@@ -87,9 +143,6 @@ struct Problem;
 // live only for the call.
 using ProblemHandler = void (*)(const Problem& problem, void* context);
 
-// The engine's own records behind a state (its texts, its index of
-// Substitution names); named here only so that a state can own them.
-struct Stores;
 struct StoresDeleter {
   void operator()(Stores* stores) const;
 };
@@ -165,7 +218,8 @@ ObitState& State();
 //   empties it; a reload leaves it as it was.
 // - Templates, Substitution names and entries, selectors, WelcomeText: until
 //   the next InitObitState(), or the next ReloadObitFiles() that returns
-//   true. A failed reload leaves all of them as they were.
+//   true. A failed reload leaves all of them as they were. A MessageList:
+//   as long, and until the next load into the same state.
 // - A Problem handed to the handler: for the call only.
 
 // ---- What loading finds ---------------------------------------------------------
@@ -351,6 +405,9 @@ std::optional<std::string_view> PickSubstitution(std::string_view name);
 // ---- Obituaries ---------------------------------------------------------------
 // A death is six codes of text/codes.h, always in this order: killer type,
 // killer gender, victim gender, weapon, power, body state.
+
+// The templates of a selector of st, in file order.
+MessageList SelectorMessages(const ObitState& st, const Selector& selector);
 
 // 1 when every field of the selector accepts the death.
 int SelectorMatches(const Selector& selector, int killerType, int killerGender, int victimGender,

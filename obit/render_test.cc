@@ -340,7 +340,7 @@ TEST_F(RenderTest, RenderingAllocatesNothing) {
   // build no key either.
   AddSubstitution("a weapon of many letters", {"spoon"});
   Selector s;
-  s.Messages = {StoreText(State(), "$V met %w% $SHEK %G %x% %A WEAPON of many letters%")};
+  AddMessage(State(), s, "$V met %w% $SHEK %G %x% %A WEAPON of many letters%");
   State().Selectors.push_back(s);
   const std::string longName(3000, 'n');
   JoinBuffer templateBuffer{};

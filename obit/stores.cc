@@ -3,7 +3,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <memory>
+#include <new>
 #include <utility>
 
 #include "text/random.h"
@@ -37,6 +39,37 @@ char* ArenaRoom(TextArena& arena, std::size_t size) {
   return room;
 }
 
+// Offsets are four bytes: a text beyond their reach is as much as memory
+// can hold.
+std::uint32_t ToOffset(std::size_t offset) {
+  const auto narrow = static_cast<std::uint32_t>(offset);
+  if (narrow != offset) throw std::bad_alloc();
+  return narrow;
+}
+
+// Whether text lies in file and is ended by a zero byte there: a template
+// the loader ended in place.
+bool EndedInFile(const std::string& file, std::string_view text) {
+  const std::less_equal<const char*> atMost;
+  return atMost(file.data(), text.data()) &&
+         atMost(text.data() + text.size(), file.data() + file.size()) &&
+         text.data()[text.size()] == '\0';
+}
+
+// Where text stays in kept: where it lies, when the loader ended it in the
+// file; else in a copy behind the file. Throws std::bad_alloc, leaving kept
+// as it was.
+std::uint32_t KeepOffset(KeptText& kept, std::string_view text) {
+  const std::string& file = kept.File;
+  if (EndedInFile(file, text)) return ToOffset(static_cast<std::size_t>(text.data() - file.data()));
+  std::string& copies = kept.Copies;
+  const std::size_t at = copies.size();
+  const std::uint32_t offset = ToOffset(file.size() + 1 + at);
+  copies.resize(at + text.size() + 1);  // zero-filled: the copy's zero byte comes with it
+  if (!text.empty()) std::memcpy(copies.data() + at, text.data(), text.size());
+  return offset;
+}
+
 }  // namespace
 
 void StoresDeleter::operator()(Stores* stores) const { delete stores; }
@@ -62,10 +95,43 @@ Stores& StoresOf(ObitState& st) {
 const Stores* FindStores(const ObitState& st) { return st.Storage.get(); }
 
 std::string& KeepFile(ObitState& st, std::string& contents) {
-  std::deque<std::string>& files = StoresOf(st).Files;
-  files.emplace_back();  // a failure here leaves contents untouched
-  files.back().swap(contents);
-  return files.back();
+  Stores& stores = StoresOf(st);
+  stores.Kept.emplace_back();  // a failure here leaves contents untouched
+  stores.Current = &stores.Kept.back();
+  stores.Current->File.swap(contents);
+  return stores.Current->File;
+}
+
+std::string_view TextAt(const KeptText& text, std::uint32_t offset) {
+  const std::size_t fileEnd = text.File.size() + 1;  // past its zero byte
+  return offset < fileEnd ? text.File.data() + offset : text.Copies.data() + (offset - fileEnd);
+}
+
+std::string_view MessageList::operator[](std::size_t i) const {
+  return TextAt(*stores_->Current, stores_->Messages[run_.First + i]);
+}
+
+MessageList SelectorMessages(const ObitState& st, const Selector& selector) {
+  const Stores* stores = FindStores(st);
+  if (!stores || selector.Messages.Count == 0) return {};
+  return {stores, selector.Messages};
+}
+
+void AddMessage(ObitState& st, Selector& selector, std::string_view text) {
+  Stores& stores = StoresOf(st);
+  if (!stores.Current) stores.Current = &stores.Kept.emplace_back();
+  std::deque<std::uint32_t>& table = stores.Messages;
+  table.push_back(KeepOffset(*stores.Current, text));  // the last step that may fail
+  if (selector.Messages.Count == 0)
+    selector.Messages.First = static_cast<std::uint32_t>(table.size() - 1);
+  ++selector.Messages.Count;
+}
+
+void ForgetMessages(ObitState& st) {
+  if (!FindStores(st)) return;
+  Stores& stores = StoresOf(st);
+  stores.Messages.clear();
+  stores.Current = nullptr;
 }
 
 std::string_view StoreText(ObitState& st, std::string_view text) {

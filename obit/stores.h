@@ -5,6 +5,7 @@
 #ifndef GRINDLE_OBIT_STORES_H_
 #define GRINDLE_OBIT_STORES_H_
 
+#include <cstdint>
 #include <deque>
 #include <memory>
 #include <string>
@@ -29,6 +30,19 @@ struct TextArena {
   std::size_t Capacity = 0;  // bytes of the last block
 };
 
+// The text one load keeps, which its templates are offsets into: the file as
+// it was read (or the copy of a text passed in), each template ended in
+// place by a zero byte written over its line end, and behind it the copies
+// of the templates the load could not end in place (the first 255
+// characters of a longer line; every template of a text there was no room
+// to copy whole). An offset up to the file's size is into the file, one
+// past its zero byte on into the copies: so the copies may grow without a
+// template moving.
+struct KeptText {
+  std::string File;
+  std::string Copies;
+};
+
 struct Stores {
   TextArena Texts;
   std::deque<Substitution> Substitutions;  // addresses stay, for Next
@@ -42,11 +56,21 @@ struct Stores {
   std::unordered_map<std::string_view, const Substitution*, text::FoldedNameHash,
                      text::SameFoldedName>
       FirstByName;
-  // Definition files as they were read. Their templates are kept where they
-  // lie in them, each ended by a zero byte written over its line end, so a
-  // file's templates are neither copied nor held twice while it loads.
-  // Elements of a deque stay where they are.
-  std::deque<std::string> Files;
+  // The text of every load. A file's templates are kept where they lie in
+  // it, so they are neither copied nor held twice while it loads. Elements
+  // of a deque stay where they are, and a load never adds to the text of
+  // another: views of an earlier load's templates stay valid.
+  std::deque<KeptText> Kept;
+  // The text of the load under way or last made, which Messages refers to;
+  // nullptr from the start of a load until it keeps a text (KeepFile, or
+  // the first template it copies).
+  KeptText* Current = nullptr;
+  // Every selector's templates, as offsets into Current, each selector's a
+  // run (Selector::Messages): four bytes a template, where a table of views
+  // per selector took sixteen and an allocation of its own. A deque grows
+  // by blocks and never moves what it holds: a growing vector held its old
+  // and new room at once, and the last growth could double the peak's table.
+  std::deque<std::uint32_t> Messages;
   // The path of the data file being read, as the problems found in it name it.
   std::string ProblemFile;
 };
@@ -57,10 +81,25 @@ Stores& StoresOf(ObitState& st);
 // The stores of st, or nullptr while it has stored nothing.
 const Stores* FindStores(const ObitState& st);
 
-// Keeps the contents of a file read for st for the life of its stores and
-// returns where they now are; contents is left empty. Throws std::bad_alloc,
-// leaving contents as they were.
+// Keeps the contents of a file read for st for the life of its stores, as
+// the current load's text, and returns where they now are; contents is left
+// empty. Throws std::bad_alloc, leaving contents as they were.
 std::string& KeepFile(ObitState& st, std::string& contents);
+
+// The template at offset in text.
+std::string_view TextAt(const KeptText& text, std::uint32_t offset);
+
+// Adds a template to the selector's run at the end of st's table: text is
+// kept in place when it lies in the current load's file (ended by a zero
+// byte there), else copied behind it. The selector must be the last one
+// given a template, or have none yet. Throws std::bad_alloc, leaving the
+// table and the selector as they were.
+void AddMessage(ObitState& st, Selector& selector, std::string_view text);
+
+// Begins a new load of st's tables: no selector has a template, and the
+// next text kept is the new load's.
+void ForgetMessages(ObitState& st);
+void AddMessage(ObitState& st, Selector& selector, std::string_view text);
 
 // A copy of text kept for the life of st's stores; the view's data() is also
 // a C text. Throws std::bad_alloc, leaving the store as it was.
