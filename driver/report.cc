@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include <algorithm>
-#include <cstdarg>
+#include <charconv>
 #include <cstdio>
 #include <span>
 #include <string>
@@ -22,13 +22,24 @@ bool ReportWritesFailed() {
   return log != nullptr && std::ferror(log) != 0;
 }
 
+// Writes the pieces to stream as one text and flushes it. The text is built
+// in one buffer kept for the run, so that writing a line costs one write and
+// no allocation once the buffer has grown to the longest line.
+void WritePieces(std::FILE* stream, std::initializer_list<std::string_view> pieces) {
+  static std::string text;
+  text.clear();
+  for (std::string_view piece : pieces) text += piece;
+  std::fwrite(text.data(), 1, text.size(), stream);
+  std::fflush(stream);
+}
+
 void ReportSamples(const char* header, const std::vector<std::string_view>& templates, int count) {
-  Report("%s", header);
+  Report({header});
   obit::JoinBuffer templateBuffer{};
   obit::JoinBuffer output{};
   for (int i = 0; i < Selection().repeats && !ReportWritesFailed(); ++i) {
     obit::RenderRandomJoin(templates, count, "Player", text::gender::kMale, templateBuffer, output);
-    Report("%s\n", output.data());
+    Report({output.data(), "\n"});
   }
 }
 
@@ -36,17 +47,17 @@ void ReportSamples(const char* header, const std::vector<std::string_view>& temp
 // weapon when the section admits it, or its "Not doing" progress line.
 void RunDeathSection(const text::DeathSection& section) {
   const int weapon = Selection().weapon;
-  Report("\n\n+++ %s +++\n\n", section.Header);
+  Report({"\n\n+++ ", section.Header, " +++\n\n"});
   if (RunsEveryWeapon(section, weapon)) {
     for (int w : section.Weapons) {
-      Say("Doing %s\n", text::WeaponName(w));
+      Say({"Doing ", text::WeaponName(w), "\n"});
       RunWeapon(w, section.KillerType);
     }
   } else if (text::SectionAdmits(section, weapon)) {
-    if (section.ProgressForSingle) Say("Doing %s\n", text::WeaponName(weapon));
+    if (section.ProgressForSingle) Say({"Doing ", text::WeaponName(weapon), "\n"});
     RunWeapon(weapon, section.KillerType);
   } else {
-    Say("Not doing %s for %s\n", text::WeaponName(weapon), section.NotDoing);
+    Say({"Not doing ", text::WeaponName(weapon), " for ", section.NotDoing, "\n"});
   }
 }
 
@@ -68,23 +79,17 @@ bool OpensLevel(const text::BlockCell& cell, int level) {
 
 }  // namespace
 
-void Report(const char* format, ...) {
-  std::FILE* log = obit::State().LogFile;
-  if (log == nullptr) return;
-  va_list args;
-  va_start(args, format);
-  std::vfprintf(log, format, args);
-  va_end(args);
-  std::fflush(log);
+DecimalText::DecimalText(int value) {
+  size_ = static_cast<std::size_t>(
+      std::to_chars(digits_.data(), digits_.data() + digits_.size(), value).ptr - digits_.data());
 }
 
-void Say(const char* format, ...) {
-  va_list args;
-  va_start(args, format);
-  std::vprintf(format, args);
-  va_end(args);
-  std::fflush(stdout);
+void Report(std::initializer_list<std::string_view> pieces) {
+  std::FILE* log = obit::State().LogFile;
+  if (log != nullptr) WritePieces(log, pieces);
 }
+
+void Say(std::initializer_list<std::string_view> pieces) { WritePieces(stdout, pieces); }
 
 std::vector<std::string>& SeenTexts() {
   static std::vector<std::string> seen;
@@ -111,7 +116,7 @@ void RunDeathSections() {
 
 void RunWeapon(int weapon, int killerType) {
   const TestSelection& sel = Selection();
-  Report("\n\n\n=== Weapon: %s (%d)===\n", text::WeaponName(weapon), weapon);
+  Report({"\n\n\n=== Weapon: ", text::WeaponName(weapon), " (", DecimalText(weapon), ")===\n"});
   // The gender headers are starred when the level is enumerated, the power
   // and body state headers when a single value was selected.
   const char* killerMark = sel.killerGender == text::gender::kAny ? "*" : "";
@@ -125,13 +130,14 @@ void RunWeapon(int weapon, int killerType) {
   for (int index = 0; index < text::CellCount(shape); ++index) {
     const text::BlockCell c = text::CellAt(shape, index);
     if (OpensLevel(c, text::kKillerGenderLevel))
-      Report(" %s-->KillerGender: %s (%d)\n", killerMark, text::GenderName(c.KillerGender),
-             c.KillerGender);
+      Report({" ", killerMark, "-->KillerGender: ", text::GenderName(c.KillerGender), " (",
+              DecimalText(c.KillerGender), ")\n"});
     if (OpensLevel(c, text::kVictimGenderLevel))
-      Report("  %s-->VictimGender: %s (%d)\n", victimMark, text::GenderName(c.VictimGender),
-             c.VictimGender);
+      Report({"  ", victimMark, "-->VictimGender: ", text::GenderName(c.VictimGender), " (",
+              DecimalText(c.VictimGender), ")\n"});
     if (OpensLevel(c, text::kPowerLevel))
-      Report("   %s-->Power: %s (%d)\n", powerMark, text::PowerName(c.Power), c.Power);
+      Report({"   ", powerMark, "-->Power: ", text::PowerName(c.Power), " (", DecimalText(c.Power),
+              ")\n"});
     RunSituation(weapon, killerType, c.KillerGender, c.VictimGender, c.Power, c.BodyState);
   }
 }
@@ -139,8 +145,8 @@ void RunWeapon(int weapon, int killerType) {
 void RunSituation(int weapon, int killerType, int killerGender, int victimGender, int power,
                   int bodyState) {
   const TestSelection& sel = Selection();
-  Report("    %s-->BodyState: %s (%d)\n", sel.bodyState == text::body::kAny ? "" : "*",
-         text::BodyStateName(bodyState), bodyState);
+  Report({"    ", sel.bodyState == text::body::kAny ? "" : "*", "-->BodyState: ",
+          text::BodyStateName(bodyState), " (", DecimalText(bodyState), ")\n"});
   std::vector<std::string>& seen = SeenTexts();
   seen.clear();
   bool marked = false;
@@ -148,12 +154,12 @@ void RunSituation(int weapon, int killerType, int killerGender, int victimGender
     const char* obituary = obit::ChooseObituary("Victim", "Killer", killerType, killerGender,
                                                 victimGender, weapon, power, bodyState);
     if (std::find(seen.begin(), seen.end(), obituary) != seen.end()) {
-      if (!marked) Report("       ...\n");
+      if (!marked) Report({"       ...\n"});
       marked = true;
       continue;
     }
     seen.emplace_back(obituary);
-    Report("       %s\n", obituary);
+    Report({"       ", obituary, "\n"});
   }
   seen.clear();
 }
