@@ -53,9 +53,19 @@ class DecimalText {
 // The module-wide selection; written only while the arguments are read.
 TestSelection& Selection();
 
-// The distinct texts written so far for the current situation, each an owned
-// copy. Empty between situations.
-std::vector<std::string>& SeenTexts();
+// The distinct texts written so far for the current situation: copies, as
+// the engine's next rendering overwrites its own, one after the other in one
+// text, with where each ends. Empty between situations; the room they took
+// stays for the next situation, so that copying them allocates nothing once
+// the run has seen its longest situation.
+struct SeenTextList {
+  std::string Copies;
+  std::vector<std::size_t> Ends;
+};
+SeenTextList& SeenTexts();
+
+// Empties the list, keeping its room.
+void ForgetSeenTexts(SeenTextList& seen);
 
 // The whole program: seeds the random sequence, reads the arguments, writes
 // the report. Returns the exit status (one of kExit*).

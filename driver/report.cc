@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
-#include <algorithm>
+#include <array>
 #include <charconv>
 #include <cstdio>
+#include <cstring>
 #include <span>
 #include <string>
 
@@ -22,14 +23,23 @@ bool ReportWritesFailed() {
   return log != nullptr && std::ferror(log) != 0;
 }
 
-// Writes the pieces to stream as one text and flushes it. The text is built
-// in one buffer kept for the run, so that writing a line costs one write and
-// no allocation once the buffer has grown to the longest line.
+// Writes the pieces to stream and flushes it. They are gathered in a buffer
+// first, as one fwrite costs more than the copy of a short piece; a piece
+// that does not fit follows what was gathered on its own.
 void WritePieces(std::FILE* stream, std::initializer_list<std::string_view> pieces) {
-  static std::string text;
-  text.clear();
-  for (std::string_view piece : pieces) text += piece;
-  std::fwrite(text.data(), 1, text.size(), stream);
+  std::array<char, 1024> text;
+  std::size_t used = 0;
+  for (std::string_view piece : pieces) {
+    if (piece.size() > text.size() - used) {
+      std::fwrite(text.data(), 1, used, stream);
+      std::fwrite(piece.data(), 1, piece.size(), stream);
+      used = 0;
+    } else {
+      std::memcpy(text.data() + used, piece.data(), piece.size());
+      used += piece.size();
+    }
+  }
+  std::fwrite(text.data(), 1, used, stream);
   std::fflush(stream);
 }
 
@@ -77,7 +87,26 @@ bool OpensLevel(const text::BlockCell& cell, int level) {
   return true;
 }
 
+// Whether text is one of those seen so far; when it is not, it is kept as
+// seen from now on.
+bool SeenBefore(SeenTextList& seen, std::string_view text) {
+  const std::string_view copies = seen.Copies;
+  std::size_t start = 0;
+  for (std::size_t end : seen.Ends) {
+    if (copies.substr(start, end - start) == text) return true;
+    start = end;
+  }
+  seen.Copies += text;
+  seen.Ends.push_back(seen.Copies.size());
+  return false;
+}
+
 }  // namespace
+
+void ForgetSeenTexts(SeenTextList& seen) {
+  seen.Copies.clear();
+  seen.Ends.clear();
+}
 
 DecimalText::DecimalText(int value) {
   size_ = static_cast<std::size_t>(
@@ -91,8 +120,8 @@ void Report(std::initializer_list<std::string_view> pieces) {
 
 void Say(std::initializer_list<std::string_view> pieces) { WritePieces(stdout, pieces); }
 
-std::vector<std::string>& SeenTexts() {
-  static std::vector<std::string> seen;
+SeenTextList& SeenTexts() {
+  static SeenTextList seen;
   return seen;
 }
 
@@ -147,21 +176,20 @@ void RunSituation(int weapon, int killerType, int killerGender, int victimGender
   const TestSelection& sel = Selection();
   Report({"    ", sel.bodyState == text::body::kAny ? "" : "*", "-->BodyState: ",
           text::BodyStateName(bodyState), " (", DecimalText(bodyState), ")\n"});
-  std::vector<std::string>& seen = SeenTexts();
-  seen.clear();
+  SeenTextList& seen = SeenTexts();
+  ForgetSeenTexts(seen);
   bool marked = false;
   for (int i = 0; i < sel.repeats && !ReportWritesFailed(); ++i) {
-    const char* obituary = obit::ChooseObituary("Victim", "Killer", killerType, killerGender,
-                                                victimGender, weapon, power, bodyState);
-    if (std::find(seen.begin(), seen.end(), obituary) != seen.end()) {
+    const std::string_view obituary = obit::ChooseObituary(
+        "Victim", "Killer", killerType, killerGender, victimGender, weapon, power, bodyState);
+    if (SeenBefore(seen, obituary)) {
       if (!marked) Report({"       ...\n"});
       marked = true;
       continue;
     }
-    seen.emplace_back(obituary);
     Report({"       ", obituary, "\n"});
   }
-  seen.clear();
+  ForgetSeenTexts(seen);
 }
 
 }  // namespace grindle::driver

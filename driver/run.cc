@@ -86,7 +86,7 @@ int WriteReport(const ArgumentFlags& flags) {
   const bool definitionsRead = obit::State().ConnectCount >= 0;
   // SeenTexts grows as a situation finds new texts (at most one per draw),
   // so a huge repeats value costs memory only for texts actually drawn.
-  SeenTexts().clear();
+  ForgetSeenTexts(SeenTexts());
 
   Report({"\n\n\nOBITUARY TEST RESULTS\n\n\n"});
   ReportJoinMessages();
