@@ -178,10 +178,12 @@ void RunSituation(int weapon, int killerType, int killerGender, int victimGender
           text::BodyStateName(bodyState), " (", DecimalText(bodyState), ")\n"});
   SeenTextList& seen = SeenTexts();
   ForgetSeenTexts(seen);
+  obit::ObitState& engine = obit::State();
   bool marked = false;
   for (int i = 0; i < sel.repeats && !ReportWritesFailed(); ++i) {
-    const std::string_view obituary = obit::ChooseObituary(
-        "Victim", "Killer", killerType, killerGender, victimGender, weapon, power, bodyState);
+    const std::string_view obituary =
+        obit::ChooseObituary(engine, "Victim", "Killer", killerType, killerGender, victimGender,
+                             weapon, power, bodyState);
     if (SeenBefore(seen, obituary)) {
       if (!marked) Report({"       ...\n"});
       marked = true;
