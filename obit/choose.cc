@@ -1,14 +1,8 @@
 // SPDX-License-Identifier: MIT
-#include "obit/choose.h"
-
-#include <algorithm>
 #include <cstdio>
-#include <utility>
-#include <vector>
 
 #include "obit/log.h"
 #include "obit/obit.h"
-#include "obit/stores.h"
 #include "text/codes.h"
 #include "text/random.h"
 
@@ -34,111 +28,21 @@ constexpr SelectorField kSelectorFields[] = {
 };
 static_assert(std::size(kSelectorFields) == kSelectorFieldCount);
 
-// A code that fits every death in its field: 0, a field the loader could
-// not read, or the field's own '*' code.
-bool IsWildcard(const SelectorField& field, int code) {
-  return code == 0 || code == field.AnyCode;
-}
-
+// Code 0 is a field the loader could not read; it fits every death, as does
+// the field's own '*' code.
 bool FieldFits(const SelectorField& field, int selectorCode, int deathCode) {
-  if (IsWildcard(field, selectorCode)) return true;
+  if (selectorCode == 0) return true;
   if (field.AtLeast) return text::BodyStateAtLeast(deathCode, selectorCode) != 0;
-  return selectorCode == deathCode;
+  return selectorCode == field.AnyCode || selectorCode == deathCode;
 }
 
-// The positions of the two fields the index is made by, in kSelectorFields:
-// fields that a death fits by their wildcards or by its very code.
-constexpr int kKillerField = 0;
-constexpr int kWeaponField = 1;
-static_assert(!kSelectorFields[kKillerField].AtLeast && !kSelectorFields[kWeaponField].AtLeast);
-
-// Whether a selector fits every death whose killer type and weapon it fits.
-bool FitsEveryOtherField(const Selector& s) {
-  for (int i = kWeaponField + 1; i < kSelectorFieldCount; ++i) {
-    const SelectorField& field = kSelectorFields[i];
-    if (!IsWildcard(field, s.*field.Member)) return false;
-  }
-  return true;
-}
-
-bool Answers(const Selector& s, int killerType, int killerGender, int victimGender, int weapon,
-             int power, int bodyState) {
-  return s.MessageCount() != 0 &&
-         SelectorMatches(s, killerType, killerGender, victimGender, weapon, power, bodyState);
-}
-
-// The slots of a field: one for every code from 0 to the highest that a
-// selector with messages names, and one more for every other code; 0 when
-// a selector names a code below 0, which no slot can hold.
-int SlotCount(const std::vector<Selector>& selectors, const SelectorField& field) {
-  int highest = -1;
-  for (const Selector& s : selectors) {
-    const int code = s.*field.Member;
-    if (s.MessageCount() == 0 || IsWildcard(field, code)) continue;
-    if (code < 0) return 0;
-    highest = std::max(highest, code);
-  }
-  return highest + 2;
-}
-
-int SlotOf(int code, int slots) { return code >= 0 && code < slots - 1 ? code : slots - 1; }
-
-// The slots of the field that the selector's code fits: all of them for a
-// wildcard, else its own.
-std::pair<int, int> FittingSlots(const Selector& s, const SelectorField& field, int slots) {
-  const int code = s.*field.Member;
-  if (IsWildcard(field, code)) return {0, slots};
-  return {code, code + 1};
-}
-
-// Adds the selector at position i to the candidates of every pair it fits,
-// except those already closed by a selector that fits all their deaths;
-// closed holds a flag for each pair.
-void AddCandidate(SelectorIndex& index, std::vector<char>& closed,
-                  const std::vector<Selector>& selectors, int i) {
-  const Selector& s = selectors[i];
-  const bool closes = FitsEveryOtherField(s);
-  const auto [firstKiller, endKiller] =
-      FittingSlots(s, kSelectorFields[kKillerField], index.KillerSlots);
-  const auto [firstWeapon, endWeapon] =
-      FittingSlots(s, kSelectorFields[kWeaponField], index.WeaponSlots);
-  for (int k = firstKiller; k < endKiller; ++k) {
-    for (int w = firstWeapon; w < endWeapon; ++w) {
-      const int pair = k * index.WeaponSlots + w;
-      if (closed[pair]) continue;
-      index.Candidates[pair].push_back(i);
-      closed[pair] = closes;
-    }
-  }
-}
-
-// The candidates of a death's killer type and weapon, or nullptr when st
-// has no index for its table as it is now.
-const std::vector<int>* FindCandidates(const ObitState& st, int killerType, int weapon) {
-  const Stores* stores = FindStores(st);
-  if (stores == nullptr) return nullptr;
-  const SelectorIndex& index = stores->Choices;
-  if (index.Candidates.empty() || index.Table != st.Selectors.data() ||
-      index.Size != st.Selectors.size())
-    return nullptr;
-  const int k = SlotOf(killerType, index.KillerSlots);
-  return &index.Candidates[k * index.WeaponSlots + SlotOf(weapon, index.WeaponSlots)];
-}
-
-// The first selector, in file order, that fits the death and has messages:
-// found among the index's candidates, or by walking the whole table.
+// The first selector, in file order, that fits the death and has messages.
 const Selector* FindWinner(const ObitState& st, int killerType, int killerGender,
                            int victimGender, int weapon, int power, int bodyState) {
-  const std::vector<int>* candidates = FindCandidates(st, killerType, weapon);
-  if (candidates == nullptr) {
-    for (const Selector& s : st.Selectors) {
-      if (Answers(s, killerType, killerGender, victimGender, weapon, power, bodyState)) return &s;
-    }
-    return nullptr;
-  }
-  for (int i : *candidates) {
-    const Selector& s = st.Selectors[i];
-    if (Answers(s, killerType, killerGender, victimGender, weapon, power, bodyState)) return &s;
+  for (const Selector& s : st.Selectors) {
+    if (s.MessageCount() != 0 &&
+        SelectorMatches(s, killerType, killerGender, victimGender, weapon, power, bodyState))
+      return &s;
   }
   return nullptr;
 }
@@ -175,25 +79,6 @@ const char* RenderWinner(ObitState& st, const Selector& s, std::string_view vict
 }
 
 }  // namespace
-
-void IndexSelectors(ObitState& st) {
-  SelectorIndex& index = StoresOf(st).Choices;
-  index = SelectorIndex{};
-  const std::vector<Selector>& selectors = st.Selectors;
-  SelectorIndex made;
-  made.KillerSlots = SlotCount(selectors, kSelectorFields[kKillerField]);
-  made.WeaponSlots = SlotCount(selectors, kSelectorFields[kWeaponField]);
-  if (made.KillerSlots == 0 || made.WeaponSlots == 0) return;
-  const std::size_t pairs = static_cast<std::size_t>(made.KillerSlots) * made.WeaponSlots;
-  made.Candidates.resize(pairs);
-  std::vector<char> closed(pairs);
-  for (int i = 0; i < static_cast<int>(selectors.size()); ++i) {
-    if (selectors[i].MessageCount() != 0) AddCandidate(made, closed, selectors, i);
-  }
-  made.Table = selectors.data();
-  made.Size = selectors.size();
-  index = std::move(made);
-}
 
 std::span<const SelectorField> SelectorFields() { return kSelectorFields; }
 

@@ -1,13 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include <initializer_list>
-#include <random>
 #include <string>
 #include <vector>
 
-#include "obit/definitions.h"
 #include "obit/obit.h"
-#include "obit/stores.h"
-#include "obit/test_alloc.h"
 #include "obit/test_util.h"
 #include "text/codes.h"
 #include "text/random.h"
@@ -212,78 +208,6 @@ TEST_F(ChooseTest, ReportWithoutLogStillChooses) {
   State().LogFile = nullptr;
   EXPECT_EQ(2, ReportObituary("Victim", "Killer", 3, 1, 1, 12, 3, 1));
   EXPECT_EQ(1, ReportObituary("Victim", "Killer", 2, 1, 1, 21, 3, 1));
-}
-
-// A definition file of count random selector lines: every word of each
-// field, its '*', a word no reader knows, and selectors without messages.
-std::string RandomSelectors(std::mt19937& random, int count) {
-  const std::vector<std::vector<const char*>> words = {
-      {"Enemy", "Self", "World", "*", "Bogus"},
-      {"rocket", "railgun", "r_splash", "lava", "weapon", "env", "suicide", "*", "spoon"},
-      {"Quad", "Normal", "*", "x"},
-      {"Male", "Female", "Neuter", "*", "x"},
-      {"Male", "Female", "Neuter", "*", "x"},
-      {"Normal", "Gib", "Mega", "*", "x"},
-  };
-  std::string text;
-  for (int i = 0; i < count; ++i) {
-    text += ":";
-    for (const std::vector<const char*>& field : words) {
-      text += ' ';
-      text += field[random() % field.size()];
-    }
-    text += random() % 5 == 0 ? "\n" : "\nm\n";
-  }
-  return text;
-}
-
-// The line of the first selector in file order that fits the death and has
-// messages, as the choice is defined; 0 for none.
-int FirstAnswer(const ObitState& st, const Death& d) {
-  for (const Selector& s : st.Selectors) {
-    if (s.MessageCount() != 0 && SelectorMatches(s, d.killerType, d.killerGender, d.victimGender,
-                                                 d.weapon, d.power, d.bodyState))
-      return s.Line;
-  }
-  return 0;
-}
-
-// The selector index that a load makes answers every death as walking the
-// whole table does: codes of every field, 0, the wildcards, codes above and
-// below those the selectors name. Loading into the same state again makes
-// it afresh; choosing through it allocates nothing.
-TEST_F(ChooseTest, IndexAnswersAsTheWholeTable) {
-  std::mt19937 random(31);
-  const int small[] = {-1, 0, 1, 2, 3, 4, 5};
-  const int weapons[] = {-1, 0, 1, 2, 12, 13, 15, 20, 21, 51, 59, 79, 80, 81, 200};
-  auto pick = [&random](auto& codes) { return codes[random() % std::size(codes)]; };
-  for (int table = 0; table < 300; ++table) {
-    LoadObitText(State(), RandomSelectors(random, 1 + table % 40));
-    ASSERT_FALSE(StoresOf(State()).Choices.Candidates.empty());
-    for (int i = 0; i < 200; ++i) {
-      const Death d{pick(small), pick(small), pick(small), pick(weapons), pick(small), pick(small)};
-      SCOPED_TRACE(testing::Message() << "table " << table << ", death " << d.killerType << " "
-                                      << d.killerGender << " " << d.victimGender << " "
-                                      << d.weapon << " " << d.power << " " << d.bodyState);
-      Allocations().count = 0;
-      Allocations().counting = true;
-      ChooseObituary("Victim", "Killer", d.killerType, d.killerGender, d.victimGender, d.weapon,
-                     d.power, d.bodyState);
-      Allocations().counting = false;
-      EXPECT_EQ(0, Allocations().count);
-      EXPECT_EQ(FirstAnswer(State(), d), State().LastSelectorLine);
-    }
-  }
-}
-
-// Selectors a host adds by hand after a load are not in the load's index:
-// the choice sees them all the same.
-TEST_F(ChooseTest, SelectorsAddedAfterALoadAreChosenToo) {
-  LoadObitText(State(), ": Enemy rocket * * * *\nrocket\n");
-  EXPECT_EQ("*** ERROR: Diagnosed suicide, but no obit match found.\n", Choose({2, 1, 1, 12, 3, 1}));
-  AddSelector({2, 80, 1, 4, 4, 4}, {"self"});
-  EXPECT_EQ("self", Choose({2, 1, 1, 12, 3, 1}));
-  EXPECT_EQ("rocket", Choose({3, 1, 1, 12, 3, 1}));
 }
 
 }  // namespace

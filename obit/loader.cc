@@ -10,7 +10,6 @@
 #include <span>
 #include <utility>
 
-#include "obit/choose.h"
 #include "obit/log.h"
 #include "text/codes.h"
 #include "text/lines.h"
@@ -290,7 +289,6 @@ bool LoadText(ObitState& st, std::string_view contents, std::span<char> owned = 
       ctx.Ahead = reader.Rest();
       HandleLine(st, ctx, line);
     }
-    IndexSelectors(st);  // for the choice of every death to come
   } catch (const std::bad_alloc&) {
     // Whatever was stored before this line stays usable; the tables are
     // whole, since every store either completes or leaves them untouched.

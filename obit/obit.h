@@ -116,10 +116,7 @@ struct ObitState {
   int ConnectCount = -1;  // -1 until a definition file has been read
   int DisconnectCount = -1;
 
-  // In file order. The choice finds a death's candidates in an index made by
-  // each load; selectors added or removed by hand are walked whole instead,
-  // but a loaded selector changed in place is seen only after a new load.
-  std::vector<Selector> Selectors;
+  std::vector<Selector> Selectors;  // in file order
   Substitution* SubstitutionList = nullptr;
 
   std::FILE* LogFile = nullptr;  // problems, warnings, reported obituaries; flushed per write

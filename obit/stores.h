@@ -12,7 +12,6 @@
 #include <unordered_map>
 #include <vector>
 
-#include "obit/choose.h"
 #include "obit/obit.h"
 #include "text/match.h"
 
@@ -50,8 +49,6 @@ struct Stores {
   std::deque<std::string> Files;
   // The path of the data file being read, as the problems found in it name it.
   std::string ProblemFile;
-  // Where the choice of an obituary finds its candidates (obit/choose.h).
-  SelectorIndex Choices;
 };
 
 // The stores of st, made on first use.
