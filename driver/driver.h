@@ -5,7 +5,11 @@
 #ifndef GRINDLE_DRIVER_DRIVER_H_
 #define GRINDLE_DRIVER_DRIVER_H_
 
+#include <array>
+#include <cstddef>
+#include <initializer_list>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "args/args.h"
@@ -31,16 +35,37 @@ inline constexpr int kExitNoDefinitions = 4;  // Obits.txt could not be read: no
 // The driver's two streams, one helper each, every write flushed at once so
 // that a run cut short still shows everything before it: a line of the
 // report (LogFile; nothing while no report is open), and a line on standard
-// output.
-[[gnu::format(printf, 1, 2)]] void Report(const char* format, ...);
-[[gnu::format(printf, 1, 2)]] void Say(const char* format, ...);
+// output. Each call writes its pieces one after the other, as one write.
+void Report(std::initializer_list<std::string_view> pieces);
+void Say(std::initializer_list<std::string_view> pieces);
+
+// An int as "%d" writes it, to hand to Report or Say as a piece.
+class DecimalText {
+ public:
+  explicit DecimalText(int value);
+  operator std::string_view() const { return {digits_.data(), size_}; }
+
+ private:
+  std::array<char, 12> digits_;  // "-2147483648"
+  std::size_t size_;
+};
 
 // The module-wide selection; written only while the arguments are read.
 TestSelection& Selection();
 
-// The distinct texts written so far for the current situation, each an owned
-// copy. Empty between situations.
-std::vector<std::string>& SeenTexts();
+// The distinct texts written so far for the current situation: copies, as
+// the engine's next rendering overwrites its own, one after the other in one
+// text, with where each ends. Empty between situations; the room they took
+// stays for the next situation, so that copying them allocates nothing once
+// the run has seen its longest situation.
+struct SeenTextList {
+  std::string Copies;
+  std::vector<std::size_t> Ends;
+};
+SeenTextList& SeenTexts();
+
+// Empties the list, keeping its room.
+void ForgetSeenTexts(SeenTextList& seen);
 
 // The whole program: seeds the random sequence, reads the arguments, writes
 // the report. Returns the exit status (one of kExit*).

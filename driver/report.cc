@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
-#include <algorithm>
-#include <cstdarg>
+#include <array>
+#include <charconv>
 #include <cstdio>
+#include <cstring>
 #include <span>
 #include <string>
 
@@ -22,13 +23,33 @@ bool ReportWritesFailed() {
   return log != nullptr && std::ferror(log) != 0;
 }
 
+// Writes the pieces to stream and flushes it. They are gathered in a buffer
+// first, as one fwrite costs more than the copy of a short piece; a piece
+// that does not fit follows what was gathered on its own.
+void WritePieces(std::FILE* stream, std::initializer_list<std::string_view> pieces) {
+  std::array<char, 1024> text;
+  std::size_t used = 0;
+  for (std::string_view piece : pieces) {
+    if (piece.size() > text.size() - used) {
+      std::fwrite(text.data(), 1, used, stream);
+      std::fwrite(piece.data(), 1, piece.size(), stream);
+      used = 0;
+    } else {
+      std::memcpy(text.data() + used, piece.data(), piece.size());
+      used += piece.size();
+    }
+  }
+  std::fwrite(text.data(), 1, used, stream);
+  std::fflush(stream);
+}
+
 void ReportSamples(const char* header, const std::vector<std::string_view>& templates, int count) {
-  Report("%s", header);
+  Report({header});
   obit::JoinBuffer templateBuffer{};
   obit::JoinBuffer output{};
   for (int i = 0; i < Selection().repeats && !ReportWritesFailed(); ++i) {
     obit::RenderRandomJoin(templates, count, "Player", text::gender::kMale, templateBuffer, output);
-    Report("%s\n", output.data());
+    Report({output.data(), "\n"});
   }
 }
 
@@ -36,17 +57,17 @@ void ReportSamples(const char* header, const std::vector<std::string_view>& temp
 // weapon when the section admits it, or its "Not doing" progress line.
 void RunDeathSection(const text::DeathSection& section) {
   const int weapon = Selection().weapon;
-  Report("\n\n+++ %s +++\n\n", section.Header);
+  Report({"\n\n+++ ", section.Header, " +++\n\n"});
   if (RunsEveryWeapon(section, weapon)) {
     for (int w : section.Weapons) {
-      Say("Doing %s\n", text::WeaponName(w));
+      Say({"Doing ", text::WeaponName(w), "\n"});
       RunWeapon(w, section.KillerType);
     }
   } else if (text::SectionAdmits(section, weapon)) {
-    if (section.ProgressForSingle) Say("Doing %s\n", text::WeaponName(weapon));
+    if (section.ProgressForSingle) Say({"Doing ", text::WeaponName(weapon), "\n"});
     RunWeapon(weapon, section.KillerType);
   } else {
-    Say("Not doing %s for %s\n", text::WeaponName(weapon), section.NotDoing);
+    Say({"Not doing ", text::WeaponName(weapon), " for ", section.NotDoing, "\n"});
   }
 }
 
@@ -66,28 +87,41 @@ bool OpensLevel(const text::BlockCell& cell, int level) {
   return true;
 }
 
+// Whether text is one of those seen so far; when it is not, it is kept as
+// seen from now on.
+bool SeenBefore(SeenTextList& seen, std::string_view text) {
+  const std::string_view copies = seen.Copies;
+  std::size_t start = 0;
+  for (std::size_t end : seen.Ends) {
+    if (copies.substr(start, end - start) == text) return true;
+    start = end;
+  }
+  seen.Copies += text;
+  seen.Ends.push_back(seen.Copies.size());
+  return false;
+}
+
 }  // namespace
 
-void Report(const char* format, ...) {
+void ForgetSeenTexts(SeenTextList& seen) {
+  seen.Copies.clear();
+  seen.Ends.clear();
+}
+
+DecimalText::DecimalText(int value) {
+  size_ = static_cast<std::size_t>(
+      std::to_chars(digits_.data(), digits_.data() + digits_.size(), value).ptr - digits_.data());
+}
+
+void Report(std::initializer_list<std::string_view> pieces) {
   std::FILE* log = obit::State().LogFile;
-  if (log == nullptr) return;
-  va_list args;
-  va_start(args, format);
-  std::vfprintf(log, format, args);
-  va_end(args);
-  std::fflush(log);
+  if (log != nullptr) WritePieces(log, pieces);
 }
 
-void Say(const char* format, ...) {
-  va_list args;
-  va_start(args, format);
-  std::vprintf(format, args);
-  va_end(args);
-  std::fflush(stdout);
-}
+void Say(std::initializer_list<std::string_view> pieces) { WritePieces(stdout, pieces); }
 
-std::vector<std::string>& SeenTexts() {
-  static std::vector<std::string> seen;
+SeenTextList& SeenTexts() {
+  static SeenTextList seen;
   return seen;
 }
 
@@ -111,7 +145,7 @@ void RunDeathSections() {
 
 void RunWeapon(int weapon, int killerType) {
   const TestSelection& sel = Selection();
-  Report("\n\n\n=== Weapon: %s (%d)===\n", text::WeaponName(weapon), weapon);
+  Report({"\n\n\n=== Weapon: ", text::WeaponName(weapon), " (", DecimalText(weapon), ")===\n"});
   // The gender headers are starred when the level is enumerated, the power
   // and body state headers when a single value was selected.
   const char* killerMark = sel.killerGender == text::gender::kAny ? "*" : "";
@@ -125,13 +159,14 @@ void RunWeapon(int weapon, int killerType) {
   for (int index = 0; index < text::CellCount(shape); ++index) {
     const text::BlockCell c = text::CellAt(shape, index);
     if (OpensLevel(c, text::kKillerGenderLevel))
-      Report(" %s-->KillerGender: %s (%d)\n", killerMark, text::GenderName(c.KillerGender),
-             c.KillerGender);
+      Report({" ", killerMark, "-->KillerGender: ", text::GenderName(c.KillerGender), " (",
+              DecimalText(c.KillerGender), ")\n"});
     if (OpensLevel(c, text::kVictimGenderLevel))
-      Report("  %s-->VictimGender: %s (%d)\n", victimMark, text::GenderName(c.VictimGender),
-             c.VictimGender);
+      Report({"  ", victimMark, "-->VictimGender: ", text::GenderName(c.VictimGender), " (",
+              DecimalText(c.VictimGender), ")\n"});
     if (OpensLevel(c, text::kPowerLevel))
-      Report("   %s-->Power: %s (%d)\n", powerMark, text::PowerName(c.Power), c.Power);
+      Report({"   ", powerMark, "-->Power: ", text::PowerName(c.Power), " (", DecimalText(c.Power),
+              ")\n"});
     RunSituation(weapon, killerType, c.KillerGender, c.VictimGender, c.Power, c.BodyState);
   }
 }
@@ -139,23 +174,24 @@ void RunWeapon(int weapon, int killerType) {
 void RunSituation(int weapon, int killerType, int killerGender, int victimGender, int power,
                   int bodyState) {
   const TestSelection& sel = Selection();
-  Report("    %s-->BodyState: %s (%d)\n", sel.bodyState == text::body::kAny ? "" : "*",
-         text::BodyStateName(bodyState), bodyState);
-  std::vector<std::string>& seen = SeenTexts();
-  seen.clear();
+  Report({"    ", sel.bodyState == text::body::kAny ? "" : "*", "-->BodyState: ",
+          text::BodyStateName(bodyState), " (", DecimalText(bodyState), ")\n"});
+  SeenTextList& seen = SeenTexts();
+  ForgetSeenTexts(seen);
+  obit::ObitState& engine = obit::State();
   bool marked = false;
   for (int i = 0; i < sel.repeats && !ReportWritesFailed(); ++i) {
-    const char* obituary = obit::ChooseObituary("Victim", "Killer", killerType, killerGender,
-                                                victimGender, weapon, power, bodyState);
-    if (std::find(seen.begin(), seen.end(), obituary) != seen.end()) {
-      if (!marked) Report("       ...\n");
+    const std::string_view obituary =
+        obit::ChooseObituary(engine, "Victim", "Killer", killerType, killerGender, victimGender,
+                             weapon, power, bodyState);
+    if (SeenBefore(seen, obituary)) {
+      if (!marked) Report({"       ...\n"});
       marked = true;
       continue;
     }
-    seen.emplace_back(obituary);
-    Report("       %s\n", obituary);
+    Report({"       ", obituary, "\n"});
   }
-  seen.clear();
+  ForgetSeenTexts(seen);
 }
 
 }  // namespace grindle::driver

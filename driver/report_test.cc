@@ -394,7 +394,7 @@ TEST_F(ReportSectionTest, RepeatsFoldIntoOneMarker) {
       "       ...\n"
       "       B\n",
       Log());
-  EXPECT_TRUE(SeenTexts().empty());  // copies released with the situation
+  EXPECT_TRUE(SeenTexts().Ends.empty());  // copies forgotten with the situation
 }
 
 TEST_F(ReportSectionTest, SelectedBodyStateIsMarked) {

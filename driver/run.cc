@@ -36,7 +36,7 @@ struct ArgumentFlags {
 void ApplyArgument(std::string_view arg, ArgumentFlags& flags) {
   std::string error;
   if (!ReadSelectionArgument(arg, Selection(), flags.none, error)) {
-    Say("%s", error.c_str());
+    Say({error.c_str()});
     flags.error = true;
   }
 }
@@ -59,7 +59,7 @@ TestSelection& Selection() {
 }
 
 void PrintUsage() {
-  for (const char* line : kUsageLines) Say("%s", line);
+  for (const char* line : kUsageLines) Say({line});
 }
 
 bool OpenReport() {
@@ -68,7 +68,7 @@ bool OpenReport() {
   const std::string path = obit::MakeDataPath(kReportName);
   st.LogFile = std::fopen(path.c_str(), "w");
   if (st.LogFile == nullptr) {
-    Say("\n\n\n\nVarnook ERROR: Could not open log file %s!\n\n\n\n", path.c_str());
+    Say({"\n\n\n\nVarnook ERROR: Could not open log file ", path.c_str(), "!\n\n\n\n"});
     return false;
   }
   obit::InitObitState();
@@ -86,9 +86,9 @@ int WriteReport(const ArgumentFlags& flags) {
   const bool definitionsRead = obit::State().ConnectCount >= 0;
   // SeenTexts grows as a situation finds new texts (at most one per draw),
   // so a huge repeats value costs memory only for texts actually drawn.
-  SeenTexts().clear();
+  ForgetSeenTexts(SeenTexts());
 
-  Report("\n\n\nOBITUARY TEST RESULTS\n\n\n");
+  Report({"\n\n\nOBITUARY TEST RESULTS\n\n\n"});
   ReportJoinMessages();
   ReportLeaveMessages();
   if (!flags.none) RunDeathSections();
@@ -103,7 +103,7 @@ int WriteReport(const ArgumentFlags& flags) {
                  path.c_str());
     return kExitReportWrite;
   }
-  if (!flags.none) Say("*** Look in Quorblat.txt for test results\n");
+  if (!flags.none) Say({"*** Look in Quorblat.txt for test results\n"});
   return definitionsRead ? kExitRun : kExitNoDefinitions;
 }
 

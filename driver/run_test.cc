@@ -139,6 +139,13 @@ TEST_F(ArgumentTest, RejectedArguments) {
   }
 }
 
+// A line longer than the buffer a line is gathered in is written whole.
+TEST_F(ArgumentTest, LongRejectedArgumentIsWrittenWhole) {
+  const std::string arg(3000, 'x');
+  RunResult r = Run({arg});
+  EXPECT_EQ("Error: don't understand argument '" + arg + "'\n" + std::string(kUsage), r.out);
+}
+
 TEST_F(ArgumentTest, NoArgumentVectorAtAll) {
   char* argv[] = {nullptr};
   testing::internal::CaptureStdout();

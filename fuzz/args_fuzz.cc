@@ -90,7 +90,7 @@ void CheckSelection() {
   FUZZ_CHECK(sel.power >= 1 && sel.power <= 3);
   FUZZ_CHECK(sel.bodyState >= 1 && sel.bodyState <= 4);
   FUZZ_CHECK(sel.weapon != 0);
-  FUZZ_CHECK(driver::SeenTexts().empty());
+  FUZZ_CHECK(driver::SeenTexts().Ends.empty());
 }
 
 }  // namespace

@@ -36,13 +36,34 @@ bool FieldFits(const SelectorField& field, int selectorCode, int deathCode) {
   return selectorCode == field.AnyCode || selectorCode == deathCode;
 }
 
+// A death's codes, in the order of the fields.
+struct DeathCodes {
+  int Code[kSelectorFieldCount];
+};
+
+DeathCodes CodesOf(int killerType, int killerGender, int victimGender, int weapon, int power,
+                   int bodyState) {
+  return {{killerType, weapon, power, killerGender, victimGender, bodyState}};
+}
+
+// Whether every field of s fits the death. Inline: every choice tests it on
+// each selector from the first on, and most selectors fail at their killer
+// type or weapon, the first two fields.
+inline bool Fits(const Selector& s, const DeathCodes& death) {
+  for (int i = 0; i < kSelectorFieldCount; ++i) {
+    const SelectorField& field = kSelectorFields[i];
+    if (!FieldFits(field, s.*field.Member, death.Code[i])) return false;
+  }
+  return true;
+}
+
 // The first selector, in file order, that fits the death and has messages.
 const Selector* FindWinner(const ObitState& st, int killerType, int killerGender,
                            int victimGender, int weapon, int power, int bodyState) {
+  const DeathCodes death =
+      CodesOf(killerType, killerGender, victimGender, weapon, power, bodyState);
   for (const Selector& s : st.Selectors) {
-    if (s.MessageCount() != 0 &&
-        SelectorMatches(s, killerType, killerGender, victimGender, weapon, power, bodyState))
-      return &s;
+    if (s.MessageCount() != 0 && Fits(s, death)) return &s;
   }
   return nullptr;
 }
@@ -84,13 +105,8 @@ std::span<const SelectorField> SelectorFields() { return kSelectorFields; }
 
 int SelectorMatches(const Selector& s, int killerType, int killerGender, int victimGender,
                     int weapon, int power, int bodyState) {
-  // The death's codes in the order of the fields.
-  const int death[] = {killerType, weapon, power, killerGender, victimGender, bodyState};
-  for (int i = 0; i < kSelectorFieldCount; ++i) {
-    const SelectorField& field = kSelectorFields[i];
-    if (!FieldFits(field, s.*field.Member, death[i])) return 0;
-  }
-  return 1;
+  return Fits(s, CodesOf(killerType, killerGender, victimGender, weapon, power, bodyState)) ? 1
+                                                                                              : 0;
 }
 
 const char* ChooseObituary(ObitState& st, std::string_view victim, std::string_view killer,
