@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "obit/obit.h"
+#include "obit/rendering.h"
 #include "obit/template.h"
 #include "text/codes.h"
 #include "text/match.h"
@@ -38,35 +39,133 @@ void PutText(JoinBuffer& output, std::size_t& out, std::string_view text) {
   out += n;
 }
 
-// Renders the specifiers of text into output in one walk of the template
-// scanner, each token replaced by its word where it begins, when that gives
-// what the five passes give: every '$' of the text begins a token, no token
-// is a prefix of another and the pronoun words hold no '$', so no pass can
-// make a token that the text did not hold; the name brings in no '$' or zero
-// byte; and the text with the names in fits the buffer, so no pass cuts it
-// (the pronoun passes only shorten it). False, with output left unfinished,
-// when one does not hold.
-bool RenderInOnePass(std::string_view text, JoinBuffer& output, std::string_view name,
-                     int gender) {
-  if (name.find('$') != std::string_view::npos || name.find('\0') != std::string_view::npos)
-    return false;
-  std::size_t named = text.size();  // the length after the name pass
-  std::size_t out = 0;
-  std::size_t at = 0;  // where the text not yet put begins
-  TemplateScanner scan(text, kSpecifiersAsChecked, kJoinTemplate);
-  TemplatePiece piece;
-  while (scan.NextSignPiece(piece)) {
-    const std::size_t sign = static_cast<std::size_t>(piece.Text.data() - text.data());
-    PutText(output, out, text.substr(at, sign - at));
-    if (piece.Kind != kSpecifierPiece) return false;
-    const Specifier& s = *piece.Known;
-    if (s.Fill == kNameFill) named = named - s.Token.size() + name.size();
-    PutText(output, out, s.Fill == kNameFill ? name : PronounWord(s.Fill, gender));
-    at = sign + piece.Text.size();
+// A join line rendered in one walk of its template: the references filled,
+// each entry read where its reference stood, and each token replaced by its
+// word where it begins. That gives what the five passes over the filled
+// text give when every '$' of the filled text begins a token, since no
+// token is a prefix of another and the pronoun words hold no '$', so no
+// pass can make a token that the text did not hold; when the name brings in
+// no '$' or zero byte; and when the filled text with the names in fits the
+// buffer, so that no pass cuts it (the pronoun passes only shorten it).
+// The walk also keeps the filled text, so that a line for which one of
+// these does not hold can be handed to the five passes.
+class JoinWalk {
+ public:
+  // filled keeps the filled text, as far as the walk has filled it.
+  JoinWalk(const ObitState& st, std::string_view text, std::string_view name, int gender,
+           JoinBuffer& output, BoundedWriter& filled)
+      : st_(st), text_(text), name_(name), gender_(gender), output_(output), filled_(filled) {}
+
+  // Renders the line into output; false, with output unfinished, when the
+  // five passes could give another line.
+  bool Render();
+
+  // Ends the filled text, as ExpandSubstitutions leaves it, and returns its
+  // length; the references the walk did not reach draw now.
+  std::size_t FinishFilled();
+
+ private:
+  bool ReadEntry(std::string_view entry);
+  // Writes text that is read as it is, as far as the filled text goes.
+  void PutRead(std::string_view text) {
+    const std::size_t n = std::min(text.size(), left_);
+    PutText(output_, out_, text.substr(0, n));
+    left_ -= n;
+    named_ += n;
   }
-  PutText(output, out, text.substr(at));
-  output[out] = '\0';
-  return named < output.size();
+  // Replaces the token at the start of from; how many characters it took,
+  // 0 when none begins there.
+  std::size_t PutToken(std::string_view from);
+  // The rest of the template after a cut of the filled text.
+  void FillTheRest();
+
+  const ObitState& st_;
+  std::string_view text_;
+  std::string_view name_;
+  int gender_;
+  JoinBuffer& output_;
+  std::size_t out_ = 0;                      // the output's length
+  std::size_t left_ = kJoinBufferSize - 1;   // characters of the filled text still to read
+  std::size_t named_ = 0;                    // the filled text's length after the name pass
+  BoundedWriter& filled_;
+  std::size_t filledTo_ = 0;  // where the template's text not yet in filled_ begins
+  bool allDrawn_ = false;     // filled_ holds the whole filled text
+};
+
+bool JoinWalk::Render() {
+  if (name_.find('$') != std::string_view::npos || name_.find('\0') != std::string_view::npos)
+    return false;
+  SignFinder signs(text_);
+  std::size_t at = 0;  // where the text not yet read begins
+  while (left_ > 0) {
+    const std::size_t sign = signs.Next(at);
+    PutRead(text_.substr(at, sign - at));
+    at = sign;
+    if (sign == text_.size() || left_ == 0) break;
+    // A '$' reads up to the next '%' at most: that one may open a reference.
+    const std::size_t stop = signs.NextPercent(sign + 1);
+    if (text_[sign] == '$') {
+      const std::size_t taken = PutToken(text_.substr(sign, stop - sign).substr(0, left_));
+      if (taken == 0) return false;
+      at = sign + taken;
+      continue;
+    }
+    std::optional<std::string_view> entry;
+    if (stop < text_.size()) entry = PickSubstitution(st_, text_.substr(sign + 1, stop - sign - 1));
+    if (!entry) {
+      // No entry for the name: its '%' is text, and its closing '%' may
+      // open the next reference.
+      PutRead(text_.substr(sign, 1));
+      at = sign + 1;
+      continue;
+    }
+    filled_.Append(text_.substr(filledTo_, sign - filledTo_));
+    filled_.Append(*entry);
+    filledTo_ = at = stop + 1;
+    if (!ReadEntry(*entry)) return false;
+  }
+  if (at < text_.size()) FillTheRest();
+  output_[out_] = '\0';
+  return named_ < kJoinBufferSize;
+}
+
+// Reads an entry where its reference stood. Its '%' are text: one level deep.
+bool JoinWalk::ReadEntry(std::string_view entry) {
+  std::size_t at = 0;
+  while (left_ > 0) {
+    const std::size_t sign = std::min(entry.find('$', at), entry.size());
+    PutRead(entry.substr(at, sign - at));
+    if (sign == entry.size() || left_ == 0) return true;
+    const std::size_t taken = PutToken(entry.substr(sign, left_));
+    if (taken == 0) return false;
+    at = sign + taken;
+  }
+  return true;
+}
+
+std::size_t JoinWalk::PutToken(std::string_view from) {
+  // No token is a prefix of another: what matched stays matched, whatever
+  // follows from.
+  const Specifier* s = MatchSpecifier(kJoinTemplate, from);
+  if (!s) return 0;
+  const bool isName = s->Fill == kNameFill;
+  PutText(output_, out_, isName ? name_ : std::string_view(PronounWord(s->Fill, gender_)));
+  named_ += isName ? name_.size() : s->Token.size();
+  left_ -= s->Token.size();
+  return s->Token.size();
+}
+
+// The filled text was cut: the references after the cut still draw.
+void JoinWalk::FillTheRest() {
+  FillReferences(st_, text_.substr(filledTo_), filled_);
+  allDrawn_ = true;
+}
+
+std::size_t JoinWalk::FinishFilled() {
+  // Between filledTo_ and where the walk stopped, no reference was filled:
+  // reading them again draws nothing.
+  if (!allDrawn_) FillTheRest();
+  return filled_.Finish();
 }
 
 // The five passes, one per specifier in their order.
@@ -102,9 +201,19 @@ void RenderRandomJoin(const ObitState& st, std::span<const std::string_view> tem
 void RenderJoinMarkup(const ObitState& st, JoinBuffer& templateBuffer, JoinBuffer& output,
                       std::string_view name, int gender) {
   templateBuffer.back() = '\0';  // a template of 1023 characters at most
+  JoinBuffer kept;
+  BoundedWriter filled(kept);
+  JoinWalk walk(st, BufferText(templateBuffer), name, gender, output, filled);
+  if (walk.Render()) return;
+  std::memcpy(templateBuffer.data(), kept.data(), walk.FinishFilled() + 1);
+  RenderPassByPass(templateBuffer, output, name, gender);
+}
+
+void RenderJoinInPasses(const ObitState& st, JoinBuffer& templateBuffer, JoinBuffer& output,
+                        std::string_view name, int gender) {
+  templateBuffer.back() = '\0';
   ExpandSubstitutions(st, templateBuffer);
-  if (!RenderInOnePass(BufferText(templateBuffer), output, name, gender))
-    RenderPassByPass(templateBuffer, output, name, gender);
+  RenderPassByPass(templateBuffer, output, name, gender);
 }
 
 void RenderJoinMessage(const ObitState& st, JoinBuffer& templateBuffer, JoinBuffer& output,

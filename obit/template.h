@@ -45,6 +45,10 @@ std::span<const Specifier> Specifiers(TemplateKind kind);
 // The specifier of kind that text begins with, or nullptr.
 const Specifier* MatchSpecifier(TemplateKind kind, std::string_view text);
 
+// The same as rendering reads it: a text that begins with '%' begins only
+// the specifiers marked AfterPercent (%G, %Q).
+const Specifier* MatchRenderedSpecifier(TemplateKind kind, std::string_view text);
+
 // The word of a pronoun fill (kHisFill to kHeFill) for a gender; "" for
 // the other fills.
 const char* PronounWord(SpecifierFill fill, int gender);
