@@ -32,13 +32,6 @@ void CopyTemplate(JoinBuffer& buffer, std::string_view text) {
   buffer[n] = '\0';
 }
 
-// Puts text into output at out, cut to the room left before the terminator.
-void PutText(JoinBuffer& output, std::size_t& out, std::string_view text) {
-  const std::size_t n = std::min(text.size(), output.size() - 1 - out);
-  if (n > 0) std::memcpy(output.data() + out, text.data(), n);
-  out += n;
-}
-
 // A join line rendered in one walk of its template: the references filled,
 // each entry read where its reference stood, and each token replaced by its
 // word where it begins. That gives what the five passes over the filled
@@ -54,10 +47,10 @@ class JoinWalk {
   // filled keeps the filled text, as far as the walk has filled it.
   JoinWalk(const ObitState& st, std::string_view text, std::string_view name, int gender,
            JoinBuffer& output, BoundedWriter& filled)
-      : st_(st), text_(text), name_(name), gender_(gender), output_(output), filled_(filled) {}
+      : st_(st), text_(text), name_(name), gender_(gender), out_(output), filled_(filled) {}
 
-  // Renders the line into output; false, with output unfinished, when the
-  // five passes could give another line.
+  // Renders the line into output; false when the five passes could give
+  // another line.
   bool Render();
 
   // Ends the filled text, as ExpandSubstitutions leaves it, and returns its
@@ -65,29 +58,25 @@ class JoinWalk {
   std::size_t FinishFilled();
 
  private:
-  bool ReadEntry(std::string_view entry);
-  // Writes text that is read as it is, as far as the filled text goes.
-  void PutRead(std::string_view text) {
-    const std::size_t n = std::min(text.size(), left_);
-    PutText(output_, out_, text.substr(0, n));
-    left_ -= n;
-    named_ += n;
+  bool CopyPlain(std::string_view text, std::size_t& at) {
+    const std::size_t before = left_;
+    const bool sign = obit::CopyPlain(out_, text, at, left_);
+    named_ += before - left_;
+    return sign;
   }
-  // Replaces the token at the start of from; how many characters it took,
-  // 0 when none begins there.
+  bool ReadPercent(std::size_t& at);
+  bool ReadEntry(std::string_view entry);
   std::size_t PutToken(std::string_view from);
-  // The rest of the template after a cut of the filled text.
   void FillTheRest();
 
   const ObitState& st_;
   std::string_view text_;
   std::string_view name_;
   int gender_;
-  JoinBuffer& output_;
-  std::size_t out_ = 0;                      // the output's length
-  std::size_t left_ = kJoinBufferSize - 1;   // characters of the filled text still to read
-  std::size_t named_ = 0;                    // the filled text's length after the name pass
+  BoundedWriter out_;
   BoundedWriter& filled_;
+  std::size_t left_ = kJoinBufferSize - 1;  // characters of the filled text still to read
+  std::size_t named_ = 0;                   // the filled text's length after the name pass
   std::size_t filledTo_ = 0;  // where the template's text not yet in filled_ begins
   bool allDrawn_ = false;     // filled_ holds the whole filled text
 };
@@ -95,50 +84,67 @@ class JoinWalk {
 bool JoinWalk::Render() {
   if (name_.find('$') != std::string_view::npos || name_.find('\0') != std::string_view::npos)
     return false;
-  SignFinder signs(text_);
   std::size_t at = 0;  // where the text not yet read begins
-  while (left_ > 0) {
-    const std::size_t sign = signs.Next(at);
-    PutRead(text_.substr(at, sign - at));
-    at = sign;
-    if (sign == text_.size() || left_ == 0) break;
-    // A '$' reads up to the next '%' at most: that one may open a reference.
-    const std::size_t stop = signs.NextPercent(sign + 1);
-    if (text_[sign] == '$') {
-      const std::size_t taken = PutToken(text_.substr(sign, stop - sign).substr(0, left_));
-      if (taken == 0) return false;
-      at = sign + taken;
+  while (CopyPlain(text_, at)) {
+    if (text_[at] == '%') {
+      if (!ReadPercent(at)) return false;
       continue;
     }
-    std::optional<std::string_view> entry;
-    if (stop < text_.size()) entry = PickSubstitution(st_, text_.substr(sign + 1, stop - sign - 1));
-    if (!entry) {
-      // No entry for the name: its '%' is text, and its closing '%' may
-      // open the next reference.
-      PutRead(text_.substr(sign, 1));
-      at = sign + 1;
-      continue;
-    }
-    filled_.Append(text_.substr(filledTo_, sign - filledTo_));
-    filled_.Append(*entry);
-    filledTo_ = at = stop + 1;
-    if (!ReadEntry(*entry)) return false;
+    // A token is made of the template's own characters, none of them a
+    // '%': what follows it cannot change it.
+    const std::size_t taken = PutToken(text_.substr(at));
+    if (taken == 0) return false;
+    at += taken;
   }
+  // The filled text was cut: the references after the cut still draw.
   if (at < text_.size()) FillTheRest();
-  output_[out_] = '\0';
-  return named_ < kJoinBufferSize;
+  out_.Terminate();
+  // A full line cut what followed it, or was exactly full: either way the
+  // five passes say what it holds.
+  return !out_.Full() && named_ < kJoinBufferSize;
+}
+
+// Reads the '%' at at and moves at past what it read; false when an entry
+// it filled in reads otherwise than the five passes would.
+bool JoinWalk::ReadPercent(std::size_t& at) {
+  // A name is short: looked for character by character, not by a call.
+  std::size_t close = at + 1;
+  while (close < text_.size() && text_[close] != '%') ++close;
+  std::optional<std::string_view> entry;
+  if (close < text_.size()) entry = PickSubstitution(st_, text_.substr(at + 1, close - at - 1));
+  if (!entry) {
+    // No entry for the name: its '%' is text, and its closing '%' may
+    // open the next reference.
+    out_.Put('%');
+    --left_;
+    ++named_;
+    ++at;
+    return true;
+  }
+  filled_.Append(text_.substr(filledTo_, at - filledTo_));
+  filled_.Append(*entry);
+  filledTo_ = at = close + 1;
+  return ReadEntry(*entry);
 }
 
 // Reads an entry where its reference stood. Its '%' are text: one level deep.
 bool JoinWalk::ReadEntry(std::string_view entry) {
   std::size_t at = 0;
-  while (left_ > 0) {
-    const std::size_t sign = std::min(entry.find('$', at), entry.size());
-    PutRead(entry.substr(at, sign - at));
-    if (sign == entry.size() || left_ == 0) return true;
-    const std::size_t taken = PutToken(entry.substr(sign, left_));
+  while (CopyPlain(entry, at)) {
+    if (entry[at] == '\0') {
+      left_ = 0;  // a zero byte ends the filled text, as it ended the steps' buffer
+      return true;
+    }
+    if (entry[at] == '%') {
+      out_.Put('%');
+      --left_;
+      ++named_;
+      ++at;
+      continue;
+    }
+    const std::size_t taken = PutToken(entry.substr(at));
     if (taken == 0) return false;
-    at = sign + taken;
+    at += taken;
   }
   return true;
 }
@@ -146,16 +152,18 @@ bool JoinWalk::ReadEntry(std::string_view entry) {
 std::size_t JoinWalk::PutToken(std::string_view from) {
   // No token is a prefix of another: what matched stays matched, whatever
   // follows from.
-  const Specifier* s = MatchSpecifier(kJoinTemplate, from);
+  const Specifier* s = MatchSpecifier(kJoinTemplate, from.substr(0, left_));
   if (!s) return 0;
   const bool isName = s->Fill == kNameFill;
-  PutText(output_, out_, isName ? name_ : std::string_view(PronounWord(s->Fill, gender_)));
+  if (isName)
+    out_.Append(name_);
+  else
+    out_.AppendWord(PronounWord(s->Fill, gender_));
   named_ += isName ? name_.size() : s->Token.size();
   left_ -= s->Token.size();
   return s->Token.size();
 }
 
-// The filled text was cut: the references after the cut still draw.
 void JoinWalk::FillTheRest() {
   FillReferences(st_, text_.substr(filledTo_), filled_);
   allDrawn_ = true;

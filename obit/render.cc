@@ -41,17 +41,17 @@ std::string_view BodyWord(int bodyState) {
 
 std::string_view PowerWord(int power) { return power == text::power::kQuad ? "Quad " : ""; }
 
-// What a specifier of an obituary stands for in this death.
-std::string_view FillWord(const Specifier& s, const Death& d) {
+// Writes what a specifier of an obituary stands for in this death.
+void PutFill(const Specifier& s, const Death& d, BoundedWriter& out) {
   switch (s.Fill) {
     case kNameFill:
-      return s.OfKiller ? d.killer : d.victim;
+      return out.Append(s.OfKiller ? d.killer : d.victim);
     case kPowerFill:
-      return PowerWord(d.power);
+      return out.Append(PowerWord(d.power));
     case kBodyFill:
-      return BodyWord(d.bodyState);
+      return out.Append(BodyWord(d.bodyState));
     default:
-      return PronounWord(s.Fill, s.OfKiller ? d.killerGender : d.victimGender);
+      return out.AppendWord(PronounWord(s.Fill, s.OfKiller ? d.killerGender : d.victimGender));
   }
 }
 
@@ -96,7 +96,7 @@ void RenderSpecifiers(std::string_view source, const Death& d, BoundedWriter& ou
     out.Append(source.substr(at, sign - at));
     std::size_t taken = piece.Text.size();
     if (piece.Kind == kSpecifierPiece) {
-      out.Append(FillWord(*piece.Known, d));
+      PutFill(*piece.Known, d, out);
     } else {
       const std::size_t more = RenderUnknown(piece.Rest, d, out);
       scan.Skip(more);
@@ -116,17 +116,6 @@ std::size_t LongestReading(char sign) {
     if (sign == '$' || s.AfterPercent) longest = std::max(longest, s.Token.size());
   return longest;
 }
-
-// The characters that end a run of plain text: the two signs, and a zero
-// byte, which ends an entry (a template is cut before its first). A table,
-// so that the walk tests each character of its text once, not three times.
-constexpr std::array<bool, 256> kEndsRun = [] {
-  std::array<bool, 256> ends{};
-  for (const unsigned char c : {'$', '%', '\0'}) ends[c] = true;
-  return ends;
-}();
-
-bool EndsRun(char c) { return kEndsRun[static_cast<unsigned char>(c)]; }
 
 // One obituary rendered in one walk of its template: the text between two
 // signs is written as it is read, a filled reference's entry is read where
@@ -156,15 +145,9 @@ class ObituaryWalk {
  private:
   // Whether the filled text goes on and the obituary has room for it.
   bool Reading() const { return left_ > 0 && !out_.Full(); }
-  // Writes the plain text of text from at on, as far as the filled text
-  // and the obituary go, and moves at past it; true when a character that
-  // ends the run stands at at, false when the text ended or reading did.
+  // Writes the plain text of text from at on; true when a sign stands at at.
   bool CopyPlain(std::string_view text, std::size_t& at) {
-    const std::size_t most = std::min(text.size() - at, left_);
-    const std::size_t n = out_.CopyUntil(text.data() + at, most, EndsRun);
-    left_ -= n;
-    at += n;
-    return n < most && !out_.Full();
+    return obit::CopyPlain(out_, text, at, left_);
   }
   std::size_t ReadDollar(std::string_view text, std::size_t sign);
   std::size_t ReadPercent(std::string_view text, std::size_t sign);
@@ -255,7 +238,7 @@ bool ObituaryWalk::ReadEntry(std::string_view entry, std::string_view text, std:
 std::size_t ObituaryWalk::RenderMatch(std::string_view text) {
   const Specifier* known = MatchRenderedSpecifier(kObituaryTemplate, text.substr(0, left_));
   if (!known) return 0;
-  out_.Append(FillWord(*known, death_));
+  PutFill(*known, death_, out_);
   left_ -= known->Token.size();
   return known->Token.size();
 }

@@ -10,6 +10,7 @@
 #define GRINDLE_OBIT_RENDERING_H_
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <span>
 #include <string_view>
@@ -59,6 +60,18 @@ class BoundedWriter {
     used_ += i;
     return i;
   }
+  // Append for a zero-terminated word: copied up to its zero byte, which
+  // costs less than measuring a word of a few letters first.
+  void AppendWord(const char* word) {
+    const std::size_t room = buffer_.size() - 1 - used_;
+    char* to = buffer_.data() + used_;
+    std::size_t i = 0;
+    while (i < room && word[i] != '\0') {
+      to[i] = word[i];
+      ++i;
+    }
+    used_ += i;
+  }
   bool Full() const { return used_ + 1 >= buffer_.size(); }
   // Terminates the text. A zero byte that a name or an entry brought in ends
   // it earlier for every reader, so the length is what std::strlen finds.
@@ -74,35 +87,29 @@ class BoundedWriter {
   std::size_t used_ = 0;
 };
 
-// Where the next '$' and the next '%' of a text are, for a walk that asks
-// from positions that never go back. Each is found by one search and kept
-// until the walk passes it.
-class SignFinder {
- public:
-  explicit SignFinder(std::string_view text) : text_(text) {}
+// The characters that end a run of plain text: the two signs, and a zero
+// byte, which ends an entry (a template is cut before its first). A table,
+// so that a walk tests each character of its text once, not three times.
+inline constexpr std::array<bool, 256> kEndsRun = [] {
+  std::array<bool, 256> ends{};
+  for (const unsigned char c : {'$', '%', '\0'}) ends[c] = true;
+  return ends;
+}();
 
-  // The first '$' or '%' at or after from; the text's size when none is left.
-  std::size_t Next(std::size_t from) {
-    return std::min(Find('$', dollar_, from), Find('%', percent_, from));
-  }
-  // The first '%' at or after from; the text's size when none is left.
-  std::size_t NextPercent(std::size_t from) { return Find('%', percent_, from); }
+inline bool EndsRun(char c) { return kEndsRun[static_cast<unsigned char>(c)]; }
 
- private:
-  static constexpr std::size_t kUnknown = static_cast<std::size_t>(-1);
-  std::size_t Find(char sign, std::size_t& kept, std::size_t from) {
-    if (kept != kUnknown && kept >= from) return kept;  // none lies between from and kept
-    const void* at =
-        from < text_.size() ? std::memchr(text_.data() + from, sign, text_.size() - from) : nullptr;
-    kept = at ? static_cast<std::size_t>(static_cast<const char*>(at) - text_.data())
-              : text_.size();
-    return kept;
-  }
-
-  std::string_view text_;
-  std::size_t dollar_ = kUnknown;
-  std::size_t percent_ = kUnknown;
-};
+// Writes the plain text of text from at on to out, as far as left (the
+// characters of the filled text still to read) and out's room go, moving
+// at past it and counting it off left; true when a character that ends the
+// run stands at at, false when the text ended or reading did.
+inline bool CopyPlain(BoundedWriter& out, std::string_view text, std::size_t& at,
+                      std::size_t& left) {
+  const std::size_t most = std::min(text.size() - at, left);
+  const std::size_t n = out.CopyUntil(text.data() + at, most, EndsRun);
+  left -= n;
+  at += n;
+  return n < most && !out.Full();
+}
 
 // Writes text with its references filled to out, as far as out has room.
 // The scan still runs to the end of the text and every reference it

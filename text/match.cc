@@ -39,6 +39,21 @@ void WriteRun(char* to, std::string_view run, bool highlighted) {
   }
 }
 
+// The marker that text begins with and its length: "<b>" and "</b>" as
+// PrefixMatch reads them, only the letter folding.
+HighlightMarker ReadMarker(std::string_view text, std::size_t& length) {
+  if (text.size() < 3 || text[0] != '<') return kNoMarker;
+  if (FoldLetter(text[1]) == 'B' && text[2] == '>') {
+    length = 3;
+    return kOpenMarker;
+  }
+  if (text.size() >= 4 && text[1] == '/' && FoldLetter(text[2]) == 'B' && text[3] == '>') {
+    length = 4;
+    return kCloseMarker;
+  }
+  return kNoMarker;
+}
+
 }  // namespace
 
 int PrefixMatch(std::string_view prefix, std::string_view text) {
@@ -76,15 +91,8 @@ std::size_t FoldedHash(std::string_view text) {
 }
 
 HighlightMarker MarkerAt(std::string_view text, std::size_t* length) {
-  HighlightMarker marker = kNoMarker;
   std::size_t n = 0;
-  if (PrefixMatch("<b>", text)) {
-    marker = kOpenMarker;
-    n = 3;
-  } else if (PrefixMatch("</b>", text)) {
-    marker = kCloseMarker;
-    n = 4;
-  }
+  const HighlightMarker marker = ReadMarker(text, n);
   if (length) *length = n;
   return marker;
 }
@@ -93,14 +101,16 @@ int ApplyHighlight(char* text) {
   // The length is taken once: a byte of 128 between the markers becomes 0 and
   // ends the text for later readers, but the pass still covers the rest.
   const std::size_t length = std::strlen(text);
-  std::size_t read = 0;
-  std::size_t write = 0;
+  // Before the first '<' no marker begins and nothing is highlighted: that
+  // text stays where it is.
+  const void* first = std::memchr(text, '<', length);
+  std::size_t read = first ? static_cast<std::size_t>(static_cast<const char*>(first) - text) : length;
+  std::size_t write = read;
   bool on = false;
   while (read < length) {
     const std::string_view rest(text + read, length - read);
     std::size_t markerLength = 0;
-    // Most runs begin after a marker, not with one.
-    const HighlightMarker marker = rest[0] == '<' ? MarkerAt(rest, &markerLength) : kNoMarker;
+    const HighlightMarker marker = ReadMarker(rest, markerLength);
     if (marker != kNoMarker) {
       on = marker == kOpenMarker;
       read += markerLength;
