@@ -43,16 +43,14 @@ std::string_view PowerWord(int power) { return power == text::power::kQuad ? "Qu
 
 // Writes what a specifier of an obituary stands for in this death.
 void PutFill(const Specifier& s, const Death& d, BoundedWriter& out) {
-  switch (s.Fill) {
-    case kNameFill:
-      return out.Append(s.OfKiller ? d.killer : d.victim);
-    case kPowerFill:
-      return out.Append(PowerWord(d.power));
-    case kBodyFill:
-      return out.Append(BodyWord(d.bodyState));
-    default:
-      return out.AppendWord(PronounWord(s.Fill, s.OfKiller ? d.killerGender : d.victimGender));
-  }
+  if (s.Fill == kNameFill)
+    out.Append(s.OfKiller ? d.killer : d.victim);
+  else if (s.Fill == kPowerFill)
+    out.Append(PowerWord(d.power));
+  else if (s.Fill == kBodyFill)
+    out.Append(BodyWord(d.bodyState));
+  else
+    out.AppendWord(PronounWord(s.Fill, s.OfKiller ? d.killerGender : d.victimGender));
 }
 
 // Renders a '$' or '%' that begins no specifier, at the start of rest, and
@@ -236,7 +234,10 @@ bool ObituaryWalk::ReadEntry(std::string_view entry, std::string_view text, std:
 // Renders the specifier that text begins with, as far as the filled text
 // goes; returns how many characters it consumed, 0 when none matched.
 std::size_t ObituaryWalk::RenderMatch(std::string_view text) {
-  const Specifier* known = MatchRenderedSpecifier(kObituaryTemplate, text.substr(0, left_));
+  // A '$' begins any specifier of the kind, a '%' only %G and %Q.
+  const std::string_view readable = text.substr(0, left_);
+  const Specifier* known = text[0] == '$' ? MatchSpecifier(kObituaryTemplate, readable)
+                                          : MatchRenderedSpecifier(kObituaryTemplate, readable);
   if (!known) return 0;
   PutFill(*known, death_, out_);
   left_ -= known->Token.size();
@@ -285,7 +286,7 @@ bool Overlaps(std::string_view text, std::span<const char> buffer) {
 // A stored template has at most 255 characters; a longer one from a host is
 // cut at the work buffer's 511, and a zero byte ends it, before its
 // references are filled.
-std::string_view CutTemplate(std::string_view text) {
+inline std::string_view CutTemplate(std::string_view text) {
   return text.substr(0, std::min(text.find('\0'), static_cast<std::size_t>(kObitBufferSize) - 1));
 }
 

@@ -2,6 +2,7 @@
 #include "text/match.h"
 
 #include <algorithm>
+#include <array>
 #include <climits>
 #include <cstring>
 
@@ -11,11 +12,19 @@ namespace {
 constexpr std::size_t kPrefixBudget = 999999;
 constexpr std::size_t kEqualsBudget = 99999;
 
+// FoldLetter of every byte, derived from it: a lookup per character costs
+// less than the test and the subtraction where every character of a name
+// is folded (hashing it, comparing it).
+constexpr std::array<unsigned char, 256> kFolded = [] {
+  std::array<unsigned char, 256> folded{};
+  for (int c = 0; c < 256; ++c)
+    folded[c] = static_cast<unsigned char>(FoldLetter(static_cast<char>(c)));
+  return folded;
+}();
+
 // Folds a to z only: the top half of the byte range holds highlighted
 // characters and must compare only with itself.
-unsigned char Fold(unsigned char c) {
-  return static_cast<unsigned char>(FoldLetter(static_cast<char>(c)));
-}
+unsigned char Fold(unsigned char c) { return kFolded[c]; }
 
 // The character at i, or the terminator past the end of the view.
 unsigned char At(std::string_view s, std::size_t i) {
