@@ -82,8 +82,6 @@ class JoinWalk {
 };
 
 bool JoinWalk::Render() {
-  if (name_.find('$') != std::string_view::npos || name_.find('\0') != std::string_view::npos)
-    return false;
   std::size_t at = 0;  // where the text not yet read begins
   while (CopyPlain(text_, at)) {
     if (text_[at] == '%') {
@@ -149,16 +147,23 @@ bool JoinWalk::ReadEntry(std::string_view entry) {
   return true;
 }
 
+// Replaces the token at the start of from; returns how many characters it
+// took, 0 when none begins there or the name brings in a '$' or zero byte.
 std::size_t JoinWalk::PutToken(std::string_view from) {
   // No token is a prefix of another: what matched stays matched, whatever
   // follows from.
   const Specifier* s = MatchSpecifier(kJoinTemplate, from.substr(0, left_));
   if (!s) return 0;
   const bool isName = s->Fill == kNameFill;
-  if (isName)
-    out_.Append(name_);
-  else
+  if (isName) {
+    // A '$' or a zero byte that the name brings in: the later passes could
+    // read it. Found while the name is copied.
+    const std::size_t copied =
+        out_.CopyUntil(name_.data(), name_.size(), [](char c) { return c == '$' || c == '\0'; });
+    if (copied < name_.size() && !out_.Full()) return 0;
+  } else {
     out_.AppendWord(PronounWord(s->Fill, gender_));
+  }
   named_ += isName ? name_.size() : s->Token.size();
   left_ -= s->Token.size();
   return s->Token.size();
