@@ -141,8 +141,6 @@ class ObituaryWalk {
   void Terminate() { out_.Terminate(); }
 
  private:
-  // Whether the filled text goes on and the obituary has room for it.
-  bool Reading() const { return left_ > 0 && !out_.Full(); }
   // Writes the plain text of text from at on; true when a sign stands at at.
   bool CopyPlain(std::string_view text, std::size_t& at) {
     return obit::CopyPlain(out_, text, at, left_);
@@ -165,8 +163,7 @@ constexpr std::size_t kTakenBySteps = 0;
 
 void ObituaryWalk::Render(std::string_view text) {
   std::size_t at = 0;  // where the text not yet read begins
-  while (true) {
-    if (!CopyPlain(text, at)) break;
+  while (CopyPlain(text, at)) {
     at = text[at] == '$' ? ReadDollar(text, at) : ReadPercent(text, at);
     if (at == kTakenBySteps) return;
   }
@@ -211,8 +208,7 @@ std::size_t ObituaryWalk::ReadPercent(std::string_view text, std::size_t sign) {
 // signs for %G and %Q but open no reference: one level deep.
 bool ObituaryWalk::ReadEntry(std::string_view entry, std::string_view text, std::size_t after) {
   std::size_t at = 0;
-  while (true) {
-    if (!CopyPlain(entry, at)) return true;
+  while (CopyPlain(entry, at)) {
     // A zero byte ends the filled text for every reader, as it ended the
     // steps' work buffer.
     const std::string_view from = entry.substr(at);
@@ -229,6 +225,7 @@ bool ObituaryWalk::ReadEntry(std::string_view entry, std::string_view text, std:
     }
     at += taken;
   }
+  return true;
 }
 
 // Renders the specifier that text begins with, as far as the filled text
