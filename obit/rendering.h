@@ -21,22 +21,15 @@ namespace grindle::obit {
 
 // Appends to a fixed buffer and always keeps one byte for the terminator.
 // What does not fit is dropped: an overlong text is cut at the buffer's end,
-// never written past it. Copies use memmove, so a host that passes a view of
-// ObitText as a name gets a garbled text, not undefined behaviour.
+// never written past it. Copies use memmove or go character by character, so
+// a host that passes a view of ObitText as a name gets a garbled text, not
+// undefined behaviour.
 class BoundedWriter {
  public:
   explicit BoundedWriter(std::span<char> buffer) : buffer_(buffer) {}
 
   void Put(char c) {
     if (!Full()) buffer_[used_++] = c;
-  }
-  // Append for a short text such as a name or a word: character by
-  // character, which costs less than a call.
-  void Put(std::string_view s) {
-    const std::size_t n = std::min(s.size(), buffer_.size() - 1 - used_);
-    char* to = buffer_.data() + used_;
-    for (std::size_t i = 0; i < n; ++i) to[i] = s[i];
-    used_ += n;
   }
   void Append(std::string_view s) {
     const std::size_t n = std::min(s.size(), buffer_.size() - 1 - used_);
