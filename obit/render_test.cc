@@ -221,6 +221,9 @@ TEST_F(RenderTest, SpecifiersSplitAcrossEntriesReadWhole) {
   AddSubstitution("sh", {"$SH"});
   AddSubstitution("g", {"G"});
   AddSubstitution("b", {"b>x</b>"});
+  AddSubstitution("pg", {"%G"});
+  AddSubstitution("she", {"$SHE"});
+  AddSubstitution("z", {std::string_view("ab\0$V", 5)});
   struct SplitCase {
     std::string_view templateText;
     std::string expected;
@@ -237,6 +240,11 @@ TEST_F(RenderTest, SpecifiersSplitAcrossEntriesReadWhole) {
       {"%%g%", "gibbed"},    // the declined "%%" leaves a '%' before the entry
       {"$SHE%d%x", "itx"},   // "$SHE" takes the '$' of the entry with it
       {"<%b%", Hi("x")},
+      {"$V%v%", "VictimV"},         // a matched '$' before a reference
+      {"$HI%x%", "$ERRORHI%x%"},    // an unmatched one reads past the '%' that stays
+      {"%she%K", "she"},            // the entry's "$SHE" and the template's K
+      {"%pg%", "gibbed"},           // an entry's '%' begins %G
+      {"x%z%$V", "xab"},            // a zero byte in an entry ends the text
   };
   for (const SplitCase& c : cases) {
     SCOPED_TRACE(c.templateText);
