@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "obit/obit.h"
+#include "obit/rendering.h"
 #include "obit/template.h"
 #include "text/codes.h"
 #include "text/match.h"
@@ -31,42 +32,153 @@ void CopyTemplate(JoinBuffer& buffer, std::string_view text) {
   buffer[n] = '\0';
 }
 
-// Puts text into output at out, cut to the room left before the terminator.
-void PutText(JoinBuffer& output, std::size_t& out, std::string_view text) {
-  const std::size_t n = std::min(text.size(), output.size() - 1 - out);
-  if (n > 0) std::memcpy(output.data() + out, text.data(), n);
-  out += n;
+// A join line rendered in one walk of its template: the references filled,
+// each entry read where its reference stood, and each token replaced by its
+// word where it begins. That gives what the five passes over the filled
+// text give when every '$' of the filled text begins a token, since no
+// token is a prefix of another and the pronoun words hold no '$', so no
+// pass can make a token that the text did not hold; when the name brings in
+// no '$' or zero byte; and when the filled text with the names in fits the
+// buffer, so that no pass cuts it (the pronoun passes only shorten it).
+// The walk also keeps the filled text, so that a line for which one of
+// these does not hold can be handed to the five passes.
+class JoinWalk {
+ public:
+  // filled keeps the filled text, as far as the walk has filled it.
+  JoinWalk(const ObitState& st, std::string_view text, std::string_view name, int gender,
+           JoinBuffer& output, BoundedWriter& filled)
+      : st_(st), text_(text), name_(name), gender_(gender), out_(output), filled_(filled) {}
+
+  // Renders the line into output; false when the five passes could give
+  // another line.
+  bool Render();
+
+  // Ends the filled text, as ExpandSubstitutions leaves it, and returns its
+  // length; the references the walk did not reach draw now.
+  std::size_t FinishFilled();
+
+ private:
+  bool CopyPlain(std::string_view text, std::size_t& at) {
+    const std::size_t before = left_;
+    const bool sign = obit::CopyPlain(out_, text, at, left_);
+    named_ += before - left_;
+    return sign;
+  }
+  bool ReadPercent(std::size_t& at);
+  bool ReadEntry(std::string_view entry);
+  std::size_t PutToken(std::string_view from);
+  void FillTheRest();
+
+  const ObitState& st_;
+  std::string_view text_;
+  std::string_view name_;
+  int gender_;
+  BoundedWriter out_;
+  BoundedWriter& filled_;
+  std::size_t left_ = kJoinBufferSize - 1;  // characters of the filled text still to read
+  std::size_t named_ = 0;                   // the filled text's length after the name pass
+  std::size_t filledTo_ = 0;  // where the template's text not yet in filled_ begins
+  bool allDrawn_ = false;     // filled_ holds the whole filled text
+};
+
+bool JoinWalk::Render() {
+  std::size_t at = 0;  // where the text not yet read begins
+  while (CopyPlain(text_, at)) {
+    if (text_[at] == '%') {
+      if (!ReadPercent(at)) return false;
+      continue;
+    }
+    // A token is made of the template's own characters, none of them a
+    // '%': what follows it cannot change it.
+    const std::size_t taken = PutToken(text_.substr(at));
+    if (taken == 0) return false;
+    at += taken;
+  }
+  // The filled text was cut: the references after the cut still draw.
+  if (at < text_.size()) FillTheRest();
+  out_.Terminate();
+  // A full line cut what followed it, or was exactly full: either way the
+  // five passes say what it holds.
+  return !out_.Full() && named_ < kJoinBufferSize;
 }
 
-// Renders the specifiers of text into output in one walk of the template
-// scanner, each token replaced by its word where it begins, when that gives
-// what the five passes give: every '$' of the text begins a token, no token
-// is a prefix of another and the pronoun words hold no '$', so no pass can
-// make a token that the text did not hold; the name brings in no '$' or zero
-// byte; and the text with the names in fits the buffer, so no pass cuts it
-// (the pronoun passes only shorten it). False, with output left unfinished,
-// when one does not hold.
-bool RenderInOnePass(std::string_view text, JoinBuffer& output, std::string_view name,
-                     int gender) {
-  if (name.find('$') != std::string_view::npos || name.find('\0') != std::string_view::npos)
-    return false;
-  std::size_t named = text.size();  // the length after the name pass
-  std::size_t out = 0;
-  std::size_t at = 0;  // where the text not yet put begins
-  TemplateScanner scan(text, kSpecifiersAsChecked, kJoinTemplate);
-  TemplatePiece piece;
-  while (scan.NextSignPiece(piece)) {
-    const std::size_t sign = static_cast<std::size_t>(piece.Text.data() - text.data());
-    PutText(output, out, text.substr(at, sign - at));
-    if (piece.Kind != kSpecifierPiece) return false;
-    const Specifier& s = *piece.Known;
-    if (s.Fill == kNameFill) named = named - s.Token.size() + name.size();
-    PutText(output, out, s.Fill == kNameFill ? name : PronounWord(s.Fill, gender));
-    at = sign + piece.Text.size();
+// Reads the '%' at at and moves at past what it read; false when an entry
+// it filled in reads otherwise than the five passes would.
+bool JoinWalk::ReadPercent(std::size_t& at) {
+  // A name is short: looked for character by character, not by a call.
+  std::size_t close = at + 1;
+  while (close < text_.size() && text_[close] != '%') ++close;
+  std::optional<std::string_view> entry;
+  if (close < text_.size()) entry = PickSubstitution(st_, text_.substr(at + 1, close - at - 1));
+  if (!entry) {
+    // No entry for the name: its '%' is text, and its closing '%' may
+    // open the next reference.
+    out_.Put('%');
+    --left_;
+    ++named_;
+    ++at;
+    return true;
   }
-  PutText(output, out, text.substr(at));
-  output[out] = '\0';
-  return named < output.size();
+  filled_.Append(text_.substr(filledTo_, at - filledTo_));
+  filled_.Append(*entry);
+  filledTo_ = at = close + 1;
+  return ReadEntry(*entry);
+}
+
+// Reads an entry where its reference stood. Its '%' are text: one level deep.
+bool JoinWalk::ReadEntry(std::string_view entry) {
+  std::size_t at = 0;
+  while (CopyPlain(entry, at)) {
+    if (entry[at] == '\0') {
+      left_ = 0;  // a zero byte ends the filled text, as it ended the steps' buffer
+      return true;
+    }
+    if (entry[at] == '%') {
+      out_.Put('%');
+      --left_;
+      ++named_;
+      ++at;
+      continue;
+    }
+    const std::size_t taken = PutToken(entry.substr(at));
+    if (taken == 0) return false;
+    at += taken;
+  }
+  return true;
+}
+
+// Replaces the token at the start of from; returns how many characters it
+// took, 0 when none begins there or the name brings in a '$' or zero byte.
+std::size_t JoinWalk::PutToken(std::string_view from) {
+  // No token is a prefix of another: what matched stays matched, whatever
+  // follows from.
+  const Specifier* s = MatchSpecifier(kJoinTemplate, from.substr(0, left_));
+  if (!s) return 0;
+  const bool isName = s->Fill == kNameFill;
+  if (isName) {
+    // A '$' or a zero byte that the name brings in: the later passes could
+    // read it. Found while the name is copied.
+    const std::size_t copied =
+        out_.CopyUntil(name_.data(), name_.size(), [](char c) { return c == '$' || c == '\0'; });
+    if (copied < name_.size() && !out_.Full()) return 0;
+  } else {
+    out_.AppendWord(PronounWord(s->Fill, gender_));
+  }
+  named_ += isName ? name_.size() : s->Token.size();
+  left_ -= s->Token.size();
+  return s->Token.size();
+}
+
+void JoinWalk::FillTheRest() {
+  FillReferences(st_, text_.substr(filledTo_), filled_);
+  allDrawn_ = true;
+}
+
+std::size_t JoinWalk::FinishFilled() {
+  // Between filledTo_ and where the walk stopped, no reference was filled:
+  // reading them again draws nothing.
+  if (!allDrawn_) FillTheRest();
+  return filled_.Finish();
 }
 
 // The five passes, one per specifier in their order.
@@ -102,9 +214,19 @@ void RenderRandomJoin(const ObitState& st, std::span<const std::string_view> tem
 void RenderJoinMarkup(const ObitState& st, JoinBuffer& templateBuffer, JoinBuffer& output,
                       std::string_view name, int gender) {
   templateBuffer.back() = '\0';  // a template of 1023 characters at most
+  JoinBuffer kept;
+  BoundedWriter filled(kept);
+  JoinWalk walk(st, BufferText(templateBuffer), name, gender, output, filled);
+  if (walk.Render()) return;
+  std::memcpy(templateBuffer.data(), kept.data(), walk.FinishFilled() + 1);
+  RenderPassByPass(templateBuffer, output, name, gender);
+}
+
+void RenderJoinInPasses(const ObitState& st, JoinBuffer& templateBuffer, JoinBuffer& output,
+                        std::string_view name, int gender) {
+  templateBuffer.back() = '\0';
   ExpandSubstitutions(st, templateBuffer);
-  if (!RenderInOnePass(BufferText(templateBuffer), output, name, gender))
-    RenderPassByPass(templateBuffer, output, name, gender);
+  RenderPassByPass(templateBuffer, output, name, gender);
 }
 
 void RenderJoinMessage(const ObitState& st, JoinBuffer& templateBuffer, JoinBuffer& output,

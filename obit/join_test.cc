@@ -3,11 +3,13 @@
 #include <array>
 #include <cstring>
 #include <initializer_list>
+#include <random>
 #include <span>
 #include <string>
 #include <vector>
 
 #include "obit/obit.h"
+#include "obit/rendering.h"
 #include "obit/test_util.h"
 #include "text/match.h"
 #include "text/random.h"
@@ -118,6 +120,48 @@ TEST_F(JoinTest, LaterPassesSeeTokensTheEarlierOnesMade) {
       {"$N$HIS", "$", 1, "$his"},  // the '$' stays: "$his" begins no later token
   };
   ExpectRendered(cases);
+}
+
+// The one walk gives what filling the references and then the five passes
+// give, with the same draws, on templates made of pieces that meet at each
+// edge of the walk: tokens split between the template and an entry, tokens
+// a later pass makes, names that bring in tokens, zero bytes, and lines
+// that the names or the filling take past 1023 characters.
+TEST_F(JoinTest, OneWalkRendersWhatTheFivePassesRender) {
+  using namespace std::literals;
+  const std::string longText(300, 't');
+  AddSubstitution("n", {"N", "n", "$N", "$"});
+  AddSubstitution("hi", {"$HI", "HI", "$HIS", "S", "M"});
+  AddSubstitution("p", {"%", "%%", "%n%", ""});
+  AddSubstitution("z", {"a\0$N"sv, "$N\0"sv, "\0"sv});
+  AddSubstitution("long", {longText, longText + "$HIS"});
+  AddSubstitution("", {"$SHE", "%hi%"});
+  AddSubstitution("none", {});
+  const std::string_view pieces[] = {
+      "$",   "%",    "$N",   "$n",    "$HIS", "$HIM", "$SHE", "$HERSELF", "$HI", "$H",
+      "$S",  "S",    "M",    "ERSELF", "%n%", "%hi%", "%p%",  "%z%",      "%long%", "%none%",
+      "%x%", "%%",   " ",    "<b>",   "</b>", "\0"sv, longText,
+  };
+  const std::string longName(500, 'n');
+  const std::string_view names[] = {"Player", "", "$HIS", "<b>P", "a\0b"sv, longName};
+  std::mt19937 pick(11);
+  for (int i = 0; i < 20000; ++i) {
+    std::string t;
+    for (std::size_t n = pick() % 10; n > 0; --n) t += pieces[pick() % std::size(pieces)];
+    const std::string_view name = names[pick() % std::size(names)];
+    const int gender = static_cast<int>(pick() % 4);
+    const std::uint32_t seed = pick();
+    JoinBuffer work{}, walked{}, stepped{};
+    std::memcpy(work.data(), t.data(), std::min(t.size(), work.size() - 1));
+    JoinBuffer again = work;
+    text::SeedRandom(seed);
+    RenderJoinMarkup(State(), work, walked, name, gender);
+    const int nextAfterWalk = text::NextRandom();
+    text::SeedRandom(seed);
+    RenderJoinInPasses(State(), again, stepped, name, gender);
+    ASSERT_STREQ(stepped.data(), walked.data()) << "template '" << t << "' name '" << name << "'";
+    ASSERT_EQ(text::NextRandom(), nextAfterWalk) << "template '" << t << "'";
+  }
 }
 
 // The line is drawn from the templates that are counted, with one draw; with

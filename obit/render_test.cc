@@ -5,10 +5,12 @@
 #include <cstring>
 #include <initializer_list>
 #include <new>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "obit/obit.h"
+#include "obit/rendering.h"
 #include "obit/test_alloc.h"
 #include "obit/test_util.h"
 #include "text/match.h"
@@ -219,6 +221,9 @@ TEST_F(RenderTest, SpecifiersSplitAcrossEntriesReadWhole) {
   AddSubstitution("sh", {"$SH"});
   AddSubstitution("g", {"G"});
   AddSubstitution("b", {"b>x</b>"});
+  AddSubstitution("pg", {"%G"});
+  AddSubstitution("she", {"$SHE"});
+  AddSubstitution("z", {std::string_view("ab\0$V", 5)});
   struct SplitCase {
     std::string_view templateText;
     std::string expected;
@@ -235,6 +240,11 @@ TEST_F(RenderTest, SpecifiersSplitAcrossEntriesReadWhole) {
       {"%%g%", "gibbed"},    // the declined "%%" leaves a '%' before the entry
       {"$SHE%d%x", "itx"},   // "$SHE" takes the '$' of the entry with it
       {"<%b%", Hi("x")},
+      {"$V%v%", "VictimV"},         // a matched '$' before a reference
+      {"$HI%x%", "$ERRORHI%x%"},    // an unmatched one reads past the '%' that stays
+      {"%she%K", "she"},            // the entry's "$SHE" and the template's K
+      {"%pg%", "gibbed"},           // an entry's '%' begins %G
+      {"x%z%$V", "xab"},            // a zero byte in an entry ends the text
   };
   for (const SplitCase& c : cases) {
     SCOPED_TRACE(c.templateText);
@@ -245,6 +255,54 @@ TEST_F(RenderTest, SpecifiersSplitAcrossEntriesReadWhole) {
   AddSubstitution("long", {std::string(255, 'e')});
   const std::string cut = "%long%" + std::string(255, 'e') + "$V";
   EXPECT_EQ(std::string(510, 'e') + "$", std::string(RenderObituary("V", "K", cut, 1, 1, 1, 1)));
+}
+
+// The one walk gives what filling the references first and then reading
+// the filled text gives, with the same draws, on templates made of pieces
+// that meet at each edge of the walk: specifiers split between the template
+// and an entry or between two entries, a '%' that a declined reference
+// leaves before an entry, zero bytes, markup, and the cut at 511 characters.
+TEST_F(RenderTest, OneWalkRendersWhatTheStepsRender) {
+  using namespace std::literals;
+  const std::string longEntry(255, 'e');
+  AddSubstitution("v", {"V", "v", "Vs"});
+  AddSubstitution("d", {"$", "$$", "x$"});
+  AddSubstitution("sh", {"$SH", "$SHE", "SHE", "$SHEK"});
+  AddSubstitution("he", {"HE", "HERSELF", "ERSELFK", "IS"});
+  AddSubstitution("g", {"G", "g", "Gx", "Q"});
+  AddSubstitution("p", {"%", "%%", "%G", "%q%"});
+  AddSubstitution("e", {"", "x"});
+  AddSubstitution("b", {"<b>", "</b>", "b>"});
+  AddSubstitution("z", {"a\0$SHE"sv, "$SHE\0"sv, "$\0V"sv, "\0"sv});
+  AddSubstitution("long", {longEntry, longEntry + "$"});
+  AddSubstitution("", {"%v%", "K"});
+  AddSubstitution("none", {});
+  const std::string longText(200, 't');
+  const std::string_view pieces[] = {
+      "$",  "%",     "$V",   "$k",    "$HISK", "$HI",  "$H",    "$SHE", "$SHEK", "$S",
+      "HE", "SK",    "ERSELFV", "%v%", "%d%",  "%sh%", "%he%",  "%g%",  "%p%",   "%e%",
+      "%b%", "%z%",  "%long%", "%none%", "%x%", "%G",  "%q",    "%%",   " ",     "x",
+      "<b>", "</b>", "\0"sv,  longText,
+  };
+  const std::string_view names[] = {"Victim", "", "<b>Vi", std::string_view(longText), "$K%G"};
+  std::mt19937 pick(7);
+  for (int i = 0; i < 20000; ++i) {
+    std::string t;
+    for (std::size_t n = pick() % 10; n > 0; --n) t += pieces[pick() % std::size(pieces)];
+    const std::string_view victim = names[pick() % std::size(names)];
+    const int genders[] = {static_cast<int>(pick() % 4), static_cast<int>(pick() % 4)};
+    const int power = 1 + static_cast<int>(pick() % 3), body = 1 + static_cast<int>(pick() % 4);
+    const std::uint32_t seed = pick();
+    text::SeedRandom(seed);
+    const std::string walked = RenderObituaryMarkup(State(), victim, "Killer", t, genders[0],
+                                                    genders[1], power, body);
+    const int nextAfterWalk = text::NextRandom();
+    text::SeedRandom(seed);
+    const std::string stepped = RenderObituaryInSteps(State(), victim, "Killer", t, genders[0],
+                                                      genders[1], power, body);
+    ASSERT_EQ(stepped, walked) << "template '" << t << "' victim '" << victim << "'";
+    ASSERT_EQ(text::NextRandom(), nextAfterWalk) << "template '" << t << "'";
+  }
 }
 
 // A template that is the last rendering itself is read as it was, though

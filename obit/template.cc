@@ -162,6 +162,10 @@ const Specifier* MatchSpecifier(TemplateKind kind, std::string_view text) {
   return FirstMatch(kind, text, false);
 }
 
+const Specifier* MatchRenderedSpecifier(TemplateKind kind, std::string_view text) {
+  return FirstMatch(kind, text, !text.empty() && text[0] != '$');
+}
+
 const char* PronounWord(SpecifierFill fill, int gender) {
   switch (fill) {
     case kHisFill:

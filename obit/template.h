@@ -45,6 +45,10 @@ std::span<const Specifier> Specifiers(TemplateKind kind);
 // The specifier of kind that text begins with, or nullptr.
 const Specifier* MatchSpecifier(TemplateKind kind, std::string_view text);
 
+// The same as rendering reads it: a text that begins with '%' begins only
+// the specifiers marked AfterPercent (%G, %Q).
+const Specifier* MatchRenderedSpecifier(TemplateKind kind, std::string_view text);
+
 // Whether names, as the caller keeps them, hold name.
 using NameLookup = bool (*)(const void* names, std::string_view name);
 

@@ -2,6 +2,7 @@
 #include "text/match.h"
 
 #include <algorithm>
+#include <array>
 #include <climits>
 #include <cstring>
 
@@ -11,11 +12,19 @@ namespace {
 constexpr std::size_t kPrefixBudget = 999999;
 constexpr std::size_t kEqualsBudget = 99999;
 
+// FoldLetter of every byte, derived from it: a lookup per character costs
+// less than the test and the subtraction where every character of a name
+// is folded (hashing it, comparing it).
+constexpr std::array<unsigned char, 256> kFolded = [] {
+  std::array<unsigned char, 256> folded{};
+  for (int c = 0; c < 256; ++c)
+    folded[c] = static_cast<unsigned char>(FoldLetter(static_cast<char>(c)));
+  return folded;
+}();
+
 // Folds a to z only: the top half of the byte range holds highlighted
 // characters and must compare only with itself.
-unsigned char Fold(unsigned char c) {
-  return static_cast<unsigned char>(FoldLetter(static_cast<char>(c)));
-}
+unsigned char Fold(unsigned char c) { return kFolded[c]; }
 
 // The character at i, or the terminator past the end of the view.
 unsigned char At(std::string_view s, std::size_t i) {
@@ -37,6 +46,21 @@ void WriteRun(char* to, std::string_view run, bool highlighted) {
   } else if (to != run.data()) {
     std::memmove(to, run.data(), run.size());
   }
+}
+
+// The marker that text begins with and its length: "<b>" and "</b>" as
+// PrefixMatch reads them, only the letter folding.
+HighlightMarker ReadMarker(std::string_view text, std::size_t& length) {
+  if (text.size() < 3 || text[0] != '<') return kNoMarker;
+  if (FoldLetter(text[1]) == 'B' && text[2] == '>') {
+    length = 3;
+    return kOpenMarker;
+  }
+  if (text.size() >= 4 && text[1] == '/' && FoldLetter(text[2]) == 'B' && text[3] == '>') {
+    length = 4;
+    return kCloseMarker;
+  }
+  return kNoMarker;
 }
 
 }  // namespace
@@ -76,15 +100,8 @@ std::size_t FoldedHash(std::string_view text) {
 }
 
 HighlightMarker MarkerAt(std::string_view text, std::size_t* length) {
-  HighlightMarker marker = kNoMarker;
   std::size_t n = 0;
-  if (PrefixMatch("<b>", text)) {
-    marker = kOpenMarker;
-    n = 3;
-  } else if (PrefixMatch("</b>", text)) {
-    marker = kCloseMarker;
-    n = 4;
-  }
+  const HighlightMarker marker = ReadMarker(text, n);
   if (length) *length = n;
   return marker;
 }
@@ -93,14 +110,16 @@ int ApplyHighlight(char* text) {
   // The length is taken once: a byte of 128 between the markers becomes 0 and
   // ends the text for later readers, but the pass still covers the rest.
   const std::size_t length = std::strlen(text);
-  std::size_t read = 0;
-  std::size_t write = 0;
+  // Before the first '<' no marker begins and nothing is highlighted: that
+  // text stays where it is.
+  const void* first = std::memchr(text, '<', length);
+  std::size_t read = first ? static_cast<std::size_t>(static_cast<const char*>(first) - text) : length;
+  std::size_t write = read;
   bool on = false;
   while (read < length) {
     const std::string_view rest(text + read, length - read);
     std::size_t markerLength = 0;
-    // Most runs begin after a marker, not with one.
-    const HighlightMarker marker = rest[0] == '<' ? MarkerAt(rest, &markerLength) : kNoMarker;
+    const HighlightMarker marker = ReadMarker(rest, markerLength);
     if (marker != kNoMarker) {
       on = marker == kOpenMarker;
       read += markerLength;
