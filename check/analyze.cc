@@ -248,10 +248,10 @@ void AppendLineList(const std::vector<obit::Selector>& selectors, std::string& l
     list += " and " + std::to_string(indices.size() - kListed) + " more";
 }
 
-// What the check knows of one name of a Substitution, compared as the
-// engine compares names. The table of every name is made once, from the
-// '[' lines, so that a file of thousands of definitions and copies is
-// checked in linear time.
+// What the check knows of the Substitution the engine finds by a name: the
+// first defined of that name. Each is the engine's own record, found by the
+// engine's own lookup, so that a file of thousands of definitions and copies
+// is checked in linear time without a table of names beside the engine's.
 struct NameUse {
   int FirstDefinition = 0;  // the engine line of the first '[' line defining it
   int LastCopy = 0;         // the engine line of the last [name] line copying it; 0: none
@@ -259,24 +259,33 @@ struct NameUse {
   // Found by lookups, and neither copied below its definition nor referenced.
   bool Pending() const { return LastCopy < FirstDefinition && !Referenced; }
 };
-using NameTable =
-    std::unordered_map<std::string_view, NameUse, text::FoldedNameHash, text::SameFoldedName>;
+using NameTable = std::unordered_map<const obit::Substitution*, NameUse>;
 
-NameTable MakeNameTable(const Source& source) {
+// The engine makes one Substitution per '[' line of the scan, in file
+// order; calls visit with each line and its Substitution.
+template <typename Visit>
+void ForEachDefinition(const obit::ObitState& st, const Source& source, Visit visit) {
+  const obit::Substitution* made = st.SubstitutionList;
+  for (std::size_t i = 0; made && i < source.Definitions.size(); ++i, made = made->Next)
+    visit(source.Definitions[i], made);
+}
+
+// Of the Substitutions, those the engine finds by their names: the first of each name.
+NameTable MakeNameTable(const obit::ObitState& st, const Source& source) {
   NameTable names;
   names.reserve(source.Definitions.size());
-  for (const BracketLine& definition : source.Definitions) {
-    NameUse& use = names[definition.Name];
-    if (use.FirstDefinition == 0) use.FirstDefinition = definition.Line;
-  }
+  ForEachDefinition(st, source, [&](const BracketLine& definition, const obit::Substitution* s) {
+    if (obit::FindSubstitution(st, definition.Name) == s)
+      names[s].FirstDefinition = definition.Line;
+  });
   for (const BracketLine& copy : source.Copies) {
-    if (const auto found = names.find(copy.Name); found != names.end())
+    if (const auto found = names.find(obit::FindSubstitution(st, copy.Name)); found != names.end())
       found->second.LastCopy = std::max(found->second.LastCopy, copy.Line);
   }
   return names;
 }
 
-// Marks the names that the %name% references of text name, read as
+// Marks the Substitutions that the %name% references of text name, read as
 // rendering reads them: a reference that rendering cannot fill (no
 // Substitution of that name with entries) is text, and its closing '%' may
 // open the next one.
@@ -291,7 +300,7 @@ void MarkReferences(const obit::ObitState& st, std::string_view text, NameTable&
       scan.Decline();
       continue;
     }
-    if (const auto use = names.find(piece.Name); use != names.end() && use->second.Pending()) {
+    if (const auto use = names.find(found); use != names.end() && use->second.Pending()) {
       use->second.Referenced = true;
       --left;
     }
@@ -432,22 +441,22 @@ void FindUnusedSubstitutions(const obit::ObitState& st, const Source& source,
                              const std::string& file, std::vector<Diagnostic>& out) {
   // A later Substitution of a name already defined is never found; of the
   // first ones, those no [name] line copies wait for a reference.
-  NameTable names = MakeNameTable(source);
+  NameTable names = MakeNameTable(st, source);
   MarkReferenced(st, names);
-  for (const BracketLine& definition : source.Definitions) {
-    const NameUse& use = names.find(definition.Name)->second;
+  ForEachDefinition(st, source, [&](const BracketLine& definition, const obit::Substitution* s) {
+    const auto use = names.find(s);
     const int line = source.ToPhysical(definition.Line);
     const std::string shown(definition.Name);
-    if (use.FirstDefinition != definition.Line) {
+    if (use == names.end()) {
       out.push_back({file, line, "warning", "unused-substitution",
                      "Substitution '" + shown +
                          "' is never used: one of the same name above is always found first"});
-    } else if (use.Pending()) {
+    } else if (use->second.Pending()) {
       out.push_back({file, line, "warning", "unused-substitution",
                      "Substitution '" + shown + "' is never used: no template refers to %" + shown +
                          "% and no [" + shown + "] line copies it"});
     }
-  }
+  });
 }
 
 void ReportLongLines(const Source& source, const std::string& file, std::vector<Diagnostic>& out) {

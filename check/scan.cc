@@ -95,8 +95,11 @@ LongLine MakeLongLine(int line, const std::vector<std::pair<const char*, std::si
 // loader's modes up to the last line the loader read.
 Source Scan(std::string_view contents, bool definitions, int lastRead) {
   Source source;
-  source.Physical.reserve(contents.size() / 32);  // most lines are longer
-  source.Text.Lines.reserve(contents.size() / 32);
+  const std::size_t lines = contents.size() / 32;  // most lines are longer
+  source.Physical.reserve(lines);
+  source.PieceAt.reserve(lines);
+  source.Text.Lines.reserve(lines);
+  if (definitions) source.Roles.reserve(lines);
   text::LineReader reader(contents);
   obit::LoadMode mode = obit::kExpectCommand;
   std::string_view piece;
@@ -109,12 +112,15 @@ Source Scan(std::string_view contents, bool definitions, int lastRead) {
     source.PieceAt.push_back(static_cast<std::size_t>(piece.data() - lineStart));
     source.Text.Add(piece, reader.EndedLine());
     if (definitions && reader.LineNumber() <= lastRead) {
-      const obit::LineRole role = obit::ClassifyLine(mode, piece);
+      // One look, as the loader's: the role, and for a ':' line the mode it sets.
+      const obit::LineClass read = obit::ClassifyLineAndCommand(mode, piece);
+      const obit::LineRole role = read.Role;
       pieces.emplace_back(RoleWords(role), piece.size());
       NoteBracketLine(role, piece, reader.LineNumber(), source);
       NoteWelcomeLine(role, piece, reader.LineNumber(), source);
       source.Roles.push_back({role, piece, reader.LineNumber()});
-      mode = obit::ModeAfterLine(mode, piece);
+      if (role == obit::kSelectorRole || role == obit::kCommandRole)
+        mode = obit::ModeAfterCommand(read.Word);
     }
     if (!reader.EndedLine()) continue;
     if (pieces.size() > 1) source.LongLines.push_back(MakeLongLine(physical, pieces));
