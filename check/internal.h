@@ -76,9 +76,9 @@ struct WelcomeJoinLine {
 // A line the loader reads, with the role it gives it, as the engine counts
 // lines, viewing the text scanned.
 struct RoleLine {
-  obit::LineRole Role;
   std::string_view Text;
   int Line = 0;
+  obit::LineRole Role;
 };
 
 // What the checker reads from a data file itself, with the engine's rules
@@ -94,7 +94,9 @@ struct Source {
   std::vector<BracketLine> Copies;       // '[' lines under a selector
   std::vector<WelcomeJoinLine> WelcomeJoins;
   std::vector<LongLine> LongLines;
-  std::vector<RoleLine> Roles;  // every line up to the last the loader read
+  // Every line up to the last the loader read but comments and empty
+  // lines, which hold nothing the game shows.
+  std::vector<RoleLine> Roles;
   EditorText Text;  // every editor line
 
   // The editor's line for an engine line; 0 stays 0.
@@ -160,8 +162,9 @@ Source ScanSettings(std::string_view contents);
 
 // Reads a definition file: line numbers, and, among the lines up to the
 // engine line lastRead (where the loader stopped reading), '[' lines and
-// long lines.
-Source ScanDefinitions(std::string_view contents, int lastRead = INT_MAX);
+// long lines. lines: how many editor lines it holds, where known (a LineMap
+// of it), for the room of its tables.
+Source ScanDefinitions(std::string_view contents, int lastRead = INT_MAX, std::size_t lines = 0);
 
 // A weapon block that only a run narrowed to its weapon shows: grindle
 // enumerates it when the weapon is selected alone (an enemy kill by

@@ -93,9 +93,9 @@ LongLine MakeLongLine(int line, const std::vector<std::pair<const char*, std::si
 
 // Reads contents piece by piece; for a definition file, also follows the
 // loader's modes up to the last line the loader read.
-Source Scan(std::string_view contents, bool definitions, int lastRead) {
+Source Scan(std::string_view contents, bool definitions, int lastRead, std::size_t lines) {
   Source source;
-  const std::size_t lines = contents.size() / 32;  // most lines are longer
+  if (lines == 0) lines = contents.size() / 32;  // most lines are longer
   source.Physical.reserve(lines);
   source.PieceAt.reserve(lines);
   source.Text.Lines.reserve(lines);
@@ -118,7 +118,8 @@ Source Scan(std::string_view contents, bool definitions, int lastRead) {
       pieces.emplace_back(RoleWords(role), piece.size());
       NoteBracketLine(role, piece, reader.LineNumber(), source);
       NoteWelcomeLine(role, piece, reader.LineNumber(), source);
-      source.Roles.push_back({role, piece, reader.LineNumber()});
+      if (role != obit::kCommentRole && role != obit::kEmptyRole)
+        source.Roles.push_back({piece, reader.LineNumber(), role});
       if (role == obit::kSelectorRole || role == obit::kCommandRole)
         mode = obit::ModeAfterCommand(read.Word);
     }
@@ -156,10 +157,10 @@ std::string_view Source::EngineLine(int engineLine) const {
   return line.substr(at, end - at);
 }
 
-Source ScanSettings(std::string_view contents) { return Scan(contents, false, 0); }
+Source ScanSettings(std::string_view contents) { return Scan(contents, false, 0, 0); }
 
-Source ScanDefinitions(std::string_view contents, int lastRead) {
-  return Scan(contents, true, lastRead);
+Source ScanDefinitions(std::string_view contents, int lastRead, std::size_t lines) {
+  return Scan(contents, true, lastRead, lines);
 }
 
 }  // namespace grindle::check
