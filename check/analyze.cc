@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstdint>
+#include <iterator>
 #include <optional>
 #include <span>
 #include <string>
@@ -76,19 +77,14 @@ std::vector<std::pair<int, int>> NarrowedPairs() {
   return blocks;
 }
 
-// The deaths of a weapon block that a selector fitting the block accepts,
-// one bit per cell (text::CellAt): the engine's own test, with the killer
-// type and the weapon made wildcards.
-std::uint64_t AcceptMask(const obit::Selector& s) {
+// The deaths of a weapon block that one field of a selector accepts, one
+// bit per cell (text::CellAt): the engine's own test of a probe with that
+// field alone, every other field 0, which fits every death.
+std::uint64_t FieldMask(int obit::Selector::*member, int code) {
   static_assert(text::kCellsPerBlock < 64,
                 "a block fits one mask, below AcceptMasks' unknown mark");
-  // The fields a death is tested against; a copy of the whole selector would
-  // also copy, and allocate for, its table of messages.
-  obit::Selector probe;  // killer type and weapon: wildcards
-  probe.PowerType = s.PowerType;
-  probe.KillerGender = s.KillerGender;
-  probe.VictimGender = s.VictimGender;
-  probe.BodyState = s.BodyState;
+  obit::Selector probe;
+  probe.*member = code;
   std::uint64_t mask = 0;
   for (int index = 0; index < text::kCellsPerBlock; ++index) {
     const text::BlockCell c = text::CellAt(text::kFullBlock, index);
@@ -99,24 +95,33 @@ std::uint64_t AcceptMask(const obit::Selector& s) {
   return mask;
 }
 
-// AcceptMask of every selector. Selectors repeat a few combinations of
-// the four fields: each combination of the usual codes is asked once.
+// Per selector, the deaths of a weapon block it accepts when it fits the
+// block. The engine tests a death field by field, and a selector accepts it
+// when every field does: the mask is that of its four fields within a block
+// together, each asked of the engine once per usual code.
 std::vector<std::uint64_t> AcceptMasks(const std::vector<obit::Selector>& selectors) {
   constexpr std::uint64_t kUnknown = ~std::uint64_t{0};  // no mask has every bit set
   constexpr int kCodes = 8;
-  std::vector<std::uint64_t> known(kCodes * kCodes * kCodes * kCodes, kUnknown);
+  constexpr int obit::Selector::*kFields[] = {&obit::Selector::PowerType,
+                                              &obit::Selector::KillerGender,
+                                              &obit::Selector::VictimGender,
+                                              &obit::Selector::BodyState};
+  std::uint64_t known[std::size(kFields)][kCodes];
+  for (auto& field : known) std::fill(std::begin(field), std::end(field), kUnknown);
   std::vector<std::uint64_t> masks;
   masks.reserve(selectors.size());
   for (const obit::Selector& s : selectors) {
-    const int codes[] = {s.KillerGender, s.VictimGender, s.PowerType, s.BodyState};
-    int key = 0;
-    for (int code : codes) key = code >= 0 && code < kCodes && key >= 0 ? key * kCodes + code : -1;
-    if (key < 0) {
-      masks.push_back(AcceptMask(s));
-      continue;
+    std::uint64_t mask = kUnknown;
+    for (std::size_t f = 0; f < std::size(kFields); ++f) {
+      const int code = s.*kFields[f];
+      if (code < 0 || code >= kCodes) {
+        mask &= FieldMask(kFields[f], code);
+        continue;
+      }
+      if (known[f][code] == kUnknown) known[f][code] = FieldMask(kFields[f], code);
+      mask &= known[f][code];
     }
-    if (known[key] == kUnknown) known[key] = AcceptMask(s);
-    masks.push_back(known[key]);
+    masks.push_back(mask);
   }
   return masks;
 }

@@ -29,6 +29,9 @@ class LineMap {
  public:
   explicit LineMap(std::string_view text);
 
+  // The whole text the lines are of.
+  std::string_view Text() const { return text_; }
+
   // The lines, "" and 1 of them for an empty text.
   int LineCount() const { return static_cast<int>(starts_.size()); }
 

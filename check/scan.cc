@@ -81,12 +81,13 @@ void NoteWelcomeLine(obit::LineRole role, std::string_view line, int number, Sou
 
 // A physical line read in more than one piece, from the role and length of
 // each piece.
-LongLine MakeLongLine(int line, const std::vector<std::pair<const char*, std::size_t>>& pieces) {
+LongLine MakeLongLine(int line,
+                      const std::vector<std::pair<obit::LineRole, std::size_t>>& pieces) {
   LongLine made;
   made.Line = line;
   for (const auto& [role, length] : pieces) {
     made.Length += static_cast<int>(length);
-    made.Pieces.push_back(DescribePiece(role, length));
+    made.Pieces.push_back(DescribePiece(RoleWords(role), length));
   }
   return made;
 }
@@ -105,7 +106,7 @@ Source Scan(std::string_view contents, bool definitions, int lastRead, std::size
   std::string_view piece;
   int physical = 1;
   const char* lineStart = nullptr;                          // of the current editor line
-  std::vector<std::pair<const char*, std::size_t>> pieces;  // of the current line
+  std::vector<std::pair<obit::LineRole, std::size_t>> pieces;  // of the current line
   while (reader.Next(piece)) {
     if (!lineStart) lineStart = piece.data();
     source.Physical.push_back(physical);
@@ -115,7 +116,7 @@ Source Scan(std::string_view contents, bool definitions, int lastRead, std::size
       // One look, as the loader's: the role, and for a ':' line the mode it sets.
       const obit::LineClass read = obit::ClassifyLineAndCommand(mode, piece);
       const obit::LineRole role = read.Role;
-      pieces.emplace_back(RoleWords(role), piece.size());
+      pieces.emplace_back(role, piece.size());
       NoteBracketLine(role, piece, reader.LineNumber(), source);
       NoteWelcomeLine(role, piece, reader.LineNumber(), source);
       if (role != obit::kCommentRole && role != obit::kEmptyRole)

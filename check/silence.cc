@@ -3,6 +3,7 @@
 // lines of the definition file (and "ignore-file" for the whole file), and the
 // kinds of --ignore.
 #include <algorithm>
+#include <functional>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -16,6 +17,8 @@ namespace grindle::check {
 namespace {
 
 constexpr std::string_view kBlanks = " \t";
+// The word every comment that silences findings begins with.
+constexpr std::string_view kTool = "grindle-check:";
 
 std::string_view SkipBlanks(std::string_view text) {
   const std::size_t start = text.find_first_not_of(kBlanks);
@@ -42,7 +45,7 @@ std::optional<std::string_view> After(std::string_view rest, std::string_view wo
 // no kind, each with its byte on the line; false for any other line.
 bool ReadIgnoreComment(std::string_view line, std::vector<std::string>& kinds, bool& wholeFile,
                        std::vector<std::string>& unknown, std::vector<std::size_t>& unknownAt) {
-  const std::optional<std::string_view> tool = After(SkipBlanks(line.substr(1)), "grindle-check:");
+  const std::optional<std::string_view> tool = After(SkipBlanks(line.substr(1)), kTool);
   if (!tool) return false;
   std::optional<std::string_view> rest = After(*tool, "ignore");
   wholeFile = !rest;
@@ -78,6 +81,11 @@ bool IsFileSummary(std::string_view kind) {
 std::vector<Silence> FindSilences(const LineMap& definitions, const std::string& file,
                                   std::vector<Diagnostic>& out) {
   std::vector<Silence> silences;
+  // Most files hold no such comment, which one search of the text shows.
+  const std::string_view text = definitions.Text();
+  if (std::search(text.begin(), text.end(),
+                  std::boyer_moore_horspool_searcher(kTool.begin(), kTool.end())) == text.end())
+    return silences;
   std::vector<std::string> pending;  // kinds of a comment still to cover a line
   std::size_t selector = 0;          // silences[selector - 1] runs to the next command line
   const int count = definitions.LineCount();
