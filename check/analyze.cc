@@ -148,7 +148,9 @@ void FindTakers(int i, std::uint64_t mask, const Winners& winners, Coverage& cov
     const auto& [j, cells] = *winner;
     if ((cells & left) == 0) continue;
     left &= ~cells;
-    coverage.Takers[i].push_back(j);
+    // The same taker of the block before is kept once here already.
+    std::vector<int>& takers = coverage.Takers[i];
+    if (takers.empty() || takers.back() != j) takers.push_back(j);
   }
 }
 
@@ -384,6 +386,7 @@ void FindUnreachable(const obit::ObitState& st, const Coverage& coverage, const 
       continue;
     }
     Diagnostic& d = out.emplace_back(Diagnostic{file, line, "warning", "unreachable-selector", {}});
+    d.Message.reserve(160);  // room for the words and a few lines, made once
     d.Message = "selector never chosen by any run of grindle: ";
     if (coverage.Accepted[i] == 0) {
       d.Message += "it accepts no death of the default run";

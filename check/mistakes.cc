@@ -3,6 +3,7 @@
 // read through the engine's own scanner of templates (obit/template.h), its
 // tables of specifiers and commands and its reading of the highlight
 // markup, at the place the checker's scan of the file found its line.
+#include <optional>
 #include <set>
 #include <string>
 #include <unordered_map>
@@ -239,13 +240,14 @@ Uses FindUses(const obit::ObitState& st) {
   Uses uses;
   const auto mark = [&](const auto& templates, bool join) {
     for (std::string_view t : templates) {
-      const bool marked = HasMarker(t);
+      std::optional<bool> marked;  // looked for at the template's first reference
       ForEachFilled(st, t, [&](const obit::Substitution* s) {
         const auto [at, made] = uses.try_emplace(s);
         Use& use = at->second;
         if (made) use.MarkedEntry = HasMarkedEntry(*s);  // once per Substitution
         (join ? use.ByJoin : use.ByObituary) = true;
-        use.ByMarkedTemplate = use.ByMarkedTemplate || marked;
+        if (!marked) marked = HasMarker(t);
+        use.ByMarkedTemplate = use.ByMarkedTemplate || *marked;
       });
     }
   };
