@@ -85,10 +85,17 @@ struct RoleLine {
 // (text::LineReader) and, for the definition file, the loader's line roles
 // and modes (obit/definitions.h).
 struct Source {
-  std::vector<int> Physical;  // engine line n stands on editor line Physical[n - 1]
-  // and begins PieceAt[n - 1] bytes into it (after the pieces before it)
-  std::vector<std::size_t> PieceAt;
-  int LineCount = 0;  // lines as an editor counts them
+  // An engine line that goes on an editor line: a piece after the first of
+  // a line of 255 characters or more, on editor line Physical and PieceAt
+  // bytes into it (after the pieces before it). Every other engine line
+  // begins an editor line, so only these few are kept, in engine-line order.
+  struct Continuation {
+    int EngineLine, Physical;
+    std::size_t PieceAt;
+  };
+  std::vector<Continuation> Continuations;
+  int EngineLines = 0;  // lines as the engine counts them
+  int LineCount = 0;    // lines as an editor counts them
   // As the engine counts lines, viewing the text scanned (which outlives them):
   std::vector<BracketLine> Definitions;  // '[' lines of Substitutions sections
   std::vector<BracketLine> Copies;       // '[' lines under a selector
@@ -107,6 +114,11 @@ struct Source {
   // The text of an engine line: the piece of its editor line the engine
   // read as that line.
   std::string_view EngineLine(int engineLine) const;
+
+ private:
+  // The continuation that is engineLine, or nullptr for a line that begins
+  // an editor line.
+  const Continuation* ContinuationAt(int engineLine) const;
 };
 
 EditorText EditorLines(std::string_view contents);

@@ -97,8 +97,6 @@ LongLine MakeLongLine(int line,
 Source Scan(std::string_view contents, bool definitions, int lastRead, std::size_t lines) {
   Source source;
   if (lines == 0) lines = contents.size() / 32;  // most lines are longer
-  source.Physical.reserve(lines);
-  source.PieceAt.reserve(lines);
   source.Text.Lines.reserve(lines);
   if (definitions) source.Roles.reserve(lines);
   text::LineReader reader(contents);
@@ -109,8 +107,9 @@ Source Scan(std::string_view contents, bool definitions, int lastRead, std::size
   std::vector<std::pair<obit::LineRole, std::size_t>> pieces;  // of the current line
   while (reader.Next(piece)) {
     if (!lineStart) lineStart = piece.data();
-    source.Physical.push_back(physical);
-    source.PieceAt.push_back(static_cast<std::size_t>(piece.data() - lineStart));
+    if (piece.data() != lineStart)
+      source.Continuations.push_back({reader.LineNumber(), physical,
+                                      static_cast<std::size_t>(piece.data() - lineStart)});
     source.Text.Add(piece, reader.EndedLine());
     if (definitions && reader.LineNumber() <= lastRead) {
       // One look, as the loader's: the role, and for a ':' line the mode it sets.
@@ -131,30 +130,42 @@ Source Scan(std::string_view contents, bool definitions, int lastRead, std::size
     ++physical;
   }
   source.LineCount = physical - 1;
+  source.EngineLines = reader.LineNumber();
   return source;
 }
 
 }  // namespace
 
+const Source::Continuation* Source::ContinuationAt(int engineLine) const {
+  const auto at = std::lower_bound(
+      Continuations.begin(), Continuations.end(), engineLine,
+      [](const Continuation& c, int line) { return c.EngineLine < line; });
+  return at != Continuations.end() && at->EngineLine == engineLine ? &*at : nullptr;
+}
+
 int Source::ToPhysical(int engineLine) const {
   if (engineLine <= 0) return 0;
-  if (engineLine <= static_cast<int>(Physical.size())) return Physical[engineLine - 1];
-  return LineCount + engineLine - static_cast<int>(Physical.size());
+  if (engineLine > EngineLines) return LineCount + engineLine - EngineLines;
+  // Each continuation up to the line is an engine line more than editor lines.
+  const auto after = std::upper_bound(
+      Continuations.begin(), Continuations.end(), engineLine,
+      [](int line, const Continuation& c) { return line < c.EngineLine; });
+  return engineLine - static_cast<int>(after - Continuations.begin());
 }
 
 std::size_t Source::ToEditorOffset(int engineLine, std::size_t offset) const {
-  if (engineLine <= 0 || engineLine > static_cast<int>(PieceAt.size())) return offset;
-  return PieceAt[engineLine - 1] + offset;
+  const Continuation* c = ContinuationAt(engineLine);
+  return c ? c->PieceAt + offset : offset;
 }
 
 std::string_view Source::EngineLine(int engineLine) const {
   const std::string_view line = Text.Line(ToPhysical(engineLine));
-  if (engineLine <= 0 || engineLine > static_cast<int>(PieceAt.size())) return line;
-  const std::size_t at = std::min(PieceAt[engineLine - 1], line.size());
-  const bool split = engineLine < static_cast<int>(PieceAt.size()) &&
-                     Physical[engineLine] == Physical[engineLine - 1];
-  const std::size_t end =
-      split ? std::max(at, std::min(PieceAt[engineLine], line.size())) : line.size();
+  if (engineLine <= 0 || engineLine > EngineLines) return line;
+  const Continuation* c = ContinuationAt(engineLine);
+  const std::size_t at = std::min(c ? c->PieceAt : 0, line.size());
+  // The line ends where the next piece of its editor line begins.
+  const Continuation* next = engineLine < EngineLines ? ContinuationAt(engineLine + 1) : nullptr;
+  const std::size_t end = next ? std::max(at, std::min(next->PieceAt, line.size())) : line.size();
   return line.substr(at, end - at);
 }
 

@@ -35,7 +35,9 @@ TEST(ScanTest, EngineLinesToEditorLines) {
   for (const PhysicalCase& c : kPhysicalCases) {
     SCOPED_TRACE(c.what);
     const Source source = ScanDefinitions(c.contents);
-    EXPECT_EQ(c.physical, source.Physical);
+    std::vector<int> physical;
+    for (int line = 1; line <= source.EngineLines; ++line) physical.push_back(source.ToPhysical(line));
+    EXPECT_EQ(c.physical, physical);
     EXPECT_EQ(c.lineCount, source.LineCount);
   }
 }
