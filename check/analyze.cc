@@ -277,18 +277,26 @@ void ForEachDefinition(const obit::ObitState& st, const Source& source, Visit vi
     visit(source.Definitions[i], made);
 }
 
-// Of the Substitutions, those the engine finds by their names: the first of each name.
+// Of the Substitutions, those the engine finds by their names: the first of
+// each name. The copies are looked up first: what a lookup finds is the
+// first of its name, so a Substitution a copy found needs no lookup of its
+// own to tell it from a later one of the same name.
 NameTable MakeNameTable(const obit::ObitState& st, const Source& source) {
   NameTable names;
   names.reserve(source.Definitions.size());
-  ForEachDefinition(st, source, [&](const BracketLine& definition, const obit::Substitution* s) {
-    if (obit::FindSubstitution(st, definition.Name) == s)
-      names[s].FirstDefinition = definition.Line;
-  });
   for (const BracketLine& copy : source.Copies) {
-    if (const auto found = names.find(obit::FindSubstitution(st, copy.Name)); found != names.end())
-      found->second.LastCopy = std::max(found->second.LastCopy, copy.Line);
+    if (const obit::Substitution* found = obit::FindSubstitution(st, copy.Name)) {
+      NameUse& use = names[found];
+      use.LastCopy = std::max(use.LastCopy, copy.Line);
+    }
   }
+  ForEachDefinition(st, source, [&](const BracketLine& definition, const obit::Substitution* s) {
+    if (const auto copied = names.find(s); copied != names.end()) {
+      copied->second.FirstDefinition = definition.Line;
+    } else if (obit::FindSubstitution(st, definition.Name) == s) {
+      names[s].FirstDefinition = definition.Line;
+    }
+  });
   return names;
 }
 

@@ -217,6 +217,7 @@ using Uses = std::unordered_map<const obit::Substitution*, Use>;
 // the next reference.
 template <typename Visit>
 void ForEachFilled(const obit::ObitState& st, std::string_view text, Visit visit) {
+  if (text.find('%') == std::string_view::npos) return;  // no reference, as most templates
   obit::TemplateScanner scan(text, obit::kReferencesAsRendered);
   obit::TemplatePiece piece;
   while (scan.Next(piece)) {
@@ -401,8 +402,10 @@ void FindInEntry(const obit::ObitState& st, const RoleLine& line, const Uses& us
   }
   // Markup a template around the reference opens or closes is the
   // template's and the entry's together: no finding then.
-  if (use == uses.end() || !use->second.ByMarkedTemplate)
-    ReportMarkup(line, FindMarkupFaults(line.Text), source, file, out);
+  if (use == uses.end() || !use->second.ByMarkedTemplate) {
+    const std::vector<MarkupFault> faults = FindMarkupFaults(line.Text);
+    if (!faults.empty()) ReportMarkup(line, faults, source, file, out);
+  }
 }
 
 // A template's markup, unless an entry it brings in holds markup too.
