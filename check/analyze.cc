@@ -461,13 +461,14 @@ void FindUnusedSubstitutions(const obit::ObitState& st, const Source& source,
   MarkReferenced(st, names);
   ForEachDefinition(st, source, [&](const BracketLine& definition, const obit::Substitution* s) {
     const auto use = names.find(s);
+    if (use != names.end() && !use->second.Pending()) return;  // used: nothing to say
     const int line = source.ToPhysical(definition.Line);
     const std::string shown(definition.Name);
     if (use == names.end()) {
       out.push_back({file, line, "warning", "unused-substitution",
                      "Substitution '" + shown +
                          "' is never used: one of the same name above is always found first"});
-    } else if (use->second.Pending()) {
+    } else {
       out.push_back({file, line, "warning", "unused-substitution",
                      "Substitution '" + shown + "' is never used: no template refers to %" + shown +
                          "% and no [" + shown + "] line copies it"});

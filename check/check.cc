@@ -396,9 +396,8 @@ Result CheckText(const Paths& paths, std::string_view definitions,
   result.Engine = std::make_shared<obit::Engine>();
   const obit::ObitState& st = result.Engine->Record();
   const std::vector<EngineProblem> found = Load(*result.Engine, paths, given, definitions);
-  const LineMap definitionLines(definitions);
-  Source scanned = ScanDefinitions(definitions, LastLineRead(found),
-                                   static_cast<std::size_t>(definitionLines.LineCount()));
+  Source scanned = ScanDefinitions(definitions, LastLineRead(found));
+  const LineMap definitionLines(definitions, std::move(scanned.LineStarts));
   const Coverage coverage = FindCoverage(st);
   const std::vector<int>& answers = coverage.Answers;
   // The mistakes are read first, and the lines' roles let go: the other

@@ -96,6 +96,9 @@ struct Source {
   std::vector<Continuation> Continuations;
   int EngineLines = 0;  // lines as the engine counts them
   int LineCount = 0;    // lines as an editor counts them
+  // Where each line of a LineMap of the text starts, found by the same walk
+  // (a LineMap also counts the empty line after a final line feed).
+  std::vector<std::size_t> LineStarts;
   // As the engine counts lines, viewing the text scanned (which outlives them):
   std::vector<BracketLine> Definitions;  // '[' lines of Substitutions sections
   std::vector<BracketLine> Copies;       // '[' lines under a selector
@@ -174,9 +177,8 @@ Source ScanSettings(std::string_view contents);
 
 // Reads a definition file: line numbers, and, among the lines up to the
 // engine line lastRead (where the loader stopped reading), '[' lines and
-// long lines. lines: how many editor lines it holds, where known (a LineMap
-// of it), for the room of its tables.
-Source ScanDefinitions(std::string_view contents, int lastRead = INT_MAX, std::size_t lines = 0);
+// long lines.
+Source ScanDefinitions(std::string_view contents, int lastRead = INT_MAX);
 
 // A weapon block that only a run narrowed to its weapon shows: grindle
 // enumerates it when the weapon is selected alone (an enemy kill by

@@ -92,11 +92,25 @@ LongLine MakeLongLine(int line,
   return made;
 }
 
+// The line starts of a LineMap of contents, from the editor lines the walk
+// began, which start after each line feed (the first after a byte order
+// mark, as both skip it): the line after a final line feed, or the one line
+// of contents that hold none, is one the reader never begins. The tables
+// are made as large as they came out, as they are kept.
+void KeepLineStarts(std::string_view contents, Source& source) {
+  std::vector<std::size_t>& starts = source.LineStarts;
+  if (starts.empty()) starts.push_back(contents.starts_with("\xEF\xBB\xBF") ? 3 : 0);
+  else if (contents.ends_with('\n')) starts.push_back(contents.size());
+  starts.shrink_to_fit();
+  source.Text.Lines.shrink_to_fit();
+}
+
 // Reads contents piece by piece; for a definition file, also follows the
 // loader's modes up to the last line the loader read.
-Source Scan(std::string_view contents, bool definitions, int lastRead, std::size_t lines) {
+Source Scan(std::string_view contents, bool definitions, int lastRead) {
   Source source;
-  if (lines == 0) lines = contents.size() / 32;  // most lines are longer
+  const std::size_t lines = contents.size() / 32;  // most lines are longer
+  source.LineStarts.reserve(lines);
   source.Text.Lines.reserve(lines);
   if (definitions) source.Roles.reserve(lines);
   text::LineReader reader(contents);
@@ -106,7 +120,10 @@ Source Scan(std::string_view contents, bool definitions, int lastRead, std::size
   const char* lineStart = nullptr;                          // of the current editor line
   std::vector<std::pair<obit::LineRole, std::size_t>> pieces;  // of the current line
   while (reader.Next(piece)) {
-    if (!lineStart) lineStart = piece.data();
+    if (!lineStart) {
+      lineStart = piece.data();
+      source.LineStarts.push_back(static_cast<std::size_t>(lineStart - contents.data()));
+    }
     if (piece.data() != lineStart)
       source.Continuations.push_back({reader.LineNumber(), physical,
                                       static_cast<std::size_t>(piece.data() - lineStart)});
@@ -131,6 +148,7 @@ Source Scan(std::string_view contents, bool definitions, int lastRead, std::size
   }
   source.LineCount = physical - 1;
   source.EngineLines = reader.LineNumber();
+  KeepLineStarts(contents, source);
   return source;
 }
 
@@ -169,10 +187,10 @@ std::string_view Source::EngineLine(int engineLine) const {
   return line.substr(at, end - at);
 }
 
-Source ScanSettings(std::string_view contents) { return Scan(contents, false, 0, 0); }
+Source ScanSettings(std::string_view contents) { return Scan(contents, false, 0); }
 
-Source ScanDefinitions(std::string_view contents, int lastRead, std::size_t lines) {
-  return Scan(contents, true, lastRead, lines);
+Source ScanDefinitions(std::string_view contents, int lastRead) {
+  return Scan(contents, true, lastRead);
 }
 
 }  // namespace grindle::check

@@ -78,6 +78,25 @@ TEST(ScanTest, EditorLines) {
   }
 }
 
+// The line map the scan makes on its walk is the one a walk of its own
+// makes: the same lines, the empty one after a final line feed included.
+TEST(ScanTest, LineMapOfTheWalk) {
+  std::vector<std::string> texts = {"", "\xEF\xBB\xBF", "\xEF\xBB", "\n", "a\n\n", "a\r",
+                                    "\xEF\xBB\xBF\n", "\r\n\r\n", Repeat('x', 255) + "\r\nb"};
+  for (const PhysicalCase& c : kPhysicalCases) texts.push_back(c.contents);
+  for (const EditorLineCase& c : kEditorLineCases) texts.push_back(c.contents);
+  for (const std::string& text : texts) {
+    SCOPED_TRACE(text);
+    Source source = ScanDefinitions(text);
+    const LineMap walked(text, std::move(source.LineStarts)), own(text);
+    ASSERT_EQ(own.LineCount(), walked.LineCount());
+    for (int n = 1; n <= own.LineCount(); ++n) {
+      EXPECT_EQ(own.Line(n).data(), walked.Line(n).data());
+      EXPECT_EQ(own.Line(n), walked.Line(n));
+    }
+  }
+}
+
 TEST(ScanTest, ToPhysical) {
   const std::string contents = "a\n" + Repeat('x', 300) + "\nb\n";  // the scan views it
   const Source source = ScanDefinitions(contents);
