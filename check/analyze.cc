@@ -24,8 +24,9 @@ namespace {
 // engine's own test, with the other four fields made wildcards (asked of
 // any cell of the block).
 bool FitsBlock(const obit::Selector& selector, int killerType, int weapon) {
-  obit::Selector probe = selector;
-  probe.PowerType = probe.KillerGender = probe.VictimGender = probe.BodyState = 0;
+  obit::Selector probe;  // not a copy of the selector's table of messages
+  probe.KillerType = selector.KillerType;
+  probe.WeaponType = selector.WeaponType;
   const text::BlockCell c = text::CellAt(text::kFullBlock, 0);
   return obit::SelectorMatches(probe, killerType, c.KillerGender, c.VictimGender, weapon, c.Power,
                                c.BodyState) != 0;
