@@ -86,11 +86,11 @@ struct RoleLine {
 // and modes (obit/definitions.h).
 struct Source {
   // An engine line that goes on an editor line: a piece after the first of
-  // a line of 255 characters or more, on editor line Physical and PieceAt
-  // bytes into it (after the pieces before it). Every other engine line
-  // begins an editor line, so only these few are kept, in engine-line order.
+  // a line of 255 characters or more, PieceAt bytes into its editor line
+  // (after the pieces before it). Every other engine line begins an editor
+  // line, so only these few are kept, in engine-line order.
   struct Continuation {
-    int EngineLine, Physical;
+    int EngineLine;
     std::size_t PieceAt;
   };
   std::vector<Continuation> Continuations;

@@ -125,8 +125,8 @@ Source Scan(std::string_view contents, bool definitions, int lastRead) {
       source.LineStarts.push_back(static_cast<std::size_t>(lineStart - contents.data()));
     }
     if (piece.data() != lineStart)
-      source.Continuations.push_back({reader.LineNumber(), physical,
-                                      static_cast<std::size_t>(piece.data() - lineStart)});
+      source.Continuations.push_back(
+          {reader.LineNumber(), static_cast<std::size_t>(piece.data() - lineStart)});
     source.Text.Add(piece, reader.EndedLine());
     if (definitions && reader.LineNumber() <= lastRead) {
       // One look, as the loader's: the role, and for a ':' line the mode it sets.

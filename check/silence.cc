@@ -3,7 +3,6 @@
 // lines of the definition file (and "ignore-file" for the whole file), and the
 // kinds of --ignore.
 #include <algorithm>
-#include <functional>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -82,10 +81,7 @@ std::vector<Silence> FindSilences(const LineMap& definitions, const std::string&
                                   std::vector<Diagnostic>& out) {
   std::vector<Silence> silences;
   // Most files hold no such comment, which one search of the text shows.
-  const std::string_view text = definitions.Text();
-  if (std::search(text.begin(), text.end(),
-                  std::boyer_moore_horspool_searcher(kTool.begin(), kTool.end())) == text.end())
-    return silences;
+  if (definitions.Text().find(kTool) == std::string_view::npos) return silences;
   std::vector<std::string> pending;  // kinds of a comment still to cover a line
   std::size_t selector = 0;          // silences[selector - 1] runs to the next command line
   const int count = definitions.LineCount();
