@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstdint>
+#include <iterator>
 #include <optional>
 #include <span>
 #include <string>
@@ -23,8 +24,9 @@ namespace {
 // engine's own test, with the other four fields made wildcards (asked of
 // any cell of the block).
 bool FitsBlock(const obit::Selector& selector, int killerType, int weapon) {
-  obit::Selector probe = selector;
-  probe.PowerType = probe.KillerGender = probe.VictimGender = probe.BodyState = 0;
+  obit::Selector probe;  // not a copy of the selector's table of messages
+  probe.KillerType = selector.KillerType;
+  probe.WeaponType = selector.WeaponType;
   const text::BlockCell c = text::CellAt(text::kFullBlock, 0);
   return obit::SelectorMatches(probe, killerType, c.KillerGender, c.VictimGender, weapon, c.Power,
                                c.BodyState) != 0;
@@ -76,19 +78,14 @@ std::vector<std::pair<int, int>> NarrowedPairs() {
   return blocks;
 }
 
-// The deaths of a weapon block that a selector fitting the block accepts,
-// one bit per cell (text::CellAt): the engine's own test, with the killer
-// type and the weapon made wildcards.
-std::uint64_t AcceptMask(const obit::Selector& s) {
+// The deaths of a weapon block that one field of a selector accepts, one
+// bit per cell (text::CellAt): the engine's own test of a probe with that
+// field alone, every other field 0, which fits every death.
+std::uint64_t FieldMask(int obit::Selector::*member, int code) {
   static_assert(text::kCellsPerBlock < 64,
                 "a block fits one mask, below AcceptMasks' unknown mark");
-  // The fields a death is tested against; a copy of the whole selector would
-  // also copy, and allocate for, its table of messages.
-  obit::Selector probe;  // killer type and weapon: wildcards
-  probe.PowerType = s.PowerType;
-  probe.KillerGender = s.KillerGender;
-  probe.VictimGender = s.VictimGender;
-  probe.BodyState = s.BodyState;
+  obit::Selector probe;
+  probe.*member = code;
   std::uint64_t mask = 0;
   for (int index = 0; index < text::kCellsPerBlock; ++index) {
     const text::BlockCell c = text::CellAt(text::kFullBlock, index);
@@ -99,24 +96,33 @@ std::uint64_t AcceptMask(const obit::Selector& s) {
   return mask;
 }
 
-// AcceptMask of every selector. Selectors repeat a few combinations of
-// the four fields: each combination of the usual codes is asked once.
+// Per selector, the deaths of a weapon block it accepts when it fits the
+// block. The engine tests a death field by field, and a selector accepts it
+// when every field does: the mask is that of its four fields within a block
+// together, each asked of the engine once per usual code.
 std::vector<std::uint64_t> AcceptMasks(const std::vector<obit::Selector>& selectors) {
   constexpr std::uint64_t kUnknown = ~std::uint64_t{0};  // no mask has every bit set
   constexpr int kCodes = 8;
-  std::vector<std::uint64_t> known(kCodes * kCodes * kCodes * kCodes, kUnknown);
+  constexpr int obit::Selector::*kFields[] = {&obit::Selector::PowerType,
+                                              &obit::Selector::KillerGender,
+                                              &obit::Selector::VictimGender,
+                                              &obit::Selector::BodyState};
+  std::uint64_t known[std::size(kFields)][kCodes];
+  for (auto& field : known) std::fill(std::begin(field), std::end(field), kUnknown);
   std::vector<std::uint64_t> masks;
   masks.reserve(selectors.size());
   for (const obit::Selector& s : selectors) {
-    const int codes[] = {s.KillerGender, s.VictimGender, s.PowerType, s.BodyState};
-    int key = 0;
-    for (int code : codes) key = code >= 0 && code < kCodes && key >= 0 ? key * kCodes + code : -1;
-    if (key < 0) {
-      masks.push_back(AcceptMask(s));
-      continue;
+    std::uint64_t mask = kUnknown;
+    for (std::size_t f = 0; f < std::size(kFields); ++f) {
+      const int code = s.*kFields[f];
+      if (code < 0 || code >= kCodes) {
+        mask &= FieldMask(kFields[f], code);
+        continue;
+      }
+      if (known[f][code] == kUnknown) known[f][code] = FieldMask(kFields[f], code);
+      mask &= known[f][code];
     }
-    if (known[key] == kUnknown) known[key] = AcceptMask(s);
-    masks.push_back(known[key]);
+    masks.push_back(mask);
   }
   return masks;
 }
@@ -143,7 +149,9 @@ void FindTakers(int i, std::uint64_t mask, const Winners& winners, Coverage& cov
     const auto& [j, cells] = *winner;
     if ((cells & left) == 0) continue;
     left &= ~cells;
-    coverage.Takers[i].push_back(j);
+    // The same taker of the block before is kept once here already.
+    std::vector<int>& takers = coverage.Takers[i];
+    if (takers.empty() || takers.back() != j) takers.push_back(j);
   }
 }
 
@@ -248,10 +256,10 @@ void AppendLineList(const std::vector<obit::Selector>& selectors, std::string& l
     list += " and " + std::to_string(indices.size() - kListed) + " more";
 }
 
-// What the check knows of one name of a Substitution, compared as the
-// engine compares names. The table of every name is made once, from the
-// '[' lines, so that a file of thousands of definitions and copies is
-// checked in linear time.
+// What the check knows of the Substitution the engine finds by a name: the
+// first defined of that name. Each is the engine's own record, found by the
+// engine's own lookup, so that a file of thousands of definitions and copies
+// is checked in linear time without a table of names beside the engine's.
 struct NameUse {
   int FirstDefinition = 0;  // the engine line of the first '[' line defining it
   int LastCopy = 0;         // the engine line of the last [name] line copying it; 0: none
@@ -259,24 +267,41 @@ struct NameUse {
   // Found by lookups, and neither copied below its definition nor referenced.
   bool Pending() const { return LastCopy < FirstDefinition && !Referenced; }
 };
-using NameTable =
-    std::unordered_map<std::string_view, NameUse, text::FoldedNameHash, text::SameFoldedName>;
+using NameTable = std::unordered_map<const obit::Substitution*, NameUse>;
 
-NameTable MakeNameTable(const Source& source) {
+// The engine makes one Substitution per '[' line of the scan, in file
+// order; calls visit with each line and its Substitution.
+template <typename Visit>
+void ForEachDefinition(const obit::ObitState& st, const Source& source, Visit visit) {
+  const obit::Substitution* made = st.SubstitutionList;
+  for (std::size_t i = 0; made && i < source.Definitions.size(); ++i, made = made->Next)
+    visit(source.Definitions[i], made);
+}
+
+// Of the Substitutions, those the engine finds by their names: the first of
+// each name. The copies are looked up first: what a lookup finds is the
+// first of its name, so a Substitution a copy found needs no lookup of its
+// own to tell it from a later one of the same name.
+NameTable MakeNameTable(const obit::ObitState& st, const Source& source) {
   NameTable names;
   names.reserve(source.Definitions.size());
-  for (const BracketLine& definition : source.Definitions) {
-    NameUse& use = names[definition.Name];
-    if (use.FirstDefinition == 0) use.FirstDefinition = definition.Line;
-  }
   for (const BracketLine& copy : source.Copies) {
-    if (const auto found = names.find(copy.Name); found != names.end())
-      found->second.LastCopy = std::max(found->second.LastCopy, copy.Line);
+    if (const obit::Substitution* found = obit::FindSubstitution(st, copy.Name)) {
+      NameUse& use = names[found];
+      use.LastCopy = std::max(use.LastCopy, copy.Line);
+    }
   }
+  ForEachDefinition(st, source, [&](const BracketLine& definition, const obit::Substitution* s) {
+    if (const auto copied = names.find(s); copied != names.end()) {
+      copied->second.FirstDefinition = definition.Line;
+    } else if (obit::FindSubstitution(st, definition.Name) == s) {
+      names[s].FirstDefinition = definition.Line;
+    }
+  });
   return names;
 }
 
-// Marks the names that the %name% references of text name, read as
+// Marks the Substitutions that the %name% references of text name, read as
 // rendering reads them: a reference that rendering cannot fill (no
 // Substitution of that name with entries) is text, and its closing '%' may
 // open the next one.
@@ -291,7 +316,7 @@ void MarkReferences(const obit::ObitState& st, std::string_view text, NameTable&
       scan.Decline();
       continue;
     }
-    if (const auto use = names.find(piece.Name); use != names.end() && use->second.Pending()) {
+    if (const auto use = names.find(found); use != names.end() && use->second.Pending()) {
       use->second.Referenced = true;
       --left;
     }
@@ -370,6 +395,7 @@ void FindUnreachable(const obit::ObitState& st, const Coverage& coverage, const 
       continue;
     }
     Diagnostic& d = out.emplace_back(Diagnostic{file, line, "warning", "unreachable-selector", {}});
+    d.Message.reserve(160);  // room for the words and a few lines, made once
     d.Message = "selector never chosen by any run of grindle: ";
     if (coverage.Accepted[i] == 0) {
       d.Message += "it accepts no death of the default run";
@@ -432,22 +458,23 @@ void FindUnusedSubstitutions(const obit::ObitState& st, const Source& source,
                              const std::string& file, std::vector<Diagnostic>& out) {
   // A later Substitution of a name already defined is never found; of the
   // first ones, those no [name] line copies wait for a reference.
-  NameTable names = MakeNameTable(source);
+  NameTable names = MakeNameTable(st, source);
   MarkReferenced(st, names);
-  for (const BracketLine& definition : source.Definitions) {
-    const NameUse& use = names.find(definition.Name)->second;
+  ForEachDefinition(st, source, [&](const BracketLine& definition, const obit::Substitution* s) {
+    const auto use = names.find(s);
+    if (use != names.end() && !use->second.Pending()) return;  // used: nothing to say
     const int line = source.ToPhysical(definition.Line);
     const std::string shown(definition.Name);
-    if (use.FirstDefinition != definition.Line) {
+    if (use == names.end()) {
       out.push_back({file, line, "warning", "unused-substitution",
                      "Substitution '" + shown +
                          "' is never used: one of the same name above is always found first"});
-    } else if (use.Pending()) {
+    } else {
       out.push_back({file, line, "warning", "unused-substitution",
                      "Substitution '" + shown + "' is never used: no template refers to %" + shown +
                          "% and no [" + shown + "] line copies it"});
     }
-  }
+  });
 }
 
 void ReportLongLines(const Source& source, const std::string& file, std::vector<Diagnostic>& out) {

@@ -66,8 +66,10 @@ LineMap::LineMap(std::string_view text) : text_(text) {
 
 std::string_view LineMap::Line(int n) const {
   if (n < 1 || n > LineCount()) return {};
-  std::string_view line = text_.substr(starts_[n - 1]);
-  line = line.substr(0, line.find('\n'));
+  // Every line but the last ends at the line feed before the next one.
+  const std::size_t start = starts_[n - 1];
+  const std::size_t end = n < LineCount() ? starts_[n] - 1 : text_.size();
+  std::string_view line = text_.substr(start, end - start);
   if (line.ends_with('\r')) line.remove_suffix(1);
   return line;
 }
@@ -80,7 +82,11 @@ namespace {
 // a character, even where its first bytes would be UTF-8.
 int CountUpTo(std::string_view line, std::size_t offset, bool utf16) {
   offset = std::min(offset, line.size());
-  if (!IsUtf8(line)) return static_cast<int>(offset);
+  // Most lines are ASCII, one character a byte, which is quicker to see
+  // than decoding them.
+  const bool ascii = std::all_of(line.begin(), line.end(),
+                                 [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+  if (ascii || !IsUtf8(line)) return static_cast<int>(offset);
   int count = 0;
   char32_t c = 0;
   for (std::size_t at = 0; at < offset;) {

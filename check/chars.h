@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace grindle::check {
@@ -28,6 +29,13 @@ std::u32string Characters(std::string_view text);
 class LineMap {
  public:
   explicit LineMap(std::string_view text);
+  // The same from the start of each line, as a reader of text that walked
+  // it already found them (check/scan.cc): no second walk for them.
+  LineMap(std::string_view text, std::vector<std::size_t> starts)
+      : text_(text), starts_(std::move(starts)) {}
+
+  // The whole text the lines are of.
+  std::string_view Text() const { return text_; }
 
   // The lines, "" and 1 of them for an empty text.
   int LineCount() const { return static_cast<int>(starts_.size()); }

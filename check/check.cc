@@ -7,8 +7,10 @@
 #include <algorithm>
 #include <climits>
 #include <filesystem>
+#include <iterator>
 #include <optional>
 #include <tuple>
+#include <utility>
 
 #include "check/chars.h"
 #include "check/internal.h"
@@ -262,10 +264,31 @@ void SortByFile(std::vector<Diagnostic>& diagnostics, const Paths& paths) {
   for (std::size_t i = 0; i < diagnostics.size(); ++i)
     places.emplace_back(diagnostics[i].File != paths.Settings, diagnostics[i].Line, i);
   std::sort(places.begin(), places.end());
-  std::vector<Diagnostic> sorted;
-  sorted.reserve(diagnostics.size());
-  for (const auto& [notSettings, line, i] : places) sorted.push_back(std::move(diagnostics[i]));
-  diagnostics = std::move(sorted);
+  // Each finding goes to its place in place, cycle by cycle of the
+  // permutation: no second table of findings.
+  std::vector<std::size_t> from(places.size());  // the finding that goes to each place
+  for (std::size_t k = 0; k < places.size(); ++k) from[k] = std::get<2>(places[k]);
+  for (std::size_t start = 0; start < from.size(); ++start) {
+    if (from[start] == start) continue;
+    Diagnostic moving = std::move(diagnostics[start]);
+    std::size_t k = start;
+    for (; from[k] != start; k = std::exchange(from[k], k))
+      diagnostics[k] = std::move(diagnostics[from[k]]);
+    diagnostics[k] = std::move(moving);
+    from[k] = k;
+  }
+}
+
+// Room for the analyses' findings at once, which a large file has tens of
+// thousands of: grown a doubling at a time, the table was held twice over at
+// its last growth. Each selector has at most one finding of its own, as has
+// each '[' line, long line and welcome line; a few more for the comments
+// naming no kind and the deaths no selector answers.
+void ReserveFindings(const obit::ObitState& st, const Source& source, std::size_t mistakes,
+                     std::vector<Diagnostic>& out) {
+  constexpr std::size_t kFew = 64;
+  out.reserve(out.size() + st.Selectors.size() + source.Definitions.size() +
+              source.LongLines.size() + source.WelcomeJoins.size() + mistakes + kFew);
 }
 
 // The last line the loader read: a full selector table ends its reading at
@@ -373,21 +396,28 @@ Result CheckText(const Paths& paths, std::string_view definitions,
   result.Engine = std::make_shared<obit::Engine>();
   const obit::ObitState& st = result.Engine->Record();
   const std::vector<EngineProblem> found = Load(*result.Engine, paths, given, definitions);
-  const Source scanned = ScanDefinitions(definitions, LastLineRead(found));
+  Source scanned = ScanDefinitions(definitions, LastLineRead(found));
+  const LineMap definitionLines(definitions, std::move(scanned.LineStarts));
+  const Coverage coverage = FindCoverage(st);
+  const std::vector<int>& answers = coverage.Answers;
+  // The mistakes are read first, and the lines' roles let go: the other
+  // analyses do not read them, and the findings grow large on a large file.
+  std::vector<Diagnostic> mistakes;
+  FindSilentMistakes(st, coverage, scanned, paths.Definitions, mistakes);
+  std::vector<RoleLine>().swap(scanned.Roles);
 
   std::vector<Diagnostic>& out = result.Diagnostics;
   AddEngineProblems(st, found, paths, given.value_or(""), settings, scanned, out);
   FindIgnoredSettings(given.value_or(""), settings, paths.Settings, out);
-  const Coverage coverage = FindCoverage(st);
-  const std::vector<int>& answers = coverage.Answers;
+  ReserveFindings(st, scanned, mistakes.size(), out);
   FindUnreachable(st, coverage, scanned, paths.Definitions, out);
   FindUnreadFields(st, coverage, scanned, paths.Definitions, out);
   FindSilentSelectors(st, coverage, scanned, paths.Definitions, out);
   FindUnusedSubstitutions(st, scanned, paths.Definitions, out);
   ReportLongLines(scanned, paths.Definitions, out);
   ReportWelcomeJoins(scanned, paths.Definitions, out);
-  FindSilentMistakes(st, coverage, scanned, paths.Definitions, out);
-  const LineMap definitionLines(definitions);
+  out.insert(out.end(), std::make_move_iterator(mistakes.begin()),
+             std::make_move_iterator(mistakes.end()));
   const std::vector<Silence> silences = FindSilences(definitionLines, paths.Definitions, out);
   SortByFile(out, paths);
   const bool empty = definitions.find_first_not_of(" \t\r\n") == std::string_view::npos;

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The command line of grindle-check.
 #include <cstdio>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -246,8 +247,13 @@ void CheckOne(const std::string& operand, const Options& options, Run& run) {
   const std::string prefix = options.operands.size() > 1 ? paths.Definitions + ": " : "";
   std::fprintf(stderr, "%s%s\n", prefix.c_str(), Summary(result).c_str());
   if (!WritePages(options, paths, result, contents)) run.status = kExitUsage;
-  run.diagnostics.insert(run.diagnostics.end(), result.Diagnostics.begin(),
-                         result.Diagnostics.end());
+  // Moved, not copied: a large file's findings would be held twice.
+  if (run.diagnostics.empty()) {
+    run.diagnostics = std::move(result.Diagnostics);
+    return;
+  }
+  run.diagnostics.insert(run.diagnostics.end(), std::make_move_iterator(result.Diagnostics.begin()),
+                         std::make_move_iterator(result.Diagnostics.end()));
 }
 
 }  // namespace

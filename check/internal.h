@@ -76,25 +76,37 @@ struct WelcomeJoinLine {
 // A line the loader reads, with the role it gives it, as the engine counts
 // lines, viewing the text scanned.
 struct RoleLine {
-  obit::LineRole Role;
   std::string_view Text;
   int Line = 0;
+  obit::LineRole Role;
 };
 
 // What the checker reads from a data file itself, with the engine's rules
 // (text::LineReader) and, for the definition file, the loader's line roles
 // and modes (obit/definitions.h).
 struct Source {
-  std::vector<int> Physical;  // engine line n stands on editor line Physical[n - 1]
-  // and begins PieceAt[n - 1] bytes into it (after the pieces before it)
-  std::vector<std::size_t> PieceAt;
-  int LineCount = 0;  // lines as an editor counts them
+  // An engine line that goes on an editor line: a piece after the first of
+  // a line of 255 characters or more, PieceAt bytes into its editor line
+  // (after the pieces before it). Every other engine line begins an editor
+  // line, so only these few are kept, in engine-line order.
+  struct Continuation {
+    int EngineLine;
+    std::size_t PieceAt;
+  };
+  std::vector<Continuation> Continuations;
+  int EngineLines = 0;  // lines as the engine counts them
+  int LineCount = 0;    // lines as an editor counts them
+  // Where each line of a LineMap of the text starts, found by the same walk
+  // (a LineMap also counts the empty line after a final line feed).
+  std::vector<std::size_t> LineStarts;
   // As the engine counts lines, viewing the text scanned (which outlives them):
   std::vector<BracketLine> Definitions;  // '[' lines of Substitutions sections
   std::vector<BracketLine> Copies;       // '[' lines under a selector
   std::vector<WelcomeJoinLine> WelcomeJoins;
   std::vector<LongLine> LongLines;
-  std::vector<RoleLine> Roles;  // every line up to the last the loader read
+  // Every line up to the last the loader read but comments and empty
+  // lines, which hold nothing the game shows.
+  std::vector<RoleLine> Roles;
   EditorText Text;  // every editor line
 
   // The editor's line for an engine line; 0 stays 0.
@@ -105,6 +117,11 @@ struct Source {
   // The text of an engine line: the piece of its editor line the engine
   // read as that line.
   std::string_view EngineLine(int engineLine) const;
+
+ private:
+  // The continuation that is engineLine, or nullptr for a line that begins
+  // an editor line.
+  const Continuation* ContinuationAt(int engineLine) const;
 };
 
 EditorText EditorLines(std::string_view contents);

@@ -3,6 +3,7 @@
 // read through the engine's own scanner of templates (obit/template.h), its
 // tables of specifiers and commands and its reading of the highlight
 // markup, at the place the checker's scan of the file found its line.
+#include <optional>
 #include <set>
 #include <string>
 #include <unordered_map>
@@ -133,9 +134,9 @@ bool HasMarker(std::string_view text) {
   return false;
 }
 
-void ReportMarkup(const RoleLine& line, const Source& source, const std::string& file,
-                  std::vector<Diagnostic>& out) {
-  for (const MarkupFault& f : FindMarkupFaults(line.Text)) {
+void ReportMarkup(const RoleLine& line, const std::vector<MarkupFault>& faults,
+                  const Source& source, const std::string& file, std::vector<Diagnostic>& out) {
+  for (const MarkupFault& f : faults) {
     const std::string_view marker = line.Text.substr(f.At, f.Length);
     const std::string shown(marker);
     out.push_back(
@@ -216,6 +217,7 @@ using Uses = std::unordered_map<const obit::Substitution*, Use>;
 // the next reference.
 template <typename Visit>
 void ForEachFilled(const obit::ObitState& st, std::string_view text, Visit visit) {
+  if (text.find('%') == std::string_view::npos) return;  // no reference, as most templates
   obit::TemplateScanner scan(text, obit::kReferencesAsRendered);
   obit::TemplatePiece piece;
   while (scan.Next(piece)) {
@@ -239,13 +241,14 @@ Uses FindUses(const obit::ObitState& st) {
   Uses uses;
   const auto mark = [&](const auto& templates, bool join) {
     for (std::string_view t : templates) {
-      const bool marked = HasMarker(t);
+      std::optional<bool> marked;  // looked for at the template's first reference
       ForEachFilled(st, t, [&](const obit::Substitution* s) {
         const auto [at, made] = uses.try_emplace(s);
         Use& use = at->second;
         if (made) use.MarkedEntry = HasMarkedEntry(*s);  // once per Substitution
         (join ? use.ByJoin : use.ByObituary) = true;
-        use.ByMarkedTemplate = use.ByMarkedTemplate || marked;
+        if (!marked) marked = HasMarker(t);
+        use.ByMarkedTemplate = use.ByMarkedTemplate || *marked;
       });
     }
   };
@@ -336,15 +339,39 @@ void FindKillerInTemplate(const RoleLine& line, const Source& source, const std:
                        KillerNote(piece.Text)));
 }
 
+// The engine line of each Substitution's '[' line: the engine makes one
+// Substitution for each such line the scan found, in file order. Made when
+// first asked, as only a copy under a selector of environment deaths asks.
+class DefinitionLines {
+ public:
+  DefinitionLines(const obit::ObitState& st, const Source& source) : st_(st), source_(source) {}
+  // 0 for a Substitution of no '[' line.
+  int Of(const obit::Substitution* s) {
+    if (!made_) {
+      const obit::Substitution* made = st_.SubstitutionList;
+      for (std::size_t i = 0; made && i < source_.Definitions.size(); ++i, made = made->Next)
+        lines_.emplace(made, source_.Definitions[i].Line);
+      made_ = true;
+    }
+    const auto found = lines_.find(s);
+    return found == lines_.end() ? 0 : found->second;
+  }
+
+ private:
+  const obit::ObitState& st_;
+  const Source& source_;
+  bool made_ = false;
+  std::unordered_map<const obit::Substitution*, int> lines_;
+};
+
 // A [name] line copies the entries of the Substitution defined above it.
 void FindKillerInCopy(const obit::ObitState& st, const RoleLine& line,
-                      const std::unordered_map<const obit::Substitution*, int>& definedAt,
-                      const Source& source, const std::string& file,
-                      std::vector<Diagnostic>& out) {
+                      DefinitionLines& definitions, const Source& source,
+                      const std::string& file, std::vector<Diagnostic>& out) {
   const std::string_view name = obit::BracketName(line.Text);
   const obit::Substitution* s = obit::FindSubstitution(st, name);
-  const auto defined = s ? definedAt.find(s) : definedAt.end();
-  if (defined == definedAt.end() || defined->second > line.Line) return;
+  const int defined = s ? definitions.Of(s) : 0;
+  if (defined == 0 || defined > line.Line) return;
   for (std::string_view entry : s->Entries) {
     if (const std::string_view k = KillerSpecifier(entry); !k.empty()) {
       out.push_back(At(source, file, line, name, "note", "killer-in-environment-death",
@@ -362,7 +389,6 @@ struct Walk {
   int Selector = -1;                       // index in st.Selectors
   const obit::Substitution* Current = nullptr;  // the one entries go to
   const obit::Substitution* Next = nullptr;     // the one the next '[' line begins
-  std::unordered_map<const obit::Substitution*, int> DefinedAt;  // engine lines
 };
 
 void FindInEntry(const obit::ObitState& st, const RoleLine& line, const Uses& uses,
@@ -376,19 +402,30 @@ void FindInEntry(const obit::ObitState& st, const RoleLine& line, const Uses& us
   }
   // Markup a template around the reference opens or closes is the
   // template's and the entry's together: no finding then.
-  if (use == uses.end() || !use->second.ByMarkedTemplate) ReportMarkup(line, source, file, out);
+  if (use == uses.end() || !use->second.ByMarkedTemplate) {
+    const std::vector<MarkupFault> faults = FindMarkupFaults(line.Text);
+    if (!faults.empty()) ReportMarkup(line, faults, source, file, out);
+  }
 }
 
 // A template's markup, unless an entry it brings in holds markup too.
-void FindInTemplate(const obit::ObitState& st, const RoleLine& line, const Uses& uses,
-                    const Source& source, const std::string& file, std::vector<Diagnostic>& out) {
+// Whether an entry that a reference of text brings in holds markup.
+bool BringsMarkup(const obit::ObitState& st, std::string_view text, const Uses& uses) {
   bool shared = false;
-  ForEachFilled(st, line.Text, [&](const obit::Substitution* s) {
+  ForEachFilled(st, text, [&](const obit::Substitution* s) {
     // A template the engine dropped (its selector full) is not among the uses.
     const auto use = uses.find(s);
     shared = shared || (use != uses.end() ? use->second.MarkedEntry : HasMarkedEntry(*s));
   });
-  if (!shared) ReportMarkup(line, source, file, out);
+  return shared;
+}
+
+void FindInTemplate(const obit::ObitState& st, const RoleLine& line, const Uses& uses,
+                    const Source& source, const std::string& file, std::vector<Diagnostic>& out) {
+  // Its references are read only for a template whose markup is at fault.
+  const std::vector<MarkupFault> faults = FindMarkupFaults(line.Text);
+  if (!faults.empty() && !BringsMarkup(st, line.Text, uses))
+    ReportMarkup(line, faults, source, file, out);
   if (KindOf(line.Role) == obit::kJoinTemplate) {
     FindObituarySpecifiers(st, line, source, file, out);
   }
@@ -402,6 +439,7 @@ void FindSilentMistakes(const obit::ObitState& st, const Coverage& coverage, con
   const std::vector<bool> environmentOnly = EnvironmentOnly(st, coverage);
   Walk walk;
   walk.Next = st.SubstitutionList;
+  DefinitionLines definitions(st, source);
   for (const RoleLine& line : source.Roles) {
     if (IsShownText(line.Role)) FindIndentedComment(line, source, file, out);
     FindWelcomeWords(line, source, file, out);
@@ -409,7 +447,6 @@ void FindSilentMistakes(const obit::ObitState& st, const Coverage& coverage, con
     if (line.Role == obit::kSubstitutionNameRole && walk.Next) {
       walk.Current = walk.Next;  // every '[' line there begins one, in file order
       walk.Next = walk.Next->Next;
-      walk.DefinedAt.emplace(walk.Current, line.Line);
     }
     if (line.Role == obit::kSubstitutionEntryRole)
       FindInEntry(st, line, uses, source, file, walk, out);
@@ -420,7 +457,7 @@ void FindSilentMistakes(const obit::ObitState& st, const Coverage& coverage, con
     if (noKiller && line.Role == obit::kTemplateRole)
       FindKillerInTemplate(line, source, file, out);
     if (noKiller && line.Role == obit::kCopyRole)
-      FindKillerInCopy(st, line, walk.DefinedAt, source, file, out);
+      FindKillerInCopy(st, line, definitions, source, file, out);
   }
 }
 

@@ -81,40 +81,64 @@ void NoteWelcomeLine(obit::LineRole role, std::string_view line, int number, Sou
 
 // A physical line read in more than one piece, from the role and length of
 // each piece.
-LongLine MakeLongLine(int line, const std::vector<std::pair<const char*, std::size_t>>& pieces) {
+LongLine MakeLongLine(int line,
+                      const std::vector<std::pair<obit::LineRole, std::size_t>>& pieces) {
   LongLine made;
   made.Line = line;
   for (const auto& [role, length] : pieces) {
     made.Length += static_cast<int>(length);
-    made.Pieces.push_back(DescribePiece(role, length));
+    made.Pieces.push_back(DescribePiece(RoleWords(role), length));
   }
   return made;
+}
+
+// The line starts of a LineMap of contents, from the editor lines the walk
+// began, which start after each line feed (the first after a byte order
+// mark, as both skip it): the line after a final line feed, or the one line
+// of contents that hold none, is one the reader never begins. The tables
+// are made as large as they came out, as they are kept.
+void KeepLineStarts(std::string_view contents, Source& source) {
+  std::vector<std::size_t>& starts = source.LineStarts;
+  if (starts.empty()) starts.push_back(contents.starts_with("\xEF\xBB\xBF") ? 3 : 0);
+  else if (contents.ends_with('\n')) starts.push_back(contents.size());
+  starts.shrink_to_fit();
+  source.Text.Lines.shrink_to_fit();
 }
 
 // Reads contents piece by piece; for a definition file, also follows the
 // loader's modes up to the last line the loader read.
 Source Scan(std::string_view contents, bool definitions, int lastRead) {
   Source source;
-  source.Physical.reserve(contents.size() / 32);  // most lines are longer
-  source.Text.Lines.reserve(contents.size() / 32);
+  const std::size_t lines = contents.size() / 32;  // most lines are longer
+  source.LineStarts.reserve(lines);
+  source.Text.Lines.reserve(lines);
+  if (definitions) source.Roles.reserve(lines);
   text::LineReader reader(contents);
   obit::LoadMode mode = obit::kExpectCommand;
   std::string_view piece;
   int physical = 1;
   const char* lineStart = nullptr;                          // of the current editor line
-  std::vector<std::pair<const char*, std::size_t>> pieces;  // of the current line
+  std::vector<std::pair<obit::LineRole, std::size_t>> pieces;  // of the current line
   while (reader.Next(piece)) {
-    if (!lineStart) lineStart = piece.data();
-    source.Physical.push_back(physical);
-    source.PieceAt.push_back(static_cast<std::size_t>(piece.data() - lineStart));
+    if (!lineStart) {
+      lineStart = piece.data();
+      source.LineStarts.push_back(static_cast<std::size_t>(lineStart - contents.data()));
+    }
+    if (piece.data() != lineStart)
+      source.Continuations.push_back(
+          {reader.LineNumber(), static_cast<std::size_t>(piece.data() - lineStart)});
     source.Text.Add(piece, reader.EndedLine());
     if (definitions && reader.LineNumber() <= lastRead) {
-      const obit::LineRole role = obit::ClassifyLine(mode, piece);
-      pieces.emplace_back(RoleWords(role), piece.size());
+      // One look, as the loader's: the role, and for a ':' line the mode it sets.
+      const obit::LineClass read = obit::ClassifyLineAndCommand(mode, piece);
+      const obit::LineRole role = read.Role;
+      pieces.emplace_back(role, piece.size());
       NoteBracketLine(role, piece, reader.LineNumber(), source);
       NoteWelcomeLine(role, piece, reader.LineNumber(), source);
-      source.Roles.push_back({role, piece, reader.LineNumber()});
-      mode = obit::ModeAfterLine(mode, piece);
+      if (role != obit::kCommentRole && role != obit::kEmptyRole)
+        source.Roles.push_back({piece, reader.LineNumber(), role});
+      if (role == obit::kSelectorRole || role == obit::kCommandRole)
+        mode = obit::ModeAfterCommand(read.Word);
     }
     if (!reader.EndedLine()) continue;
     if (pieces.size() > 1) source.LongLines.push_back(MakeLongLine(physical, pieces));
@@ -123,30 +147,43 @@ Source Scan(std::string_view contents, bool definitions, int lastRead) {
     ++physical;
   }
   source.LineCount = physical - 1;
+  source.EngineLines = reader.LineNumber();
+  KeepLineStarts(contents, source);
   return source;
 }
 
 }  // namespace
 
+const Source::Continuation* Source::ContinuationAt(int engineLine) const {
+  const auto at = std::lower_bound(
+      Continuations.begin(), Continuations.end(), engineLine,
+      [](const Continuation& c, int line) { return c.EngineLine < line; });
+  return at != Continuations.end() && at->EngineLine == engineLine ? &*at : nullptr;
+}
+
 int Source::ToPhysical(int engineLine) const {
   if (engineLine <= 0) return 0;
-  if (engineLine <= static_cast<int>(Physical.size())) return Physical[engineLine - 1];
-  return LineCount + engineLine - static_cast<int>(Physical.size());
+  if (engineLine > EngineLines) return LineCount + engineLine - EngineLines;
+  // Each continuation up to the line is an engine line more than editor lines.
+  const auto after = std::upper_bound(
+      Continuations.begin(), Continuations.end(), engineLine,
+      [](int line, const Continuation& c) { return line < c.EngineLine; });
+  return engineLine - static_cast<int>(after - Continuations.begin());
 }
 
 std::size_t Source::ToEditorOffset(int engineLine, std::size_t offset) const {
-  if (engineLine <= 0 || engineLine > static_cast<int>(PieceAt.size())) return offset;
-  return PieceAt[engineLine - 1] + offset;
+  const Continuation* c = ContinuationAt(engineLine);
+  return c ? c->PieceAt + offset : offset;
 }
 
 std::string_view Source::EngineLine(int engineLine) const {
   const std::string_view line = Text.Line(ToPhysical(engineLine));
-  if (engineLine <= 0 || engineLine > static_cast<int>(PieceAt.size())) return line;
-  const std::size_t at = std::min(PieceAt[engineLine - 1], line.size());
-  const bool split = engineLine < static_cast<int>(PieceAt.size()) &&
-                     Physical[engineLine] == Physical[engineLine - 1];
-  const std::size_t end =
-      split ? std::max(at, std::min(PieceAt[engineLine], line.size())) : line.size();
+  if (engineLine <= 0 || engineLine > EngineLines) return line;
+  const Continuation* c = ContinuationAt(engineLine);
+  const std::size_t at = std::min(c ? c->PieceAt : 0, line.size());
+  // The line ends where the next piece of its editor line begins.
+  const Continuation* next = engineLine < EngineLines ? ContinuationAt(engineLine + 1) : nullptr;
+  const std::size_t end = next ? std::max(at, std::min(next->PieceAt, line.size())) : line.size();
   return line.substr(at, end - at);
 }
 

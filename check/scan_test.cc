@@ -35,7 +35,9 @@ TEST(ScanTest, EngineLinesToEditorLines) {
   for (const PhysicalCase& c : kPhysicalCases) {
     SCOPED_TRACE(c.what);
     const Source source = ScanDefinitions(c.contents);
-    EXPECT_EQ(c.physical, source.Physical);
+    std::vector<int> physical;
+    for (int line = 1; line <= source.EngineLines; ++line) physical.push_back(source.ToPhysical(line));
+    EXPECT_EQ(c.physical, physical);
     EXPECT_EQ(c.lineCount, source.LineCount);
   }
 }
@@ -73,6 +75,25 @@ TEST(ScanTest, EditorLines) {
     const Source source = ScanDefinitions(c.contents);
     const std::vector<std::string_view>& scanned = source.Text.Lines;
     EXPECT_EQ(c.lines, std::vector<std::string>(scanned.begin(), scanned.end()));
+  }
+}
+
+// The line map the scan makes on its walk is the one a walk of its own
+// makes: the same lines, the empty one after a final line feed included.
+TEST(ScanTest, LineMapOfTheWalk) {
+  std::vector<std::string> texts = {"", "\xEF\xBB\xBF", "\xEF\xBB", "\n", "a\n\n", "a\r",
+                                    "\xEF\xBB\xBF\n", "\r\n\r\n", Repeat('x', 255) + "\r\nb"};
+  for (const PhysicalCase& c : kPhysicalCases) texts.push_back(c.contents);
+  for (const EditorLineCase& c : kEditorLineCases) texts.push_back(c.contents);
+  for (const std::string& text : texts) {
+    SCOPED_TRACE(text);
+    Source source = ScanDefinitions(text);
+    const LineMap walked(text, std::move(source.LineStarts)), own(text);
+    ASSERT_EQ(own.LineCount(), walked.LineCount());
+    for (int n = 1; n <= own.LineCount(); ++n) {
+      EXPECT_EQ(own.Line(n).data(), walked.Line(n).data());
+      EXPECT_EQ(own.Line(n), walked.Line(n));
+    }
   }
 }
 

@@ -16,6 +16,8 @@ namespace grindle::check {
 namespace {
 
 constexpr std::string_view kBlanks = " \t";
+// The word every comment that silences findings begins with.
+constexpr std::string_view kTool = "grindle-check:";
 
 std::string_view SkipBlanks(std::string_view text) {
   const std::size_t start = text.find_first_not_of(kBlanks);
@@ -38,12 +40,11 @@ std::optional<std::string_view> After(std::string_view rest, std::string_view wo
 }
 
 // The kinds after "grindle-check: ignore" or "grindle-check: ignore-file"
-// in a comment line (wholeFile tells which), and the names there that are
+// in a comment line (its role the loader's kCommentRole) (wholeFile tells which), and the names there that are
 // no kind, each with its byte on the line; false for any other line.
 bool ReadIgnoreComment(std::string_view line, std::vector<std::string>& kinds, bool& wholeFile,
                        std::vector<std::string>& unknown, std::vector<std::size_t>& unknownAt) {
-  if (RoleOf(line) != obit::kCommentRole) return false;
-  const std::optional<std::string_view> tool = After(SkipBlanks(line.substr(1)), "grindle-check:");
+  const std::optional<std::string_view> tool = After(SkipBlanks(line.substr(1)), kTool);
   if (!tool) return false;
   std::optional<std::string_view> rest = After(*tool, "ignore");
   wholeFile = !rest;
@@ -74,24 +75,24 @@ bool IsFileSummary(std::string_view kind) {
   return kind == "uncovered-deaths" || kind == "narrowed-run-uncovered";
 }
 
-bool StartsSelector(std::string_view line) {
-  return obit::ModeAfterLine(obit::kExpectCommand, line) == obit::kSelectorLines;
-}
-
 }  // namespace
 
 std::vector<Silence> FindSilences(const LineMap& definitions, const std::string& file,
                                   std::vector<Diagnostic>& out) {
   std::vector<Silence> silences;
+  // Most files hold no such comment, which one search of the text shows.
+  if (definitions.Text().find(kTool) == std::string_view::npos) return silences;
   std::vector<std::string> pending;  // kinds of a comment still to cover a line
   std::size_t selector = 0;          // silences[selector - 1] runs to the next command line
   const int count = definitions.LineCount();
   for (int number = 1; number <= count; ++number) {
     const std::string_view line = definitions.Line(number);
-    std::vector<std::string> kinds, unknown;
-    std::vector<std::size_t> unknownAt;
-    bool wholeFile = false;
-    if (ReadIgnoreComment(line, kinds, wholeFile, unknown, unknownAt)) {
+    const obit::LineRole role = RoleOf(line);
+    if (role == obit::kCommentRole) {
+      std::vector<std::string> kinds, unknown;
+      std::vector<std::size_t> unknownAt;
+      bool wholeFile = false;
+      if (!ReadIgnoreComment(line, kinds, wholeFile, unknown, unknownAt)) continue;
       ReportUnknownKinds(unknown, unknownAt, number, file, out);
       if (wholeFile)
         silences.push_back({std::move(kinds), 1, count, true});
@@ -99,8 +100,7 @@ std::vector<Silence> FindSilences(const LineMap& definitions, const std::string&
         pending.insert(pending.end(), kinds.begin(), kinds.end());
       continue;
     }
-    const obit::LineRole role = RoleOf(line);
-    if (role == obit::kCommentRole || role == obit::kEmptyRole) continue;
+    if (role == obit::kEmptyRole) continue;
     if (selector > 0 && (role == obit::kSelectorRole || role == obit::kCommandRole)) {
       silences[selector - 1].LastLine = number - 1;
       selector = 0;
@@ -108,7 +108,8 @@ std::vector<Silence> FindSilences(const LineMap& definitions, const std::string&
     if (pending.empty()) continue;
     silences.push_back({std::move(pending), number, number});
     pending.clear();
-    if (StartsSelector(line)) selector = silences.size();
+    // A selector line starts a selector, whose silence runs to the next command line.
+    if (role == obit::kSelectorRole) selector = silences.size();
   }
   if (selector > 0) silences[selector - 1].LastLine = count;
   return silences;
