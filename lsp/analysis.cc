@@ -209,21 +209,33 @@ std::vector<Choice> WeaponChoices(const obit::SelectorField& field) {
   return out;
 }
 
+// The UTF-16 code units of line n's first bytes (offset, clipped). A line
+// of ASCII alone holds one unit a byte in any reading of it: most findings
+// stand on one, and need no counting.
+int Utf16Of(const check::LineMap& lines, int n, std::size_t offset) {
+  const std::string_view line = lines.Line(n);
+  if (std::none_of(line.begin(), line.end(), [](char c) { return (c & 0x80) != 0; }))
+    return static_cast<int>(std::min(offset, line.size()));
+  return lines.Utf16(n, offset);
+}
+
 // A finding at the offending text where the checker knows its place, else
 // at its whole line, in UTF-16 units of lines (nullptr: a file that is not
 // open). Varnook.ini's keep whole lines, and their suggestions in the
 // message only: a file that is not open is published with whole-line
 // ranges, and a quick fix would replace the whole line.
-Finding ToFinding(const check::Diagnostic& d, bool inSettings, const check::LineMap* lines) {
-  Finding f{inSettings, d.Line, 0, -1, SeverityOf(d.Level), d.Kind, d.Message, ""};
+Finding ToFinding(check::Diagnostic& d, bool inSettings, const check::LineMap* lines) {
+  Finding f{inSettings, d.Line, 0, -1, SeverityOf(d.Level), d.Kind, std::move(d.Message), ""};
   const int line = std::max(d.Line, 1);
   if (!lines || line > lines->LineCount()) return f;
-  f.End = lines->Utf16(line, std::string_view::npos);
-  if (inSettings || d.Line <= 0 || d.Offset < 0) return f;
+  if (inSettings || d.Line <= 0 || d.Offset < 0) {
+    f.End = Utf16Of(*lines, line, std::string_view::npos);
+    return f;
+  }
   const auto offset = static_cast<std::size_t>(d.Offset);
-  f.Start = lines->Utf16(line, offset);
-  f.End = lines->Utf16(line, offset + static_cast<std::size_t>(d.Bytes));
-  if (!d.Suggestion.empty() && d.Bytes > 0) f.Suggestion = d.Suggestion;
+  f.Start = Utf16Of(*lines, line, offset);
+  f.End = Utf16Of(*lines, line, offset + static_cast<std::size_t>(d.Bytes));
+  if (!d.Suggestion.empty() && d.Bytes > 0) f.Suggestion = std::move(d.Suggestion);
   return f;
 }
 
@@ -239,7 +251,7 @@ void AddEncodingOnDisk(const std::string& file, bool inSettings, const check::Li
     return;
   std::string bytes;
   if (!text::ReadWholeFile(file.c_str(), bytes)) return;
-  if (const std::optional<check::Diagnostic> d = check::FindEncoding(bytes, file, inSettings))
+  if (std::optional<check::Diagnostic> d = check::FindEncoding(bytes, file, inSettings))
     findings.insert(findings.begin(), ToFinding(*d, inSettings, lines));
 }
 
@@ -253,13 +265,14 @@ std::string SettingsPathFor(const std::string& definitionsPath) {
 
 Analysis Analyze(const std::string& path, std::string_view text, const std::string* settings) {
   const check::Paths paths{path, SettingsPathFor(path)};
-  const check::Result result = check::CheckText(paths, text, settings);
+  check::Result result = check::CheckText(paths, text, settings);
   Analysis analysis;
   // Each text's places are counted once.
   const check::LineMap definitionLines(text);
   const std::optional<check::LineMap> settingsLines =
       settings ? std::optional<check::LineMap>(*settings) : std::nullopt;
-  for (const check::Diagnostic& d : result.Diagnostics) {
+  analysis.Findings.reserve(result.Diagnostics.size());
+  for (check::Diagnostic& d : result.Diagnostics) {  // their texts move to the findings
     const bool inSettings = d.File != paths.Definitions;
     // One of the file as a whole stands at the top of the definition file.
     const check::LineMap* lines = !inSettings || d.Line <= 0 ? &definitionLines

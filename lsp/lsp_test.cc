@@ -244,6 +244,30 @@ TEST(ProtocolTest, UrisAndPositions) {
   EXPECT_EQ(4, Utf16Length(LineOf(text, 1)));
 }
 
+// The server writes its diagnostics as text: every string as the library
+// writes it, every byte alone and among others, UTF-8 and bytes that are not.
+TEST(ProtocolTest, StringsAreWrittenAsTheJsonLibraryWritesThem) {
+  std::vector<std::string> texts = {"",
+                                    "plain words",
+                                    "'$K' \"quoted\" \\ back\\slash",
+                                    "tab\tline\nfeed\r\x01\x1f\x7f/",
+                                    "caf\xC3\xA9 \xF0\x9F\x98\x80",
+                                    "Latin-1 \xE9t\xE9",
+                                    "cut \xE2\x82",
+                                    "\xFF\xFE"
+                                    "wide"};
+  for (int c = 0; c < 256; ++c) {
+    texts.push_back(std::string(1, static_cast<char>(c)));
+    texts.push_back("a" + std::string(1, static_cast<char>(c)) + "\"z\x02");
+  }
+  for (const std::string& text : texts) {
+    SCOPED_TRACE(json(text).dump(-1, ' ', true, json::error_handler_t::replace));
+    std::string written = "[";
+    AppendJsonString(written, text);
+    EXPECT_EQ("[" + json(text).dump(-1, ' ', false, json::error_handler_t::replace), written);
+  }
+}
+
 // ---- Documents and diagnostics -----------------------------------------------
 
 // The findings of grindle-check on the same file, "line:column: level: message [kind]".
