@@ -254,6 +254,7 @@ TEST(ProtocolTest, StringsAreWrittenAsTheJsonLibraryWritesThem) {
                                     "caf\xC3\xA9 \xF0\x9F\x98\x80",
                                     "Latin-1 \xE9t\xE9",
                                     "cut \xE2\x82",
+                                    "\"escaped\" before caf\xC3\xA9 and \xE9t\xE9",
                                     "\xFF\xFE"
                                     "wide"};
   for (int c = 0; c < 256; ++c) {

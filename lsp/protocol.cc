@@ -155,11 +155,11 @@ void AppendFrame(std::string& out, std::string_view body) {
 void AppendJsonString(std::string& out, std::string_view text) {
   const std::size_t begin = out.size();
   out += '"';
-  while (true) {
-    const std::size_t plain = PlainLength(text);
-    out += text.substr(0, plain);
-    if (plain == text.size()) break;
-    const auto c = static_cast<unsigned char>(text[plain]);
+  for (std::string_view rest = text;;) {
+    const std::size_t plain = PlainLength(rest);
+    out += rest.substr(0, plain);
+    if (plain == rest.size()) break;
+    const auto c = static_cast<unsigned char>(rest[plain]);
     if (c >= 0x80) {
       // A text beyond ASCII goes to the library, which checks its UTF-8
       // and replaces what is not; the checker's own words are ASCII.
@@ -168,7 +168,7 @@ void AppendJsonString(std::string& out, std::string_view text) {
       return;
     }
     AppendEscaped(out, c);
-    text.remove_prefix(plain + 1);
+    rest.remove_prefix(plain + 1);
   }
   out += '"';
 }
