@@ -265,7 +265,9 @@ std::string SettingsPathFor(const std::string& definitionsPath) {
 
 Analysis Analyze(const std::string& path, std::string_view text, const std::string* settings) {
   const check::Paths paths{path, SettingsPathFor(path)};
-  check::Result result = check::CheckText(paths, text, settings);
+  // The checker's character columns are for its own reports: an editor's
+  // places are counted in UTF-16 units below, from the findings' bytes.
+  check::Result result = check::CheckText(paths, text, settings, false);
   Analysis analysis;
   // Each text's places are counted once.
   const check::LineMap definitionLines(text);
