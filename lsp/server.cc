@@ -43,6 +43,9 @@ const std::string* OpenSettings(const Server& st, const Document& doc) {
   return settings ? &settings->Text : nullptr;
 }
 
+// Whether a finding stands at a line of Varnook.ini, where it is published.
+bool InSettingsLine(const Finding& f) { return f.InSettings && f.Line > 0; }
+
 void AppendNumber(std::string& out, long long n) {
   std::array<char, 24> digits;
   const char* end = std::to_chars(digits.data(), digits.data() + digits.size(), n).ptr;
@@ -91,9 +94,16 @@ const Document* SettingsDocument(const Server& st, const Document& doc) {
 }
 
 void AppendDiagnostics(std::string& out, const Document& doc, bool settings) {
+  // Room for them at once, not grown step by step: about their texts and,
+  // for each, its range and the words around them.
+  std::size_t room = out.size();
+  for (const Finding& f : doc.Result.Findings)
+    if (InSettingsLine(f) == settings)
+      room += 160 + f.Kind.size() + f.Message.size() + f.Suggestion.size();
+  out.reserve(room);
   bool first = true;
   for (const Finding& f : doc.Result.Findings) {
-    if ((f.InSettings && f.Line > 0) != settings) continue;
+    if (InSettingsLine(f) != settings) continue;
     if (!first) out += ',';
     first = false;
     AppendDiagnostic(out, f);
