@@ -5,10 +5,15 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
+#include <cstdint>
 #include <cstring>
+#include <filesystem>
 #include <map>
 #include <optional>
 #include <span>
+#include <system_error>
+#include <utility>
 
 #include "check/chars.h"
 #include "check/check.h"
@@ -239,6 +244,38 @@ Finding ToFinding(check::Diagnostic& d, bool inSettings, const check::LineMap* l
   return f;
 }
 
+// The encoding finding of a file's bytes on disk. Every change in the
+// editor rechecks its text, while the file on disk mostly stays as it was:
+// its bytes are read again only when its size or time of change differ
+// from those of the last reading. A file changed in the last seconds
+// before a reading is read again each time, as a second change within the
+// same tick of the file system's clock would not show in its time.
+std::optional<check::Diagnostic> EncodingOnDisk(const std::string& file, bool inSettings) {
+  using Clock = std::filesystem::file_time_type::clock;
+  struct Reading {
+    std::uintmax_t Size = 0;
+    std::filesystem::file_time_type Changed;
+    std::optional<check::Diagnostic> Found;
+  };
+  static std::map<std::pair<std::string, bool>, Reading> readings;
+  const auto key = std::make_pair(file, inSettings);
+  std::error_code error;
+  const std::uintmax_t size = std::filesystem::file_size(file, error);
+  const std::filesystem::file_time_type changed =
+      error ? std::filesystem::file_time_type() : std::filesystem::last_write_time(file, error);
+  const auto known = readings.find(key);
+  if (!error && known != readings.end() && known->second.Size == size &&
+      known->second.Changed == changed)
+    return known->second.Found;
+  readings.erase(key);
+  std::string bytes;
+  if (!text::ReadWholeFile(file.c_str(), bytes)) return std::nullopt;
+  std::optional<check::Diagnostic> found = check::FindEncoding(bytes, file, inSettings);
+  if (!error && changed + std::chrono::seconds(2) < Clock::now())
+    readings[key] = {size, changed, found};
+  return found;
+}
+
 // An editor hands over the text it decoded, but the engine reads the bytes
 // on disk: a file saved as UTF-16 gets its file-encoding error from them,
 // first, unless the text checked already gave it.
@@ -249,9 +286,7 @@ void AddEncodingOnDisk(const std::string& file, bool inSettings, const check::Li
         return f.Kind == "file-encoding" && f.InSettings == inSettings;
       }))
     return;
-  std::string bytes;
-  if (!text::ReadWholeFile(file.c_str(), bytes)) return;
-  if (std::optional<check::Diagnostic> d = check::FindEncoding(bytes, file, inSettings))
+  if (std::optional<check::Diagnostic> d = EncodingOnDisk(file, inSettings))
     findings.insert(findings.begin(), ToFinding(*d, inSettings, lines));
 }
 
@@ -286,11 +321,11 @@ Analysis Analyze(const std::string& path, std::string_view text, const std::stri
     AddEncodingOnDisk(path, false, &definitionLines, analysis);
     if (settingsLines) AddEncodingOnDisk(paths.Settings, true, &*settingsLines, analysis);
   }
-  analysis.SelectorLines = result.SelectorLines;
+  analysis.SelectorLines = std::move(result.SelectorLines);
   analysis.Substitutions = Convert(result.SubstitutionLines);
   analysis.Copies = Convert(result.CopyLines);
-  analysis.Answers = result.Answers;
-  analysis.Engine = result.Engine;
+  analysis.Answers = std::move(result.Answers);
+  analysis.Engine = std::move(result.Engine);
   return analysis;
 }
 

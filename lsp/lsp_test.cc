@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -354,6 +355,31 @@ TEST_F(LspTest, EncodingOnDiskIsNamed) {
   EXPECT_EQ(1, diagnostics[0]["severity"]);
   // Saved as UTF-8, the finding goes with the next check.
   dir.Write("Obits.txt", text);
+  const json after = DiagnosticsFor(
+      Notify("textDocument/didChange", {{"textDocument", {{"uri", uri}, {"version", 2}}},
+                                        {"contentChanges", {{{"text", text + "\n"}}}}}),
+      uri);
+  for (const json& d : after) EXPECT_NE("file-encoding", d["code"]);
+}
+
+// A file saved a while ago is not read again on every change, but again
+// as soon as it changed on disk, though at the same size.
+TEST_F(LspTest, EncodingOnDiskFollowsTheFile) {
+  Initialize();
+  const TempDir dir;
+  const std::string text = ": * * * * * *\n$V died\n";
+  std::string wide = "\xFF\xFE";
+  for (char c : text) wide += std::string{c, '\0'};
+  const std::string path = dir.Write("Obits.txt", wide);
+  const auto savedAgo = [&path](int seconds) {
+    std::filesystem::last_write_time(
+        path, std::filesystem::file_time_type::clock::now() - std::chrono::seconds(seconds));
+  };
+  savedAgo(60);
+  const std::string uri = PathToUri(path);
+  EXPECT_EQ("file-encoding", DiagnosticsFor(Open(uri, text), uri)[0]["code"]);
+  dir.Write("Obits.txt", text + "#" + std::string(wide.size() - text.size() - 2, 'x') + "\n");
+  savedAgo(30);
   const json after = DiagnosticsFor(
       Notify("textDocument/didChange", {{"textDocument", {{"uri", uri}, {"version", 2}}},
                                         {"contentChanges", {{{"text", text + "\n"}}}}}),
