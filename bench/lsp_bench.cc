@@ -5,6 +5,8 @@
 // reads it from disk and prints its findings.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
+#include <filesystem>
 #include <nlohmann/json.hpp>
 #include <string>
 
@@ -22,6 +24,11 @@ struct RecheckFixture {
     dir.Write("Obits.txt", definitions);
     dir.Write("Varnook.ini",
               "MaxSelectors=" + std::to_string(bench::SelectorsFor(lines) + 1) + "\n");
+    // Saved a minute ago, as the file one types in mostly was: the server
+    // reads again a file changed in the last seconds on every recheck.
+    const std::string saved = dir.Prefix() + "Obits.txt";
+    std::filesystem::last_write_time(
+        saved, std::filesystem::last_write_time(saved) - std::chrono::minutes(1));
   }
 
   bench::ScratchDir dir;

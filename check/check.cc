@@ -381,8 +381,8 @@ Result CheckFiles(const Paths& paths) {
   return CheckText(paths, definitions, nullptr);
 }
 
-Result CheckText(const Paths& paths, std::string_view definitions,
-                 const std::string* settingsText) {
+Result CheckText(const Paths& paths, std::string_view definitions, const std::string* settingsText,
+                 bool columns) {
   Result result;
   result.DefinitionsRead = true;
   std::string onDisk;
@@ -425,8 +425,10 @@ Result CheckText(const Paths& paths, std::string_view definitions,
   ApplySilences(silences, paths.Definitions, out);
   ReplaceWithEncodingError(definitions, paths.Definitions, false, out);
   if (given) ReplaceWithEncodingError(*given, paths.Settings, true, out);
-  PlaceColumns(definitionLines, paths.Definitions, out);
-  PlaceColumns(LineMap(given.value_or("")), paths.Settings, out);
+  if (columns) {
+    PlaceColumns(definitionLines, paths.Definitions, out);
+    PlaceColumns(LineMap(given.value_or("")), paths.Settings, out);
+  }
   result.Answers = AnswerLines(st, answers, scanned);
   result.NarrowedAnswers = AnswerLines(st, coverage.NarrowedAnswers, scanned);
   std::vector<int> both = answers;

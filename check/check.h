@@ -139,8 +139,10 @@ Result CheckFiles(const Paths& paths);
 // The same for definitions already read (standard input, an editor's
 // unsaved buffer), named by paths.Definitions. settings is the text of
 // Varnook.ini, or nullptr to read paths.Settings from disk as CheckFiles does.
+// Without columns, every finding keeps Column 1, Length 0 and LineHash 0:
+// for a tool that counts its own places from Offset and Bytes.
 Result CheckText(const Paths& paths, std::string_view definitions,
-                 const std::string* settings = nullptr);
+                 const std::string* settings = nullptr, bool columns = true);
 
 // A data file's bytes that the engine cannot read as 8-bit text (UTF-16 or
 // UTF-32, with or without a byte order mark, or no text at all): the one

@@ -5,10 +5,15 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
+#include <cstdint>
 #include <cstring>
+#include <filesystem>
 #include <map>
 #include <optional>
 #include <span>
+#include <system_error>
+#include <utility>
 
 #include "check/chars.h"
 #include "check/check.h"
@@ -209,22 +214,66 @@ std::vector<Choice> WeaponChoices(const obit::SelectorField& field) {
   return out;
 }
 
+// The UTF-16 code units of line n's first bytes (offset, clipped). A line
+// of ASCII alone holds one unit a byte in any reading of it: most findings
+// stand on one, and need no counting.
+int Utf16Of(const check::LineMap& lines, int n, std::size_t offset) {
+  const std::string_view line = lines.Line(n);
+  if (std::none_of(line.begin(), line.end(), [](char c) { return (c & 0x80) != 0; }))
+    return static_cast<int>(std::min(offset, line.size()));
+  return lines.Utf16(n, offset);
+}
+
 // A finding at the offending text where the checker knows its place, else
 // at its whole line, in UTF-16 units of lines (nullptr: a file that is not
 // open). Varnook.ini's keep whole lines, and their suggestions in the
 // message only: a file that is not open is published with whole-line
 // ranges, and a quick fix would replace the whole line.
-Finding ToFinding(const check::Diagnostic& d, bool inSettings, const check::LineMap* lines) {
-  Finding f{inSettings, d.Line, 0, -1, SeverityOf(d.Level), d.Kind, d.Message, ""};
+Finding ToFinding(check::Diagnostic& d, bool inSettings, const check::LineMap* lines) {
+  Finding f{inSettings, d.Line, 0, -1, SeverityOf(d.Level), d.Kind, std::move(d.Message), ""};
   const int line = std::max(d.Line, 1);
   if (!lines || line > lines->LineCount()) return f;
-  f.End = lines->Utf16(line, std::string_view::npos);
-  if (inSettings || d.Line <= 0 || d.Offset < 0) return f;
+  if (inSettings || d.Line <= 0 || d.Offset < 0) {
+    f.End = Utf16Of(*lines, line, std::string_view::npos);
+    return f;
+  }
   const auto offset = static_cast<std::size_t>(d.Offset);
-  f.Start = lines->Utf16(line, offset);
-  f.End = lines->Utf16(line, offset + static_cast<std::size_t>(d.Bytes));
-  if (!d.Suggestion.empty() && d.Bytes > 0) f.Suggestion = d.Suggestion;
+  f.Start = Utf16Of(*lines, line, offset);
+  f.End = Utf16Of(*lines, line, offset + static_cast<std::size_t>(d.Bytes));
+  if (!d.Suggestion.empty() && d.Bytes > 0) f.Suggestion = std::move(d.Suggestion);
   return f;
+}
+
+// The encoding finding of a file's bytes on disk. Every change in the
+// editor rechecks its text, while the file on disk mostly stays as it was:
+// its bytes are read again only when its size or time of change differ
+// from those of the last reading. A file changed in the last seconds
+// before a reading is read again each time, as a second change within the
+// same tick of the file system's clock would not show in its time.
+std::optional<check::Diagnostic> EncodingOnDisk(const std::string& file, bool inSettings) {
+  using Clock = std::filesystem::file_time_type::clock;
+  struct Reading {
+    std::uintmax_t Size = 0;
+    std::filesystem::file_time_type Changed;
+    std::optional<check::Diagnostic> Found;
+  };
+  static std::map<std::pair<std::string, bool>, Reading> readings;
+  const auto key = std::make_pair(file, inSettings);
+  std::error_code error;
+  const std::uintmax_t size = std::filesystem::file_size(file, error);
+  const std::filesystem::file_time_type changed =
+      error ? std::filesystem::file_time_type() : std::filesystem::last_write_time(file, error);
+  const auto known = readings.find(key);
+  if (!error && known != readings.end() && known->second.Size == size &&
+      known->second.Changed == changed)
+    return known->second.Found;
+  readings.erase(key);
+  std::string bytes;
+  if (!text::ReadWholeFile(file.c_str(), bytes)) return std::nullopt;
+  std::optional<check::Diagnostic> found = check::FindEncoding(bytes, file, inSettings);
+  if (!error && changed + std::chrono::seconds(2) < Clock::now())
+    readings[key] = {size, changed, found};
+  return found;
 }
 
 // An editor hands over the text it decoded, but the engine reads the bytes
@@ -237,9 +286,7 @@ void AddEncodingOnDisk(const std::string& file, bool inSettings, const check::Li
         return f.Kind == "file-encoding" && f.InSettings == inSettings;
       }))
     return;
-  std::string bytes;
-  if (!text::ReadWholeFile(file.c_str(), bytes)) return;
-  if (const std::optional<check::Diagnostic> d = check::FindEncoding(bytes, file, inSettings))
+  if (std::optional<check::Diagnostic> d = EncodingOnDisk(file, inSettings))
     findings.insert(findings.begin(), ToFinding(*d, inSettings, lines));
 }
 
@@ -253,13 +300,16 @@ std::string SettingsPathFor(const std::string& definitionsPath) {
 
 Analysis Analyze(const std::string& path, std::string_view text, const std::string* settings) {
   const check::Paths paths{path, SettingsPathFor(path)};
-  const check::Result result = check::CheckText(paths, text, settings);
+  // The checker's character columns are for its own reports: an editor's
+  // places are counted in UTF-16 units below, from the findings' bytes.
+  check::Result result = check::CheckText(paths, text, settings, false);
   Analysis analysis;
   // Each text's places are counted once.
   const check::LineMap definitionLines(text);
   const std::optional<check::LineMap> settingsLines =
       settings ? std::optional<check::LineMap>(*settings) : std::nullopt;
-  for (const check::Diagnostic& d : result.Diagnostics) {
+  analysis.Findings.reserve(result.Diagnostics.size());
+  for (check::Diagnostic& d : result.Diagnostics) {  // their texts move to the findings
     const bool inSettings = d.File != paths.Definitions;
     // One of the file as a whole stands at the top of the definition file.
     const check::LineMap* lines = !inSettings || d.Line <= 0 ? &definitionLines
@@ -271,11 +321,11 @@ Analysis Analyze(const std::string& path, std::string_view text, const std::stri
     AddEncodingOnDisk(path, false, &definitionLines, analysis);
     if (settingsLines) AddEncodingOnDisk(paths.Settings, true, &*settingsLines, analysis);
   }
-  analysis.SelectorLines = result.SelectorLines;
+  analysis.SelectorLines = std::move(result.SelectorLines);
   analysis.Substitutions = Convert(result.SubstitutionLines);
   analysis.Copies = Convert(result.CopyLines);
-  analysis.Answers = result.Answers;
-  analysis.Engine = result.Engine;
+  analysis.Answers = std::move(result.Answers);
+  analysis.Engine = std::move(result.Engine);
   return analysis;
 }
 

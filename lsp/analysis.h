@@ -32,7 +32,7 @@ struct Finding {
   int Start = 0;
   int End = -1;
   int Severity = 1;  // LSP's: 1 error, 2 warning, 3 information
-  std::string Kind;         // the checker's kind name
+  std::string_view Kind;  // the checker's kind name, in its table
   std::string Message;
   std::string Suggestion;  // a replacement for the offending text ("did you mean"), or ""
 

@@ -8,8 +8,13 @@
 namespace grindle::lsp {
 namespace {
 
-json Report(const std::string& items) {
-  return {{"kind", "full"}, {"items", json::parse("[" + items + "]")}};
+// The findings of doc's own lines, or with settings of its Varnook.ini's;
+// none without a doc.
+json Report(const Document* doc, bool settings) {
+  std::string items = "[";
+  if (doc) AppendDiagnostics(items, *doc, settings);
+  items += ']';
+  return {{"kind", "full"}, {"items", json::parse(items)}};
 }
 
 }  // namespace
@@ -20,20 +25,16 @@ json Report(const std::string& items) {
 // found there.
 json PullDiagnostics(Server& st, const json& params) {
   Document& doc = DocumentOf(st, params);
-  std::string own, settings;
   if (!doc.IsSettings) {
-    SplitFindings(doc, own, settings);
-    json report = Report(own);
+    json report = Report(&doc, false);
     if (!doc.Path.empty())
-      report["relatedDocuments"] = {{PathToUri(SettingsPathFor(doc.Path)), Report(settings)}};
+      report["relatedDocuments"] = {{PathToUri(SettingsPathFor(doc.Path)), Report(&doc, true)}};
     return report;
   }
   for (auto& [uri, other] : st.Documents)
-    if (!other.IsSettings && !other.Path.empty() && SettingsPathFor(other.Path) == doc.Path) {
-      SplitFindings(other, own, settings);
-      return Report(settings);
-    }
-  return Report("");
+    if (!other.IsSettings && !other.Path.empty() && SettingsPathFor(other.Path) == doc.Path)
+      return Report(&other, true);
+  return Report(nullptr, false);
 }
 
 }  // namespace grindle::lsp

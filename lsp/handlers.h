@@ -38,14 +38,12 @@ Document& DocumentOf(Server& st, const json& params);
 // The open Varnook.ini beside a definition file, or nullptr.
 const Document* SettingsDocument(const Server& st, const Document& doc);
 
-// A finding at its range, as JSON text: a file of thousands of findings is
-// published after every keystroke, and a tree of JSON values for them would
-// cost more than checking the file.
-std::string DiagnosticOf(const Finding& f);
-
-// The JSON texts of doc's findings, joined by ',': of its own lines, and of
-// the lines of its Varnook.ini.
-void SplitFindings(const Document& doc, std::string& own, std::string& settings);
+// Appends the JSON texts of doc's findings at their ranges, joined by ',':
+// of its own lines, or with settings of the lines of its Varnook.ini. A
+// file of thousands of findings is published after every change that moves
+// them, and a tree of JSON values for them would cost more than checking
+// the file.
+void AppendDiagnostics(std::string& out, const Document& doc, bool settings);
 
 // Appends a notification or a request to the client to st.Outbox.
 void Notify(Server& st, const char* method, json params);

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -244,6 +245,31 @@ TEST(ProtocolTest, UrisAndPositions) {
   EXPECT_EQ(4, Utf16Length(LineOf(text, 1)));
 }
 
+// The server writes its diagnostics as text: every string as the library
+// writes it, every byte alone and among others, UTF-8 and bytes that are not.
+TEST(ProtocolTest, StringsAreWrittenAsTheJsonLibraryWritesThem) {
+  std::vector<std::string> texts = {"",
+                                    "plain words",
+                                    "'$K' \"quoted\" \\ back\\slash",
+                                    "tab\tline\nfeed\r\x01\x1f\x7f/",
+                                    "caf\xC3\xA9 \xF0\x9F\x98\x80",
+                                    "Latin-1 \xE9t\xE9",
+                                    "cut \xE2\x82",
+                                    "\"escaped\" before caf\xC3\xA9 and \xE9t\xE9",
+                                    "\xFF\xFE"
+                                    "wide"};
+  for (int c = 0; c < 256; ++c) {
+    texts.push_back(std::string(1, static_cast<char>(c)));
+    texts.push_back("a" + std::string(1, static_cast<char>(c)) + "\"z\x02");
+  }
+  for (const std::string& text : texts) {
+    SCOPED_TRACE(json(text).dump(-1, ' ', true, json::error_handler_t::replace));
+    std::string written = "[";
+    AppendJsonString(written, text);
+    EXPECT_EQ("[" + json(text).dump(-1, ' ', false, json::error_handler_t::replace), written);
+  }
+}
+
 // ---- Documents and diagnostics -----------------------------------------------
 
 // The findings of grindle-check on the same file, "line:column: level: message [kind]".
@@ -329,6 +355,31 @@ TEST_F(LspTest, EncodingOnDiskIsNamed) {
   EXPECT_EQ(1, diagnostics[0]["severity"]);
   // Saved as UTF-8, the finding goes with the next check.
   dir.Write("Obits.txt", text);
+  const json after = DiagnosticsFor(
+      Notify("textDocument/didChange", {{"textDocument", {{"uri", uri}, {"version", 2}}},
+                                        {"contentChanges", {{{"text", text + "\n"}}}}}),
+      uri);
+  for (const json& d : after) EXPECT_NE("file-encoding", d["code"]);
+}
+
+// A file saved a while ago is not read again on every change, but again
+// as soon as it changed on disk, though at the same size.
+TEST_F(LspTest, EncodingOnDiskFollowsTheFile) {
+  Initialize();
+  const TempDir dir;
+  const std::string text = ": * * * * * *\n$V died\n";
+  std::string wide = "\xFF\xFE";
+  for (char c : text) wide += std::string{c, '\0'};
+  const std::string path = dir.Write("Obits.txt", wide);
+  const auto savedAgo = [&path](int seconds) {
+    std::filesystem::last_write_time(
+        path, std::filesystem::file_time_type::clock::now() - std::chrono::seconds(seconds));
+  };
+  savedAgo(60);
+  const std::string uri = PathToUri(path);
+  EXPECT_EQ("file-encoding", DiagnosticsFor(Open(uri, text), uri)[0]["code"]);
+  dir.Write("Obits.txt", text + "#" + std::string(wide.size() - text.size() - 2, 'x') + "\n");
+  savedAgo(30);
   const json after = DiagnosticsFor(
       Notify("textDocument/didChange", {{"textDocument", {{"uri", uri}, {"version", 2}}},
                                         {"contentChanges", {{{"text", text + "\n"}}}}}),

@@ -3,7 +3,9 @@
 #include "lsp/protocol.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
+#include <nlohmann/json.hpp>
 
 namespace grindle::lsp {
 namespace {
@@ -82,6 +84,37 @@ bool StartsWithDrive(std::string_view path) {
          ((path[0] >= 'a' && path[0] <= 'z') || (path[0] >= 'A' && path[0] <= 'Z'));
 }
 
+// The bytes a JSON string holds as they are: ASCII but the quote, the
+// backslash and the control characters.
+constexpr std::array<bool, 256> kWrittenAsIs = [] {
+  std::array<bool, 256> table{};
+  for (int c = 0x20; c < 0x80; ++c) table[c] = c != '"' && c != '\\';
+  return table;
+}();
+
+// The length of the run of such bytes that text begins with.
+std::size_t PlainLength(std::string_view text) {
+  std::size_t n = 0;
+  while (n < text.size() && kWrittenAsIs[static_cast<unsigned char>(text[n])]) ++n;
+  return n;
+}
+
+// Appends the escape of a quote, a backslash or a control character as
+// nlohmann-json writes it: a letter where JSON has one, else u and four
+// lowercase hex digits.
+void AppendEscaped(std::string& out, unsigned char c) {
+  constexpr std::string_view kEscaped = "\"\\\b\f\n\r\t", kLetters = "\"\\bfnrt";
+  static const char kHex[] = "0123456789abcdef";
+  out += '\\';
+  if (const std::size_t at = kEscaped.find(static_cast<char>(c)); at != std::string_view::npos) {
+    out += kLetters[at];
+    return;
+  }
+  out += "u00";
+  out += kHex[c >> 4];
+  out += kHex[c & 15];
+}
+
 }  // namespace
 
 ReadStatus ReadMessage(std::FILE* in, std::string& body) {
@@ -107,9 +140,37 @@ ReadStatus ReadMessage(std::FILE* in, std::string& body) {
 }
 
 std::string Frame(std::string_view body) {
-  std::string out = "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n";
-  out += body;
+  std::string out;
+  AppendFrame(out, body);
   return out;
+}
+
+void AppendFrame(std::string& out, std::string_view body) {
+  out += "Content-Length: ";
+  out += std::to_string(body.size());
+  out += "\r\n\r\n";
+  out += body;
+}
+
+void AppendJsonString(std::string& out, std::string_view text) {
+  const std::size_t begin = out.size();
+  out += '"';
+  for (std::string_view rest = text;;) {
+    const std::size_t plain = PlainLength(rest);
+    out += rest.substr(0, plain);
+    if (plain == rest.size()) break;
+    const auto c = static_cast<unsigned char>(rest[plain]);
+    if (c >= 0x80) {
+      // A text beyond ASCII goes to the library, which checks its UTF-8
+      // and replaces what is not; the checker's own words are ASCII.
+      out.resize(begin);
+      out += nlohmann::json(text).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+      return;
+    }
+    AppendEscaped(out, c);
+    rest.remove_prefix(plain + 1);
+  }
+  out += '"';
 }
 
 std::string UriToPath(std::string_view uri, bool windows) {

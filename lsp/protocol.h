@@ -29,6 +29,15 @@ ReadStatus ReadMessage(std::FILE* in, std::string& body);
 
 // The frame of one message body: its header and the body.
 std::string Frame(std::string_view body);
+// The same, appended to out.
+void AppendFrame(std::string& out, std::string_view body);
+
+// Appends text as a JSON string, quotes included, byte for byte as
+// nlohmann-json dumps it (UTF-8 kept, invalid bytes replaced): the one
+// place that escapes the strings of the JSON texts the server writes
+// itself, which are built as text because a tree of values for thousands
+// of findings would cost more than checking the file.
+void AppendJsonString(std::string& out, std::string_view text);
 
 // Whether paths are Windows paths here, as the checker reads them.
 using check::kWindowsPaths;

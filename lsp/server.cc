@@ -4,7 +4,10 @@
 #include "lsp/server.h"
 
 #include <algorithm>
+#include <array>
+#include <charconv>
 #include <cstdint>
+#include <utility>
 
 #include "lsp/handlers.h"
 #include "lsp/protocol.h"
@@ -18,7 +21,7 @@ std::string Dump(const json& message) {
   return message.dump(-1, ' ', false, json::error_handler_t::replace);
 }
 
-void Send(Server& st, const json& message) { st.Outbox += Frame(Dump(message)); }
+void Send(Server& st, const json& message) { AppendFrame(st.Outbox, Dump(message)); }
 
 void Respond(Server& st, const json& id, json result) {
   Send(st, {{"jsonrpc", "2.0"}, {"id", id}, {"result", std::move(result)}});
@@ -40,14 +43,45 @@ const std::string* OpenSettings(const Server& st, const Document& doc) {
   return settings ? &settings->Text : nullptr;
 }
 
-// A text as a JSON string, quotes included.
-std::string Quote(std::string_view text) {
-  return json(text).dump(-1, ' ', false, json::error_handler_t::replace);
+// Whether a finding stands at a line of Varnook.ini, where it is published.
+bool InSettingsLine(const Finding& f) { return f.InSettings && f.Line > 0; }
+
+void AppendNumber(std::string& out, long long n) {
+  std::array<char, 24> digits;
+  const char* end = std::to_chars(digits.data(), digits.data() + digits.size(), n).ptr;
+  out.append(digits.data(), static_cast<std::size_t>(end - digits.data()));
 }
 
-std::string PositionText(int line, int character) {
-  return R"({"line":)" + std::to_string(line) + R"(,"character":)" + std::to_string(character) +
-         "}";
+void AppendPosition(std::string& out, int line, int character) {
+  out += R"({"line":)";
+  AppendNumber(out, line);
+  out += R"(,"character":)";
+  AppendNumber(out, character);
+  out += '}';
+}
+
+// A finding at its range, as JSON text.
+void AppendDiagnostic(std::string& out, const Finding& f) {
+  const int line = std::max(f.Line - 1, 0);
+  out += R"({"range":{"start":)";
+  AppendPosition(out, line, f.Start);
+  out += R"(,"end":)";
+  if (f.End < 0)
+    AppendPosition(out, line + 1, 0);
+  else
+    AppendPosition(out, line, f.End);
+  out += R"(},"severity":)";
+  AppendNumber(out, f.Severity);
+  out += R"(,"code":)";
+  AppendJsonString(out, f.Kind);
+  out += R"(,"source":"grindle-check","message":)";
+  AppendJsonString(out, f.Message);
+  if (!f.Suggestion.empty()) {
+    out += R"(,"data":{"suggestion":)";
+    AppendJsonString(out, f.Suggestion);
+    out += '}';
+  }
+  out += '}';
 }
 
 }  // namespace
@@ -59,66 +93,69 @@ const Document* SettingsDocument(const Server& st, const Document& doc) {
   return nullptr;
 }
 
-std::string DiagnosticOf(const Finding& f) {
-  const int line = std::max(f.Line - 1, 0);
-  const std::string start = PositionText(line, f.Start);
-  const std::string end = f.End < 0 ? PositionText(line + 1, 0) : PositionText(line, f.End);
-  std::string d = R"({"range":{"start":)" + start + R"(,"end":)" + end + R"(},"severity":)" +
-                  std::to_string(f.Severity) + R"(,"code":)" + Quote(f.Kind) +
-                  R"(,"source":"grindle-check","message":)" + Quote(f.Message);
-  if (!f.Suggestion.empty()) d += R"(,"data":{"suggestion":)" + Quote(f.Suggestion) + "}";
-  return d + "}";
-}
-
-void SplitFindings(const Document& doc, std::string& own, std::string& settings) {
-  const auto append = [](std::string& list, const std::string& item) {
-    if (!list.empty()) list += ',';
-    list += item;
-  };
+void AppendDiagnostics(std::string& out, const Document& doc, bool settings) {
+  // Room for them at once, not grown step by step: about their texts and,
+  // for each, its range and the words around them.
+  std::size_t room = out.size();
+  for (const Finding& f : doc.Result.Findings)
+    if (InSettingsLine(f) == settings)
+      room += 160 + f.Kind.size() + f.Message.size() + f.Suggestion.size();
+  out.reserve(room);
+  bool first = true;
   for (const Finding& f : doc.Result.Findings) {
-    if (f.InSettings && f.Line > 0)
-      append(settings, DiagnosticOf(f));
-    else
-      append(own, DiagnosticOf(f));
+    if (InSettingsLine(f) != settings) continue;
+    if (!first) out += ',';
+    first = false;
+    AppendDiagnostic(out, f);
   }
 }
 
 namespace {
 
-// Publishes diagnostics, the JSON texts of an array's items joined by ','.
-// version is that of the open document they belong to, or -1 for none.
-void Publish(Server& st, const std::string& uri, std::string_view diagnostics, long long version) {
-  const std::string versionText = version >= 0 ? R"(,"version":)" + std::to_string(version) : "";
-  const std::string body =
-      R"({"jsonrpc":"2.0","method":"textDocument/publishDiagnostics","params":{"uri":)" +
-      Quote(uri) + versionText + R"(,"diagnostics":[)" + std::string(diagnostics) + "]}}";
-  st.Outbox += Frame(body);
+// Publishes to uri the diagnostics of doc's own lines, or with settings
+// those of its Varnook.ini's; none without a doc. version is that of the
+// open document they belong to, or -1 for none. The body is written as
+// text, each diagnostic once, and framed with one copy.
+void Publish(Server& st, std::string_view uri, long long version, const Document* doc,
+             bool settings) {
+  std::string body =
+      R"({"jsonrpc":"2.0","method":"textDocument/publishDiagnostics","params":{"uri":)";
+  AppendJsonString(body, uri);
+  if (version >= 0) {
+    body += R"(,"version":)";
+    AppendNumber(body, version);
+  }
+  body += R"(,"diagnostics":[)";
+  if (doc) AppendDiagnostics(body, *doc, settings);
+  body += "]}}";
+  AppendFrame(st.Outbox, body);
 }
 
 // The findings of Varnook.ini at its lines go to its own URI; one of the
 // file as a whole (it is missing) stands at the top of the definition file.
-//
-// A change within a line mostly leaves every finding as it was (a range
-// holds the length of a whole line it covers): then the editor already
-// shows them, and nothing is sent. A client that pulls diagnostics asks for
-// them after each change it sends.
-void PublishFindings(Server& st, Document& doc) {
-  if (st.PullDiagnostics) return;
-  if (doc.Published && doc.Result.Findings == doc.PublishedFindings) return;
-  doc.Published = true;
-  doc.PublishedFindings = doc.Result.Findings;
-  std::string own, settings;
-  SplitFindings(doc, own, settings);
-  Publish(st, doc.Uri, own, doc.Version);
+void PublishFindings(Server& st, const Document& doc) {
+  Publish(st, doc.Uri, doc.Version, &doc, false);
+  if (doc.Path.empty()) return;
   const Document* settingsDoc = SettingsDocument(st, doc);
-  if (!doc.Path.empty())
-    Publish(st, PathToUri(SettingsPathFor(doc.Path)), settings,
-            settingsDoc ? settingsDoc->Version : -1);
+  Publish(st, PathToUri(SettingsPathFor(doc.Path)), settingsDoc ? settingsDoc->Version : -1, &doc,
+          true);
 }
 
+// A change within a line mostly leaves every finding as it was (a range
+// holds the length of a whole line it covers): then the editor already
+// shows them, and nothing is sent. Findings compare by their facts, those
+// of the last check being the ones the editor shows. A client that pulls
+// diagnostics asks for them after each change it sends.
 void Recheck(Server& st, Document& doc) {
+  // Until the new findings are published or found the same, the editor
+  // shows findings the document no longer holds (also when checking fails).
+  const bool published = std::exchange(doc.Published, false);
+  const std::vector<Finding> shown = std::move(doc.Result.Findings);
+  doc.Result = Analysis();  // the last engine goes before the next one is loaded
   doc.Result = Analyze(doc.Path, doc.Text, OpenSettings(st, doc));
-  PublishFindings(st, doc);
+  if (st.PullDiagnostics) return;
+  if (!published || shown != doc.Result.Findings) PublishFindings(st, doc);
+  doc.Published = true;
 }
 
 // After a change of Varnook.ini: a client that pulls diagnostics is asked
@@ -243,7 +280,7 @@ void DidClose(Server& st, const json& params) {
   if (settings) {
     RecheckDefinitions(st);  // back to the file on disk
   } else {
-    if (!st.PullDiagnostics) Publish(st, uri, "", -1);
+    if (!st.PullDiagnostics) Publish(st, uri, -1, nullptr, false);
   }
 }
 

@@ -25,9 +25,9 @@ struct Document {
   long long Version = 0;
   bool IsSettings = false;  // a Varnook.ini, not a definition file
   Analysis Result;          // of Text, for a definition file, with its own engine
-  // What was published last: the findings, with their ranges.
+  // The editor shows Result's findings, published (a client that pulls
+  // diagnostics gets none published).
   bool Published = false;
-  std::vector<Finding> PublishedFindings;
 };
 
 // The server's one state record.
