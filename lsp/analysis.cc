@@ -214,16 +214,6 @@ std::vector<Choice> WeaponChoices(const obit::SelectorField& field) {
   return out;
 }
 
-// The UTF-16 code units of line n's first bytes (offset, clipped). A line
-// of ASCII alone holds one unit a byte in any reading of it: most findings
-// stand on one, and need no counting.
-int Utf16Of(const check::LineMap& lines, int n, std::size_t offset) {
-  const std::string_view line = lines.Line(n);
-  if (std::none_of(line.begin(), line.end(), [](char c) { return (c & 0x80) != 0; }))
-    return static_cast<int>(std::min(offset, line.size()));
-  return lines.Utf16(n, offset);
-}
-
 // A finding at the offending text where the checker knows its place, else
 // at its whole line, in UTF-16 units of lines (nullptr: a file that is not
 // open). Varnook.ini's keep whole lines, and their suggestions in the
@@ -234,12 +224,12 @@ Finding ToFinding(check::Diagnostic& d, bool inSettings, const check::LineMap* l
   const int line = std::max(d.Line, 1);
   if (!lines || line > lines->LineCount()) return f;
   if (inSettings || d.Line <= 0 || d.Offset < 0) {
-    f.End = Utf16Of(*lines, line, std::string_view::npos);
+    f.End = lines->Utf16(line, std::string_view::npos);
     return f;
   }
   const auto offset = static_cast<std::size_t>(d.Offset);
-  f.Start = Utf16Of(*lines, line, offset);
-  f.End = Utf16Of(*lines, line, offset + static_cast<std::size_t>(d.Bytes));
+  f.Start = lines->Utf16(line, offset);
+  f.End = lines->Utf16(line, offset + static_cast<std::size_t>(d.Bytes));
   if (!d.Suggestion.empty() && d.Bytes > 0) f.Suggestion = std::move(d.Suggestion);
   return f;
 }
