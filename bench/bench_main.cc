@@ -45,6 +45,8 @@ constexpr Target kTargets[] = {
     {"check / load, 10000 lines", kTimeRatio, "BM_CheckFiles/10000", "BM_LoadFiles/10000", 1.5},
     {"check / load, 40000 copied Substitutions", kTimeRatio, "BM_CheckCopies/40000",
      "BM_LoadCopies/40000", 1.5},
+    {"peak memory of grindle-check on 10 MB / file", kPeakMemory, "BM_ProcessCheck/manual_time", "",
+     4.0},
     {"lsp recheck / grindle-check run, 10000 lines", kTimeRatio, "BM_LspRecheck/10000/0",
      "BM_GrindleCheckRun/10000", 1.0},
     {"lsp recheck, every finding moved / check run", kTimeRatio, "BM_LspRecheck/10000/1",
