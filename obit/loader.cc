@@ -307,7 +307,7 @@ bool LoadText(ObitState& st, std::string_view contents, std::span<char> owned = 
 void ForgetDefinitions(ObitState& st) {
   st.Selectors.clear();
   st.SubstitutionList = nullptr;
-  if (FindStores(st)) StoresOf(st).FirstByName.clear();
+  if (FindStores(st)) ForgetNames(StoresOf(st).FirstByName);
 }
 
 // Reads "Obits.txt" into st's stores, where its templates will stay; kept
