@@ -303,7 +303,7 @@ bool LoadCopy(ObitState& st, std::string_view contents) {
 void ForgetDefinitions(ObitState& st) {
   st.Selectors.clear();
   st.SubstitutionList = nullptr;
-  if (FindStores(st)) StoresOf(st).FirstByName.clear();
+  if (FindStores(st)) ForgetNames(StoresOf(st).FirstByName);
   ForgetMessages(st);
 }
 

@@ -70,7 +70,53 @@ std::uint32_t KeepOffset(KeptText& kept, std::string_view text) {
   return offset;
 }
 
+// The first size of a names index.
+constexpr std::size_t kFirstNameSlots = 16;
+
+// The empty slot where a search for hash in slots ends. slots is a power of
+// two in size and never full.
+std::size_t EmptySlotFor(const std::vector<NameSlot>& slots, std::size_t hash) {
+  const std::size_t mask = slots.size() - 1;
+  std::size_t i = hash & mask;
+  while (slots[i].First) i = (i + 1) & mask;
+  return i;
+}
+
+// Doubles the index's slots, or makes its first ones. Throws
+// std::bad_alloc, leaving the index as it was.
+void GrowNames(NameIndex& names) {
+  std::vector<NameSlot> grown(names.Slots.empty() ? kFirstNameSlots : 2 * names.Slots.size());
+  for (const NameSlot& slot : names.Slots)
+    if (slot.First) grown[EmptySlotFor(grown, slot.Hash)] = slot;
+  names.Slots.swap(grown);
+}
+
 }  // namespace
+
+const Substitution* FindFirstOfName(const NameIndex& names, std::string_view name) {
+  if (names.Count == 0) return nullptr;
+  const std::size_t hash = text::FoldedHash(name);
+  const std::size_t mask = names.Slots.size() - 1;
+  for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
+    const NameSlot& slot = names.Slots[i];
+    if (!slot.First) return nullptr;
+    if (slot.Hash == hash && text::SameFoldedName{}(slot.First->Name, name)) return slot.First;
+  }
+}
+
+void AddFirstOfName(NameIndex& names, const Substitution& made) {
+  if (FindFirstOfName(names, made.Name)) return;
+  // At most half the slots taken, so that searches stay short.
+  if (2 * (names.Count + 1) > names.Slots.size()) GrowNames(names);
+  const std::size_t hash = text::FoldedHash(made.Name);
+  names.Slots[EmptySlotFor(names.Slots, hash)] = {hash, &made};
+  ++names.Count;
+}
+
+void ForgetNames(NameIndex& names) {
+  std::fill(names.Slots.begin(), names.Slots.end(), NameSlot{});
+  names.Count = 0;
+}
 
 void StoresDeleter::operator()(Stores* stores) const { delete stores; }
 

@@ -10,7 +10,6 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "obit/obit.h"
@@ -43,19 +42,30 @@ struct KeptText {
   std::string Copies;
 };
 
+// One Substitution under each name, names compared as TextEquals compares
+// them, so that a lookup costs the same in a file of thousands of them and
+// builds no key: rendering allocates nothing. Open addressing: a name's
+// slot is searched from its FoldedHash, wrapped to the table's size (a
+// power of two), onwards to the first empty slot. At most half the slots
+// are taken, so a search mostly ends at its first or second slot.
+struct NameSlot {
+  std::size_t Hash = 0;                // FoldedHash of First's name
+  const Substitution* First = nullptr;  // nullptr: the slot is empty
+};
+struct NameIndex {
+  std::vector<NameSlot> Slots;  // empty, or a power of two in size
+  std::size_t Count = 0;        // slots taken
+};
+
 struct Stores {
   TextArena Texts;
   std::deque<Substitution> Substitutions;  // addresses stay, for Next
-  // The first Substitution made under each name, names compared as
-  // TextEquals compares them, so that a lookup costs the same in a file of
-  // thousands of them and builds no key: rendering allocates nothing.
+  // The first Substitution made under each name (see NameIndex).
   // NewSubstitution alone adds to it; FindSubstitution alone reads it. The
   // loader grows SubstitutionList only through NewSubstitution, always
   // behind the last one made, so the first made of a name is also the first
   // of that name in the list.
-  std::unordered_map<std::string_view, const Substitution*, text::FoldedNameHash,
-                     text::SameFoldedName>
-      FirstByName;
+  NameIndex FirstByName;
   // The text of every load. A file's templates are kept where they lie in
   // it, so they are neither copied nor held twice while it loads. Elements
   // of a deque stay where they are, and a load never adds to the text of
@@ -99,7 +109,16 @@ void AddMessage(ObitState& st, Selector& selector, std::string_view text);
 // Begins a new load of st's tables: no selector has a template, and the
 // next text kept is the new load's.
 void ForgetMessages(ObitState& st);
-void AddMessage(ObitState& st, Selector& selector, std::string_view text);
+
+// The Substitution indexed under name, or nullptr.
+const Substitution* FindFirstOfName(const NameIndex& names, std::string_view name);
+
+// Indexes made under its name unless one of that name is indexed already.
+// Throws std::bad_alloc, leaving the index as it was.
+void AddFirstOfName(NameIndex& names, const Substitution& made);
+
+// Empties the index; its room stays for the next load.
+void ForgetNames(NameIndex& names);
 
 // A copy of text kept for the life of st's stores; the view's data() is also
 // a C text. Throws std::bad_alloc, leaving the store as it was.

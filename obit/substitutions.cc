@@ -12,17 +12,14 @@ Substitution* NewSubstitution(ObitState& st, std::string_view name, Substitution
   made.Name = stored;
   // Before it is linked: when memory runs out here, the list and the names
   // stay in step, and the unlinked record is only never found.
-  stores.FirstByName.try_emplace(stored, &made);
+  AddFirstOfName(stores.FirstByName, made);
   if (current) current->Next = &made;
   return &made;
 }
 
 const Substitution* FindSubstitution(const ObitState& st, std::string_view name) {
   const Stores* stores = FindStores(st);
-  if (!stores) return nullptr;
-  const auto& names = stores->FirstByName;
-  const auto found = names.find(name);
-  return found == names.end() ? nullptr : found->second;
+  return stores ? FindFirstOfName(stores->FirstByName, name) : nullptr;
 }
 
 std::optional<std::string_view> PickSubstitution(const ObitState& st, std::string_view name) {

@@ -93,9 +93,13 @@ int TextEquals(std::string_view a, std::string_view b) {
 std::size_t FoldedHash(std::string_view text) {
   const std::size_t length = std::min(text.size(), kEqualsBudget);
   // FNV-1a; a 32-bit size_t keeps the basis's low half, as WebAssembly builds do.
+  // Each character is hashed with its 0x20 bit cleared: one step that takes a
+  // to z to A to Z as Fold does, and also a few bytes that TextEquals keeps
+  // apart to one value ('{' and '[', 0xE1 and 0xC1), which only lets such
+  // texts share a hash.
   std::size_t hash = static_cast<std::size_t>(14695981039346656037ull);
   for (std::size_t i = 0; i < length && text[i] != '\0'; ++i)
-    hash = (hash ^ Fold(static_cast<unsigned char>(text[i]))) * 1099511628211u;
+    hash = (hash ^ (static_cast<unsigned char>(text[i]) & 0xDFu)) * 1099511628211u;
   return hash;
 }
 

@@ -30,7 +30,9 @@ int TextEquals(std::string_view a, std::string_view b);
 // A hash under TextEquals' rules: of the text up to its first zero byte and
 // at most 99999 characters, with a to z taken as A to Z. Texts that
 // TextEquals calls equal hash alike, so a map hashed by it and compared by
-// TextEquals finds what a walk comparing with TextEquals would find.
+// TextEquals finds what a walk comparing with TextEquals would find. Texts
+// that differ only in the 0x20 bit of some characters (`[` and `{`) also
+// hash alike.
 std::size_t FoldedHash(std::string_view text);
 
 // A table keyed by views of names, as the engine finds a Substitution by

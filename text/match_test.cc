@@ -104,11 +104,13 @@ TEST(TextEqualsTest, Budget) {
 }
 
 // A name index hashed by FoldedHash must find exactly what a walk comparing
-// with TextEquals finds: texts it calls equal must hash alike (and these
-// unequal ones, as almost all, hash apart).
-TEST(FoldedHashTest, EqualHashesExactlyWhenTextEqualsSaysEqual) {
+// with TextEquals finds: texts it calls equal must hash alike. Unequal ones
+// hash apart, as almost all do, except where they differ only in the 0x20
+// bit that the hash clears.
+TEST(FoldedHashTest, EqualHashesWhenTextEqualsSaysEqual) {
   struct KeyCase {
     std::string a, b;
+    bool shareHash = false;  // unequal, but alike with the 0x20 bit cleared
   };
   const std::string x99999(99999, 'x'), x99998(99998, 'x');
   const KeyCase cases[] = {
@@ -116,11 +118,12 @@ TEST(FoldedHashTest, EqualHashesExactlyWhenTextEqualsSaysEqual) {
       {"all", "all "},
       {"", ""},
       {"", "a"},
-      {"[", "{"},  // only a to z fold
-      {"^", "~"},
-      {"\xE1", "\xC1"},  // nor do bytes above 127
+      {"[", "{", true},  // only a to z fold
+      {"^", "~", true},
+      {"\xE1", "\xC1", true},  // nor do bytes above 127
       {"\xE1", "\xE1"},
       {"\xE1", "A"},
+      {"[", "a"},
       // A zero byte ends a text for TextEquals.
       {"ab\0cd"s, "AB\0xy"s},
       {"ab\0"s, "ab"},
@@ -135,7 +138,7 @@ TEST(FoldedHashTest, EqualHashesExactlyWhenTextEqualsSaysEqual) {
   for (const KeyCase& c : cases) {
     SCOPED_TRACE(testing::Message() << c.a.substr(0, 8) << " (" << c.a.size() << ") / "
                                     << c.b.substr(0, 8) << " (" << c.b.size() << ")");
-    EXPECT_EQ(TextEquals(c.a, c.b) == 0, FoldedHash(c.a) == FoldedHash(c.b));
+    EXPECT_EQ(TextEquals(c.a, c.b) == 0 || c.shareHash, FoldedHash(c.a) == FoldedHash(c.b));
   }
 }
 
