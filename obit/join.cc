@@ -32,22 +32,40 @@ void CopyTemplate(JoinBuffer& buffer, std::string_view text) {
   buffer[n] = '\0';
 }
 
+// The characters that end a run of a join line's template or entry: the
+// two signs, a zero byte, and the '<' that may begin a highlight marker.
+constexpr RunEnds kEndsLineRun = MarkRunEnds({'$', '%', '\0', '<'});
+
+// The characters of a name that a later pass or the highlight could read:
+// a '$', a '<' and a zero byte.
+constexpr RunEnds kEndsName = MarkRunEnds({'$', '<', '\0'});
+
 // A join line rendered in one walk of its template: the references filled,
 // each entry read where its reference stood, and each token replaced by its
 // word where it begins. That gives what the five passes over the filled
 // text give when every '$' of the filled text begins a token, since no
 // token is a prefix of another and the pronoun words hold no '$', so no
 // pass can make a token that the text did not hold; when the name brings in
-// no '$' or zero byte; and when the filled text with the names in fits the
-// buffer, so that no pass cuts it (the pronoun passes only shorten it).
+// no '$', '<' or zero byte; and when the filled text with the names in fits
+// the buffer, so that no pass cuts it (the pronoun passes only shorten it).
+// A walk that highlights also takes each marker out as it reads it, when
+// the characters that follow its '<' in the line are known where it stands.
 // The walk also keeps the filled text, so that a line for which one of
 // these does not hold can be handed to the five passes.
 class JoinWalk {
  public:
-  // filled keeps the filled text, as far as the walk has filled it.
+  // filled keeps the filled text, as far as the walk has filled it. With
+  // highlight, the line is highlighted as text::ApplyHighlight would.
   JoinWalk(const ObitState& st, std::string_view text, std::string_view name, int gender,
-           JoinBuffer& output, BoundedWriter& filled)
-      : st_(st), text_(text), name_(name), gender_(gender), out_(output), filled_(filled) {}
+           JoinBuffer& output, BoundedWriter& filled, bool highlight)
+      : st_(st),
+        text_(text),
+        name_(name),
+        gender_(gender),
+        output_(output),
+        out_(output),
+        filled_(filled),
+        highlight_(highlight) {}
 
   // Renders the line into output; false when the five passes could give
   // another line.
@@ -60,25 +78,39 @@ class JoinWalk {
  private:
   bool CopyPlain(std::string_view text, std::size_t& at) {
     const std::size_t before = left_;
-    const bool sign = obit::CopyPlain(out_, text, at, left_);
+    const bool sign = obit::CopyPlain(out_, text, at, left_, kEndsLineRun);
     named_ += before - left_;
     return sign;
   }
+  void PutText(char c) {
+    out_.Put(c);
+    --left_;
+    ++named_;
+  }
   bool ReadPercent(std::size_t& at);
   bool ReadEntry(std::string_view entry);
+  bool ReadAngle(std::string_view piece, std::size_t& at, bool lastPiece);
+  void TurnHighlight(bool on);
   std::size_t PutToken(std::string_view from);
   void FillTheRest();
+  // The line's length before its markers were taken out: what a pass cuts.
+  std::size_t MarkupLength() const { return out_.Used() + markers_; }
 
   const ObitState& st_;
   std::string_view text_;
   std::string_view name_;
   int gender_;
+  JoinBuffer& output_;
   BoundedWriter out_;
   BoundedWriter& filled_;
+  bool highlight_;
   std::size_t left_ = kJoinBufferSize - 1;  // characters of the filled text still to read
   std::size_t named_ = 0;                   // the filled text's length after the name pass
   std::size_t filledTo_ = 0;  // where the template's text not yet in filled_ begins
   bool allDrawn_ = false;     // filled_ holds the whole filled text
+  std::size_t markers_ = 0;   // characters of the markers taken out
+  bool on_ = false;           // within a highlight
+  std::size_t onFrom_ = 0;    // where the highlight began in output
 };
 
 bool JoinWalk::Render() {
@@ -86,6 +118,10 @@ bool JoinWalk::Render() {
   while (CopyPlain(text_, at)) {
     if (text_[at] == '%') {
       if (!ReadPercent(at)) return false;
+      continue;
+    }
+    if (text_[at] == '<') {
+      if (!ReadAngle(text_, at, true)) return false;
       continue;
     }
     // A token is made of the template's own characters, none of them a
@@ -96,10 +132,11 @@ bool JoinWalk::Render() {
   }
   // The filled text was cut: the references after the cut still draw.
   if (at < text_.size()) FillTheRest();
+  TurnHighlight(false);
   out_.Terminate();
   // A full line cut what followed it, or was exactly full: either way the
   // five passes say what it holds.
-  return !out_.Full() && named_ < kJoinBufferSize;
+  return MarkupLength() + 1 < kJoinBufferSize && named_ < kJoinBufferSize;
 }
 
 // Reads the '%' at at and moves at past what it read; false when an entry
@@ -113,9 +150,7 @@ bool JoinWalk::ReadPercent(std::size_t& at) {
   if (!entry) {
     // No entry for the name: its '%' is text, and its closing '%' may
     // open the next reference.
-    out_.Put('%');
-    --left_;
-    ++named_;
+    PutText('%');
     ++at;
     return true;
   }
@@ -134,10 +169,12 @@ bool JoinWalk::ReadEntry(std::string_view entry) {
       return true;
     }
     if (entry[at] == '%') {
-      out_.Put('%');
-      --left_;
-      ++named_;
+      PutText('%');
       ++at;
+      continue;
+    }
+    if (entry[at] == '<') {
+      if (!ReadAngle(entry, at, false)) return false;
       continue;
     }
     const std::size_t taken = PutToken(entry.substr(at));
@@ -147,8 +184,51 @@ bool JoinWalk::ReadEntry(std::string_view entry) {
   return true;
 }
 
+// Reads the '<' at at of piece (lastPiece: the template, after which the
+// line ends) and moves at past what it read. A walk that highlights takes
+// a marker out; false when what follows the '<' in the line is not yet
+// known: a sign or the piece's end comes before MarkerAt can decide.
+bool JoinWalk::ReadAngle(std::string_view piece, std::size_t& at, bool lastPiece) {
+  if (highlight_) {
+    // Four characters decide any marker. A marker holds no sign: one found
+    // in the piece stands in the line as it is.
+    const std::size_t most = std::min(piece.size() - at, left_);
+    const std::string_view seen = piece.substr(at, std::min<std::size_t>(4, most));
+    std::size_t length = 0;
+    const text::HighlightMarker marker = text::MarkerAt(seen, &length);
+    if (marker != text::kNoMarker) {
+      TurnHighlight(marker == text::kOpenMarker);
+      at += length;
+      left_ -= length;
+      named_ += length;
+      markers_ += length;
+      return true;
+    }
+    const bool lineEnds = seen.size() == most && (lastPiece || most == left_);
+    if (seen.size() < 4 && !lineEnds) return false;
+    if (std::any_of(seen.begin() + 1, seen.end(), EndsRun)) return false;
+  }
+  PutText('<');
+  ++at;
+  return true;
+}
+
+// Turns the highlight on or off; what it covered is flipped when it ends,
+// as text::HighlightAll flips it.
+void JoinWalk::TurnHighlight(bool on) {
+  if (on && !on_) onFrom_ = out_.Used();
+  if (!on && on_) {
+    // The line holds no zero byte: the walk stops at the first an entry or
+    // the name brings in.
+    out_.Terminate();
+    text::HighlightAll(output_.data() + onFrom_);
+  }
+  on_ = on;
+}
+
 // Replaces the token at the start of from; returns how many characters it
-// took, 0 when none begins there or the name brings in a '$' or zero byte.
+// took, 0 when none begins there or the name brings in a '$', '<' or zero
+// byte.
 std::size_t JoinWalk::PutToken(std::string_view from) {
   // No token is a prefix of another: what matched stays matched, whatever
   // follows from.
@@ -156,10 +236,10 @@ std::size_t JoinWalk::PutToken(std::string_view from) {
   if (!s) return 0;
   const bool isName = s->Fill == kNameFill;
   if (isName) {
-    // A '$' or a zero byte that the name brings in: the later passes could
-    // read it. Found while the name is copied.
-    const std::size_t copied =
-        out_.CopyUntil(name_.data(), name_.size(), [](char c) { return c == '$' || c == '\0'; });
+    // A '$', '<' or zero byte that the name brings in: the later passes or
+    // the highlight could read it. Found while the name is copied.
+    const std::size_t copied = out_.CopyUntil(
+        name_.data(), name_.size(), [](char c) { return kEndsName[static_cast<unsigned char>(c)]; });
     if (copied < name_.size() && !out_.Full()) return 0;
   } else {
     out_.AppendWord(PronounWord(s->Fill, gender_));
@@ -200,6 +280,21 @@ void RenderPassByPass(JoinBuffer& templateBuffer, JoinBuffer& output, std::strin
   }
 }
 
+// Renders the line's markup into output, by the walk where it stands for
+// the five passes, else by them. With highlight, true when the walk also
+// highlighted it.
+bool RenderLine(const ObitState& st, JoinBuffer& templateBuffer, JoinBuffer& output,
+                std::string_view name, int gender, bool highlight) {
+  templateBuffer.back() = '\0';  // a template of 1023 characters at most
+  JoinBuffer kept;
+  BoundedWriter filled(kept);
+  JoinWalk walk(st, BufferText(templateBuffer), name, gender, output, filled, highlight);
+  if (walk.Render()) return highlight;
+  std::memcpy(templateBuffer.data(), kept.data(), walk.FinishFilled() + 1);
+  RenderPassByPass(templateBuffer, output, name, gender);
+  return false;
+}
+
 }  // namespace
 
 void RenderRandomJoin(const ObitState& st, std::span<const std::string_view> templates, int count,
@@ -213,13 +308,7 @@ void RenderRandomJoin(const ObitState& st, std::span<const std::string_view> tem
 
 void RenderJoinMarkup(const ObitState& st, JoinBuffer& templateBuffer, JoinBuffer& output,
                       std::string_view name, int gender) {
-  templateBuffer.back() = '\0';  // a template of 1023 characters at most
-  JoinBuffer kept;
-  BoundedWriter filled(kept);
-  JoinWalk walk(st, BufferText(templateBuffer), name, gender, output, filled);
-  if (walk.Render()) return;
-  std::memcpy(templateBuffer.data(), kept.data(), walk.FinishFilled() + 1);
-  RenderPassByPass(templateBuffer, output, name, gender);
+  RenderLine(st, templateBuffer, output, name, gender, false);
 }
 
 void RenderJoinInPasses(const ObitState& st, JoinBuffer& templateBuffer, JoinBuffer& output,
@@ -231,9 +320,10 @@ void RenderJoinInPasses(const ObitState& st, JoinBuffer& templateBuffer, JoinBuf
 
 void RenderJoinMessage(const ObitState& st, JoinBuffer& templateBuffer, JoinBuffer& output,
                        std::string_view name, int gender) {
-  RenderJoinMarkup(st, templateBuffer, output, name, gender);
   // Markup begins with a '<': a line without one is left as it is.
-  if (std::strchr(output.data(), '<')) text::ApplyHighlight(output.data());
+  if (!RenderLine(st, templateBuffer, output, name, gender, true) &&
+      std::strchr(output.data(), '<'))
+    text::ApplyHighlight(output.data());
 
   // Every line ends in a newline at the latest after 1022 characters; a
   // shorter line ends before these bytes and is untouched.
