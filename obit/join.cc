@@ -77,15 +77,11 @@ class JoinWalk {
 
  private:
   bool CopyPlain(std::string_view text, std::size_t& at) {
-    const std::size_t before = left_;
-    const bool sign = obit::CopyPlain(out_, text, at, left_, kEndsLineRun);
-    named_ += before - left_;
-    return sign;
+    return obit::CopyPlain(out_, text, at, left_, kEndsLineRun);
   }
   void PutText(char c) {
     out_.Put(c);
     --left_;
-    ++named_;
   }
   bool ReadPercent(std::size_t& at);
   bool ReadEntry(std::string_view entry);
@@ -95,6 +91,12 @@ class JoinWalk {
   void FillTheRest();
   // The line's length before its markers were taken out: what a pass cuts.
   std::size_t MarkupLength() const { return out_.Used() + markers_; }
+  // The filled text's length after the name pass: what was read, each name
+  // token as long as the name. Asked once the line is known to fit, so no
+  // name is longer than the buffer.
+  std::size_t NamedLength() const {
+    return kJoinBufferSize - 1 - left_ - unread_ - nameTokens_ + names_ * name_.size();
+  }
 
   const ObitState& st_;
   std::string_view text_;
@@ -105,7 +107,9 @@ class JoinWalk {
   BoundedWriter& filled_;
   bool highlight_;
   std::size_t left_ = kJoinBufferSize - 1;  // characters of the filled text still to read
-  std::size_t named_ = 0;                   // the filled text's length after the name pass
+  std::size_t names_ = 0;       // the name tokens replaced
+  std::size_t nameTokens_ = 0;  // their characters
+  std::size_t unread_ = 0;      // room a zero byte of an entry left unread
   std::size_t filledTo_ = 0;  // where the template's text not yet in filled_ begins
   bool allDrawn_ = false;     // filled_ holds the whole filled text
   std::size_t markers_ = 0;   // characters of the markers taken out
@@ -136,7 +140,7 @@ bool JoinWalk::Render() {
   out_.Terminate();
   // A full line cut what followed it, or was exactly full: either way the
   // five passes say what it holds.
-  return MarkupLength() + 1 < kJoinBufferSize && named_ < kJoinBufferSize;
+  return MarkupLength() + 1 < kJoinBufferSize && NamedLength() < kJoinBufferSize;
 }
 
 // Reads the '%' at at and moves at past what it read; false when an entry
@@ -165,7 +169,9 @@ bool JoinWalk::ReadEntry(std::string_view entry) {
   std::size_t at = 0;
   while (CopyPlain(entry, at)) {
     if (entry[at] == '\0') {
-      left_ = 0;  // a zero byte ends the filled text, as it ended the steps' buffer
+      // A zero byte ends the filled text, as it ended the steps' buffer.
+      unread_ = left_;
+      left_ = 0;
       return true;
     }
     if (entry[at] == '%') {
@@ -200,7 +206,6 @@ bool JoinWalk::ReadAngle(std::string_view piece, std::size_t& at, bool lastPiece
       TurnHighlight(marker == text::kOpenMarker);
       at += length;
       left_ -= length;
-      named_ += length;
       markers_ += length;
       return true;
     }
@@ -234,17 +239,17 @@ std::size_t JoinWalk::PutToken(std::string_view from) {
   // follows from.
   const Specifier* s = MatchSpecifier(kJoinTemplate, from.substr(0, left_));
   if (!s) return 0;
-  const bool isName = s->Fill == kNameFill;
-  if (isName) {
+  if (s->Fill == kNameFill) {
     // A '$', '<' or zero byte that the name brings in: the later passes or
     // the highlight could read it. Found while the name is copied.
     const std::size_t copied = out_.CopyUntil(
         name_.data(), name_.size(), [](char c) { return kEndsName[static_cast<unsigned char>(c)]; });
     if (copied < name_.size() && !out_.Full()) return 0;
+    ++names_;
+    nameTokens_ += s->Token.size();
   } else {
     out_.AppendWord(PronounWord(s->Fill, gender_));
   }
-  named_ += isName ? name_.size() : s->Token.size();
   left_ -= s->Token.size();
   return s->Token.size();
 }
