@@ -1,5 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include <algorithm>
+#include <array>
+#include <cstdint>
 #include <cstring>
 
 #include "obit/obit.h"
@@ -50,30 +52,30 @@ constexpr RunEnds kEndsName = MarkRunEnds({'$', '<', '\0'});
 // the buffer, so that no pass cuts it (the pronoun passes only shorten it).
 // A walk that highlights also takes each marker out as it reads it, when
 // the characters that follow its '<' in the line are known where it stands.
-// The walk also keeps the filled text, so that a line for which one of
-// these does not hold can be handed to the five passes.
+// The walk also notes each reference it filled, so that the filled text of
+// a line for which one of these does not hold can be written again, with
+// the same entries, for the five passes.
 class JoinWalk {
  public:
-  // filled keeps the filled text, as far as the walk has filled it. With
-  // highlight, the line is highlighted as text::ApplyHighlight would.
+  // With highlight, the line is highlighted as text::ApplyHighlight would.
   JoinWalk(const ObitState& st, std::string_view text, std::string_view name, int gender,
-           JoinBuffer& output, BoundedWriter& filled, bool highlight)
+           JoinBuffer& output, bool highlight)
       : st_(st),
         text_(text),
         name_(name),
         gender_(gender),
         output_(output),
         out_(output),
-        filled_(filled),
         highlight_(highlight) {}
 
   // Renders the line into output; false when the five passes could give
   // another line.
   bool Render();
 
-  // Ends the filled text, as ExpandSubstitutions leaves it, and returns its
-  // length; the references the walk did not reach draw now.
-  std::size_t FinishFilled();
+  // Writes the filled text to filled, as ExpandSubstitutions leaves it, and
+  // returns its length: the references the walk filled with the entries it
+  // drew, the ones it did not reach drawn now.
+  std::size_t WriteFilled(BoundedWriter& filled);
 
  private:
   bool CopyPlain(std::string_view text, std::size_t& at) {
@@ -88,7 +90,7 @@ class JoinWalk {
   bool ReadAngle(std::string_view piece, std::size_t& at, bool lastPiece);
   void TurnHighlight(bool on);
   std::size_t PutToken(std::string_view from);
-  void FillTheRest();
+  void DrawTheRest();
   // The line's length before its markers were taken out: what a pass cuts.
   std::size_t MarkupLength() const { return out_.Used() + markers_; }
   // The filled text's length after the name pass: what was read, each name
@@ -104,14 +106,22 @@ class JoinWalk {
   int gender_;
   JoinBuffer& output_;
   BoundedWriter out_;
-  BoundedWriter& filled_;
   bool highlight_;
   std::size_t left_ = kJoinBufferSize - 1;  // characters of the filled text still to read
   std::size_t names_ = 0;       // the name tokens replaced
   std::size_t nameTokens_ = 0;  // their characters
   std::size_t unread_ = 0;      // room a zero byte of an entry left unread
-  std::size_t filledTo_ = 0;  // where the template's text not yet in filled_ begins
-  bool allDrawn_ = false;     // filled_ holds the whole filled text
+  // The references filled, in order; a reference takes two '%' at least. An
+  // entry is noted as far as a line can hold it.
+  struct FilledReference {
+    const char* Entry;
+    std::uint16_t EntrySize;
+    std::uint16_t Open;  // where its '%' stands in the template
+  };
+  std::array<FilledReference, kJoinBufferSize / 2> filled_;  // no initial value: only the first filledCount_ are read
+  std::size_t filledCount_ = 0;
+  std::size_t filledTo_ = 0;  // where the template goes on after the last reference filled
+  bool restDrawn_ = false;    // the references after the cut drew
   std::size_t markers_ = 0;   // characters of the markers taken out
   bool on_ = false;           // within a highlight
   std::size_t onFrom_ = 0;    // where the highlight began in output
@@ -135,7 +145,7 @@ bool JoinWalk::Render() {
     at += taken;
   }
   // The filled text was cut: the references after the cut still draw.
-  if (at < text_.size()) FillTheRest();
+  if (at < text_.size()) DrawTheRest();
   TurnHighlight(false);
   out_.Terminate();
   // A full line cut what followed it, or was exactly full: either way the
@@ -158,8 +168,9 @@ bool JoinWalk::ReadPercent(std::size_t& at) {
     ++at;
     return true;
   }
-  filled_.Append(text_.substr(filledTo_, at - filledTo_));
-  filled_.Append(*entry);
+  filled_[filledCount_++] = {entry->data(),
+                             static_cast<std::uint16_t>(std::min<std::size_t>(entry->size(), kJoinBufferSize)),
+                             static_cast<std::uint16_t>(at)};
   filledTo_ = at = close + 1;
   return ReadEntry(*entry);
 }
@@ -254,16 +265,29 @@ std::size_t JoinWalk::PutToken(std::string_view from) {
   return s->Token.size();
 }
 
-void JoinWalk::FillTheRest() {
-  FillReferences(st_, text_.substr(filledTo_), filled_);
-  allDrawn_ = true;
+void JoinWalk::DrawTheRest() {
+  std::array<char, 1> none;
+  BoundedWriter nowhere(none);
+  FillReferences(st_, text_.substr(filledTo_), nowhere);
+  restDrawn_ = true;
 }
 
-std::size_t JoinWalk::FinishFilled() {
-  // Between filledTo_ and where the walk stopped, no reference was filled:
-  // reading them again draws nothing.
-  if (!allDrawn_) FillTheRest();
-  return filled_.Finish();
+std::size_t JoinWalk::WriteFilled(BoundedWriter& filled) {
+  std::size_t from = 0;  // where the template's text not yet written begins
+  for (std::size_t i = 0; i < filledCount_; ++i) {
+    const FilledReference& r = filled_[i];
+    filled.Append(text_.substr(from, r.Open - from));
+    filled.Append({r.Entry, r.EntrySize});
+    from = text_.find('%', r.Open + 1) + 1;
+  }
+  // The text after a cut is not read; between the last reference filled and
+  // where the walk stopped, none was filled, so reading them again draws
+  // nothing.
+  if (restDrawn_)
+    filled.Append(text_.substr(from));
+  else
+    FillReferences(st_, text_.substr(from), filled);
+  return filled.Finish();
 }
 
 // The five passes, one per specifier in their order.
@@ -291,11 +315,11 @@ void RenderPassByPass(JoinBuffer& templateBuffer, JoinBuffer& output, std::strin
 bool RenderLine(const ObitState& st, JoinBuffer& templateBuffer, JoinBuffer& output,
                 std::string_view name, int gender, bool highlight) {
   templateBuffer.back() = '\0';  // a template of 1023 characters at most
+  JoinWalk walk(st, BufferText(templateBuffer), name, gender, output, highlight);
+  if (walk.Render()) return highlight;
   JoinBuffer kept;
   BoundedWriter filled(kept);
-  JoinWalk walk(st, BufferText(templateBuffer), name, gender, output, filled, highlight);
-  if (walk.Render()) return highlight;
-  std::memcpy(templateBuffer.data(), kept.data(), walk.FinishFilled() + 1);
+  std::memcpy(templateBuffer.data(), kept.data(), walk.WriteFilled(filled) + 1);
   RenderPassByPass(templateBuffer, output, name, gender);
   return false;
 }
