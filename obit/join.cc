@@ -108,17 +108,18 @@ class JoinWalk {
   BoundedWriter out_;
   bool highlight_;
   std::size_t left_ = kJoinBufferSize - 1;  // characters of the filled text still to read
-  std::size_t names_ = 0;       // the name tokens replaced
-  std::size_t nameTokens_ = 0;  // their characters
-  std::size_t unread_ = 0;      // room a zero byte of an entry left unread
+  std::size_t names_ = 0;                   // the name tokens replaced
+  std::size_t nameTokens_ = 0;              // their characters
+  std::size_t unread_ = 0;                  // room a zero byte of an entry left unread
   // The references filled, in order; a reference takes two '%' at least. An
-  // entry is noted as far as a line can hold it.
+  // entry is noted as far as a line can hold it. No initial value: only the
+  // first filledCount_ are read.
   struct FilledReference {
     const char* Entry;
     std::uint16_t EntrySize;
     std::uint16_t Open;  // where its '%' stands in the template
   };
-  std::array<FilledReference, kJoinBufferSize / 2> filled_;  // no initial value: only the first filledCount_ are read
+  std::array<FilledReference, kJoinBufferSize / 2> filled_;
   std::size_t filledCount_ = 0;
   std::size_t filledTo_ = 0;  // where the template goes on after the last reference filled
   bool restDrawn_ = false;    // the references after the cut drew
@@ -168,9 +169,10 @@ bool JoinWalk::ReadPercent(std::size_t& at) {
     ++at;
     return true;
   }
-  filled_[filledCount_++] = {entry->data(),
-                             static_cast<std::uint16_t>(std::min<std::size_t>(entry->size(), kJoinBufferSize)),
-                             static_cast<std::uint16_t>(at)};
+  filled_[filledCount_++] = {
+      entry->data(),
+      static_cast<std::uint16_t>(std::min<std::size_t>(entry->size(), kJoinBufferSize)),
+      static_cast<std::uint16_t>(at)};
   filledTo_ = at = close + 1;
   return ReadEntry(*entry);
 }
@@ -253,8 +255,9 @@ std::size_t JoinWalk::PutToken(std::string_view from) {
   if (s->Fill == kNameFill) {
     // A '$', '<' or zero byte that the name brings in: the later passes or
     // the highlight could read it. Found while the name is copied.
-    const std::size_t copied = out_.CopyUntil(
-        name_.data(), name_.size(), [](char c) { return kEndsName[static_cast<unsigned char>(c)]; });
+    const std::size_t copied = out_.CopyUntil(name_.data(), name_.size(), [](char c) {
+      return kEndsName[static_cast<unsigned char>(c)];
+    });
     if (copied < name_.size() && !out_.Full()) return 0;
     ++names_;
     nameTokens_ += s->Token.size();

@@ -141,7 +141,7 @@ TEST_F(JoinTest, OneWalkRendersWhatTheFivePassesRender) {
   const std::string_view pieces[] = {
       "$",   "%",    "$N",   "$n",    "$HIS", "$HIM", "$SHE", "$HERSELF", "$HI", "$H",
       "$S",  "S",    "M",    "ERSELF", "%n%", "%hi%", "%p%",  "%z%",      "%long%", "%none%",
-      "%x%", "%mark%", "%%", " ",    "<b>",   "</b>", "\0"sv, longText, "<", "</", "B>", "\x80",
+      "%x%", "%mark%", "%%", " ", "<b>", "</b>", "\0"sv, longText, "<", "</", "B>", "\x80",
   };
   const std::string longName(500, 'n');
   const std::string_view names[] = {"Player", "", "$HIS", "<b>P", "a\0b"sv, longName};

@@ -105,8 +105,8 @@ inline bool EndsRun(char c) { return kEndsRun[static_cast<unsigned char>(c)]; }
 inline bool CopyPlain(BoundedWriter& out, std::string_view text, std::size_t& at,
                       std::size_t& left, const RunEnds& ends = kEndsRun) {
   const std::size_t most = std::min(text.size() - at, left);
-  const std::size_t n = out.CopyUntil(text.data() + at, most,
-                                      [&ends](char c) { return ends[static_cast<unsigned char>(c)]; });
+  const std::size_t n = out.CopyUntil(
+      text.data() + at, most, [&ends](char c) { return ends[static_cast<unsigned char>(c)]; });
   left -= n;
   at += n;
   return n < most && !out.Full();
