@@ -89,7 +89,7 @@ class JoinWalk {
   bool ReadEntry(std::string_view entry);
   bool ReadAngle(std::string_view piece, std::size_t& at, bool lastPiece);
   void TurnHighlight(bool on);
-  std::size_t PutToken(std::string_view from);
+  std::size_t PutToken(std::string_view piece, std::size_t at);
   void DrawTheRest();
   // The line's length before its markers were taken out: what a pass cuts.
   std::size_t MarkupLength() const { return out_.Used() + markers_; }
@@ -141,7 +141,7 @@ bool JoinWalk::Render() {
     }
     // A token is made of the template's own characters, none of them a
     // '%': what follows it cannot change it.
-    const std::size_t taken = PutToken(text_.substr(at));
+    const std::size_t taken = PutToken(text_, at);
     if (taken == 0) return false;
     at += taken;
   }
@@ -161,7 +161,8 @@ bool JoinWalk::ReadPercent(std::size_t& at) {
   std::size_t close = at + 1;
   while (close < text_.size() && text_[close] != '%') ++close;
   std::optional<std::string_view> entry;
-  if (close < text_.size()) entry = PickSubstitution(st_, text_.substr(at + 1, close - at - 1));
+  if (close < text_.size())
+    entry = PickSubstitution(st_, std::string_view(text_.data() + at + 1, close - at - 1));
   if (!entry) {
     // No entry for the name: its '%' is text, and its closing '%' may
     // open the next reference.
@@ -196,7 +197,7 @@ bool JoinWalk::ReadEntry(std::string_view entry) {
       if (!ReadAngle(entry, at, false)) return false;
       continue;
     }
-    const std::size_t taken = PutToken(entry.substr(at));
+    const std::size_t taken = PutToken(entry, at);
     if (taken == 0) return false;
     at += taken;
   }
@@ -209,12 +210,11 @@ bool JoinWalk::ReadEntry(std::string_view entry) {
 // known: a sign or the piece's end comes before MarkerAt can decide.
 bool JoinWalk::ReadAngle(std::string_view piece, std::size_t& at, bool lastPiece) {
   if (highlight_) {
-    // Four characters decide any marker. A marker holds no sign: one found
-    // in the piece stands in the line as it is.
-    const std::size_t most = std::min(piece.size() - at, left_);
-    const std::string_view seen = piece.substr(at, std::min<std::size_t>(4, most));
+    // A marker holds no sign: one found in the piece stands in the line as
+    // it is.
+    const std::string_view rest(piece.data() + at, std::min(piece.size() - at, left_));
     std::size_t length = 0;
-    const text::HighlightMarker marker = text::MarkerAt(seen, &length);
+    const text::HighlightMarker marker = text::MarkerAt(rest, &length);
     if (marker != text::kNoMarker) {
       TurnHighlight(marker == text::kOpenMarker);
       at += length;
@@ -222,7 +222,9 @@ bool JoinWalk::ReadAngle(std::string_view piece, std::size_t& at, bool lastPiece
       markers_ += length;
       return true;
     }
-    const bool lineEnds = seen.size() == most && (lastPiece || most == left_);
+    // Four characters decide any marker.
+    const std::string_view seen = rest.substr(0, 4);
+    const bool lineEnds = seen.size() == rest.size() && (lastPiece || rest.size() == left_);
     if (seen.size() < 4 && !lineEnds) return false;
     if (std::any_of(seen.begin() + 1, seen.end(), EndsRun)) return false;
   }
@@ -244,13 +246,13 @@ void JoinWalk::TurnHighlight(bool on) {
   on_ = on;
 }
 
-// Replaces the token at the start of from; returns how many characters it
-// took, 0 when none begins there or the name brings in a '$', '<' or zero
-// byte.
-std::size_t JoinWalk::PutToken(std::string_view from) {
+// Replaces the token at at of piece; returns how many characters it took,
+// 0 when none begins there or the name brings in a '$', '<' or zero byte.
+std::size_t JoinWalk::PutToken(std::string_view piece, std::size_t at) {
   // No token is a prefix of another: what matched stays matched, whatever
-  // follows from.
-  const Specifier* s = MatchSpecifier(kJoinTemplate, from.substr(0, left_));
+  // follows it.
+  const Specifier* s = MatchSpecifier(
+      kJoinTemplate, std::string_view(piece.data() + at, std::min(piece.size() - at, left_)));
   if (!s) return 0;
   if (s->Fill == kNameFill) {
     // A '$', '<' or zero byte that the name brings in: the later passes or
