@@ -57,7 +57,8 @@ constexpr RunEnds kEndsName = MarkRunEnds({'$', '<', '\0'});
 // the same entries, for the five passes.
 class JoinWalk {
  public:
-  // With highlight, the line is highlighted as text::ApplyHighlight would.
+  // text is the template, which a zero byte follows. With highlight, the
+  // line is highlighted as text::ApplyHighlight would.
   JoinWalk(const ObitState& st, std::string_view text, std::string_view name, int gender,
            JoinBuffer& output, bool highlight)
       : st_(st),
@@ -80,6 +81,17 @@ class JoinWalk {
  private:
   bool CopyPlain(std::string_view text, std::size_t& at) {
     return obit::CopyPlain(out_, text, at, left_, kEndsLineRun);
+  }
+  // CopyPlain for the template, which a zero byte follows: when its rest
+  // fits, that byte ends the run and the copy need not count.
+  bool CopyTemplatePlain(std::size_t& at) {
+    const std::size_t rest = text_.size() - at;
+    if (rest > left_ || rest > out_.Room()) return CopyPlain(text_, at);
+    const std::size_t n = out_.CopyToStop(
+        text_.data() + at, [](char c) { return kEndsLineRun[static_cast<unsigned char>(c)]; });
+    left_ -= n;
+    at += n;
+    return n < rest;
   }
   void PutText(char c) {
     out_.Put(c);
@@ -130,7 +142,7 @@ class JoinWalk {
 
 bool JoinWalk::Render() {
   std::size_t at = 0;  // where the text not yet read begins
-  while (CopyPlain(text_, at)) {
+  while (CopyTemplatePlain(at)) {
     if (text_[at] == '%') {
       if (!ReadPercent(at)) return false;
       continue;

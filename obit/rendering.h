@@ -54,6 +54,20 @@ class BoundedWriter {
     used_ += i;
     return i;
   }
+  // CopyUntil for text that a character it stops at ends (a zero byte
+  // after a template), when the text fits the room: no count to test.
+  template <typename Stop>
+  std::size_t CopyToStop(const char* from, Stop stops) {
+    char* to = buffer_.data() + used_;
+    std::size_t i = 0;
+    while (!stops(from[i])) {
+      to[i] = from[i];
+      ++i;
+    }
+    used_ += i;
+    return i;
+  }
+  std::size_t Room() const { return buffer_.size() - 1 - used_; }
   // Append for a zero-terminated word: copied up to its zero byte, which
   // costs less than measuring a word of a few letters first.
   void AppendWord(const char* word) {
