@@ -1,5 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include <algorithm>
+#include <array>
+#include <cstdint>
 #include <cstring>
 
 #include "obit/obit.h"
@@ -32,74 +34,136 @@ void CopyTemplate(JoinBuffer& buffer, std::string_view text) {
   buffer[n] = '\0';
 }
 
+// The characters that end a run of a join line's template or entry: the
+// two signs, a zero byte, and the '<' that may begin a highlight marker.
+constexpr RunEnds kEndsLineRun = MarkRunEnds({'$', '%', '\0', '<'});
+
+// The characters of a name that a later pass or the highlight could read:
+// a '$', a '<' and a zero byte.
+constexpr RunEnds kEndsName = MarkRunEnds({'$', '<', '\0'});
+
 // A join line rendered in one walk of its template: the references filled,
 // each entry read where its reference stood, and each token replaced by its
 // word where it begins. That gives what the five passes over the filled
 // text give when every '$' of the filled text begins a token, since no
 // token is a prefix of another and the pronoun words hold no '$', so no
 // pass can make a token that the text did not hold; when the name brings in
-// no '$' or zero byte; and when the filled text with the names in fits the
-// buffer, so that no pass cuts it (the pronoun passes only shorten it).
-// The walk also keeps the filled text, so that a line for which one of
-// these does not hold can be handed to the five passes.
+// no '$', '<' or zero byte; and when the filled text with the names in fits
+// the buffer, so that no pass cuts it (the pronoun passes only shorten it).
+// A walk that highlights also takes each marker out as it reads it, when
+// the characters that follow its '<' in the line are known where it stands.
+// The walk also notes each reference it filled, so that the filled text of
+// a line for which one of these does not hold can be written again, with
+// the same entries, for the five passes.
 class JoinWalk {
  public:
-  // filled keeps the filled text, as far as the walk has filled it.
+  // text is the template, which a zero byte follows. With highlight, the
+  // line is highlighted as text::ApplyHighlight would.
   JoinWalk(const ObitState& st, std::string_view text, std::string_view name, int gender,
-           JoinBuffer& output, BoundedWriter& filled)
-      : st_(st), text_(text), name_(name), gender_(gender), out_(output), filled_(filled) {}
+           JoinBuffer& output, bool highlight)
+      : st_(st),
+        text_(text),
+        name_(name),
+        gender_(gender),
+        output_(output),
+        out_(output),
+        highlight_(highlight) {}
 
   // Renders the line into output; false when the five passes could give
   // another line.
   bool Render();
 
-  // Ends the filled text, as ExpandSubstitutions leaves it, and returns its
-  // length; the references the walk did not reach draw now.
-  std::size_t FinishFilled();
+  // Writes the filled text to filled, as ExpandSubstitutions leaves it, and
+  // returns its length: the references the walk filled with the entries it
+  // drew, the ones it did not reach drawn now.
+  std::size_t WriteFilled(BoundedWriter& filled);
 
  private:
   bool CopyPlain(std::string_view text, std::size_t& at) {
-    const std::size_t before = left_;
-    const bool sign = obit::CopyPlain(out_, text, at, left_);
-    named_ += before - left_;
-    return sign;
+    return obit::CopyPlain(out_, text, at, left_, kEndsLineRun);
+  }
+  // CopyPlain for the template, which a zero byte follows: when its rest
+  // fits, that byte ends the run and the copy need not count.
+  bool CopyTemplatePlain(std::size_t& at) {
+    const std::size_t rest = text_.size() - at;
+    if (rest > left_ || rest > out_.Room()) return CopyPlain(text_, at);
+    const std::size_t n = out_.CopyToStop(
+        text_.data() + at, [](char c) { return kEndsLineRun[static_cast<unsigned char>(c)]; });
+    left_ -= n;
+    at += n;
+    return n < rest;
+  }
+  void PutText(char c) {
+    out_.Put(c);
+    --left_;
   }
   bool ReadPercent(std::size_t& at);
   bool ReadEntry(std::string_view entry);
-  std::size_t PutToken(std::string_view from);
-  void FillTheRest();
+  bool ReadAngle(std::string_view piece, std::size_t& at, bool lastPiece);
+  void TurnHighlight(bool on);
+  std::size_t PutToken(std::string_view piece, std::size_t at);
+  void DrawTheRest();
+  // The line's length before its markers were taken out: what a pass cuts.
+  std::size_t MarkupLength() const { return out_.Used() + markers_; }
+  // The filled text's length after the name pass: what was read, each name
+  // token as long as the name. Asked once the line is known to fit, so no
+  // name is longer than the buffer.
+  std::size_t NamedLength() const {
+    return kJoinBufferSize - 1 - left_ - unread_ - nameTokens_ + names_ * name_.size();
+  }
 
   const ObitState& st_;
   std::string_view text_;
   std::string_view name_;
   int gender_;
+  JoinBuffer& output_;
   BoundedWriter out_;
-  BoundedWriter& filled_;
+  bool highlight_;
   std::size_t left_ = kJoinBufferSize - 1;  // characters of the filled text still to read
-  std::size_t named_ = 0;                   // the filled text's length after the name pass
-  std::size_t filledTo_ = 0;  // where the template's text not yet in filled_ begins
-  bool allDrawn_ = false;     // filled_ holds the whole filled text
+  std::size_t names_ = 0;                   // the name tokens replaced
+  std::size_t nameTokens_ = 0;              // their characters
+  std::size_t unread_ = 0;                  // room a zero byte of an entry left unread
+  // The references filled, in order; a reference takes two '%' at least. An
+  // entry is noted as far as a line can hold it. No initial value: only the
+  // first filledCount_ are read.
+  struct FilledReference {
+    const char* Entry;
+    std::uint16_t EntrySize;
+    std::uint16_t Open;  // where its '%' stands in the template
+  };
+  std::array<FilledReference, kJoinBufferSize / 2> filled_;
+  std::size_t filledCount_ = 0;
+  std::size_t filledTo_ = 0;  // where the template goes on after the last reference filled
+  bool restDrawn_ = false;    // the references after the cut drew
+  std::size_t markers_ = 0;   // characters of the markers taken out
+  bool on_ = false;           // within a highlight
+  std::size_t onFrom_ = 0;    // where the highlight began in output
 };
 
 bool JoinWalk::Render() {
   std::size_t at = 0;  // where the text not yet read begins
-  while (CopyPlain(text_, at)) {
+  while (CopyTemplatePlain(at)) {
     if (text_[at] == '%') {
       if (!ReadPercent(at)) return false;
       continue;
     }
+    if (text_[at] == '<') {
+      if (!ReadAngle(text_, at, true)) return false;
+      continue;
+    }
     // A token is made of the template's own characters, none of them a
     // '%': what follows it cannot change it.
-    const std::size_t taken = PutToken(text_.substr(at));
+    const std::size_t taken = PutToken(text_, at);
     if (taken == 0) return false;
     at += taken;
   }
   // The filled text was cut: the references after the cut still draw.
-  if (at < text_.size()) FillTheRest();
+  if (at < text_.size()) DrawTheRest();
+  TurnHighlight(false);
   out_.Terminate();
   // A full line cut what followed it, or was exactly full: either way the
   // five passes say what it holds.
-  return !out_.Full() && named_ < kJoinBufferSize;
+  return MarkupLength() + 1 < kJoinBufferSize && NamedLength() < kJoinBufferSize;
 }
 
 // Reads the '%' at at and moves at past what it read; false when an entry
@@ -109,18 +173,19 @@ bool JoinWalk::ReadPercent(std::size_t& at) {
   std::size_t close = at + 1;
   while (close < text_.size() && text_[close] != '%') ++close;
   std::optional<std::string_view> entry;
-  if (close < text_.size()) entry = PickSubstitution(st_, text_.substr(at + 1, close - at - 1));
+  if (close < text_.size())
+    entry = PickSubstitution(st_, std::string_view(text_.data() + at + 1, close - at - 1));
   if (!entry) {
     // No entry for the name: its '%' is text, and its closing '%' may
     // open the next reference.
-    out_.Put('%');
-    --left_;
-    ++named_;
+    PutText('%');
     ++at;
     return true;
   }
-  filled_.Append(text_.substr(filledTo_, at - filledTo_));
-  filled_.Append(*entry);
+  filled_[filledCount_++] = {
+      entry->data(),
+      static_cast<std::uint16_t>(std::min<std::size_t>(entry->size(), kJoinBufferSize)),
+      static_cast<std::uint16_t>(at)};
   filledTo_ = at = close + 1;
   return ReadEntry(*entry);
 }
@@ -130,55 +195,116 @@ bool JoinWalk::ReadEntry(std::string_view entry) {
   std::size_t at = 0;
   while (CopyPlain(entry, at)) {
     if (entry[at] == '\0') {
-      left_ = 0;  // a zero byte ends the filled text, as it ended the steps' buffer
+      // A zero byte ends the filled text, as it ended the steps' buffer.
+      unread_ = left_;
+      left_ = 0;
       return true;
     }
     if (entry[at] == '%') {
-      out_.Put('%');
-      --left_;
-      ++named_;
+      PutText('%');
       ++at;
       continue;
     }
-    const std::size_t taken = PutToken(entry.substr(at));
+    if (entry[at] == '<') {
+      if (!ReadAngle(entry, at, false)) return false;
+      continue;
+    }
+    const std::size_t taken = PutToken(entry, at);
     if (taken == 0) return false;
     at += taken;
   }
   return true;
 }
 
-// Replaces the token at the start of from; returns how many characters it
-// took, 0 when none begins there or the name brings in a '$' or zero byte.
-std::size_t JoinWalk::PutToken(std::string_view from) {
+// Reads the '<' at at of piece (lastPiece: the template, after which the
+// line ends) and moves at past what it read. A walk that highlights takes
+// a marker out; false when what follows the '<' in the line is not yet
+// known: a sign or the piece's end comes before MarkerAt can decide.
+bool JoinWalk::ReadAngle(std::string_view piece, std::size_t& at, bool lastPiece) {
+  if (highlight_) {
+    // A marker holds no sign: one found in the piece stands in the line as
+    // it is.
+    const std::string_view rest(piece.data() + at, std::min(piece.size() - at, left_));
+    std::size_t length = 0;
+    const text::HighlightMarker marker = text::MarkerAt(rest, &length);
+    if (marker != text::kNoMarker) {
+      TurnHighlight(marker == text::kOpenMarker);
+      at += length;
+      left_ -= length;
+      markers_ += length;
+      return true;
+    }
+    // Four characters decide any marker.
+    const std::string_view seen = rest.substr(0, 4);
+    const bool lineEnds = seen.size() == rest.size() && (lastPiece || rest.size() == left_);
+    if (seen.size() < 4 && !lineEnds) return false;
+    if (std::any_of(seen.begin() + 1, seen.end(), EndsRun)) return false;
+  }
+  PutText('<');
+  ++at;
+  return true;
+}
+
+// Turns the highlight on or off; what it covered is flipped when it ends,
+// as text::HighlightAll flips it.
+void JoinWalk::TurnHighlight(bool on) {
+  if (on && !on_) onFrom_ = out_.Used();
+  if (!on && on_) {
+    // The line holds no zero byte: the walk stops at the first an entry or
+    // the name brings in.
+    out_.Terminate();
+    text::HighlightAll(output_.data() + onFrom_);
+  }
+  on_ = on;
+}
+
+// Replaces the token at at of piece; returns how many characters it took,
+// 0 when none begins there or the name brings in a '$', '<' or zero byte.
+std::size_t JoinWalk::PutToken(std::string_view piece, std::size_t at) {
   // No token is a prefix of another: what matched stays matched, whatever
-  // follows from.
-  const Specifier* s = MatchSpecifier(kJoinTemplate, from.substr(0, left_));
+  // follows it.
+  const Specifier* s = MatchSpecifier(
+      kJoinTemplate, std::string_view(piece.data() + at, std::min(piece.size() - at, left_)));
   if (!s) return 0;
-  const bool isName = s->Fill == kNameFill;
-  if (isName) {
-    // A '$' or a zero byte that the name brings in: the later passes could
-    // read it. Found while the name is copied.
-    const std::size_t copied =
-        out_.CopyUntil(name_.data(), name_.size(), [](char c) { return c == '$' || c == '\0'; });
+  if (s->Fill == kNameFill) {
+    // A '$', '<' or zero byte that the name brings in: the later passes or
+    // the highlight could read it. Found while the name is copied.
+    const std::size_t copied = out_.CopyUntil(name_.data(), name_.size(), [](char c) {
+      return kEndsName[static_cast<unsigned char>(c)];
+    });
     if (copied < name_.size() && !out_.Full()) return 0;
+    ++names_;
+    nameTokens_ += s->Token.size();
   } else {
     out_.AppendWord(PronounWord(s->Fill, gender_));
   }
-  named_ += isName ? name_.size() : s->Token.size();
   left_ -= s->Token.size();
   return s->Token.size();
 }
 
-void JoinWalk::FillTheRest() {
-  FillReferences(st_, text_.substr(filledTo_), filled_);
-  allDrawn_ = true;
+void JoinWalk::DrawTheRest() {
+  std::array<char, 1> none;
+  BoundedWriter nowhere(none);
+  FillReferences(st_, text_.substr(filledTo_), nowhere);
+  restDrawn_ = true;
 }
 
-std::size_t JoinWalk::FinishFilled() {
-  // Between filledTo_ and where the walk stopped, no reference was filled:
-  // reading them again draws nothing.
-  if (!allDrawn_) FillTheRest();
-  return filled_.Finish();
+std::size_t JoinWalk::WriteFilled(BoundedWriter& filled) {
+  std::size_t from = 0;  // where the template's text not yet written begins
+  for (std::size_t i = 0; i < filledCount_; ++i) {
+    const FilledReference& r = filled_[i];
+    filled.Append(text_.substr(from, r.Open - from));
+    filled.Append({r.Entry, r.EntrySize});
+    from = text_.find('%', r.Open + 1) + 1;
+  }
+  // The text after a cut is not read; between the last reference filled and
+  // where the walk stopped, none was filled, so reading them again draws
+  // nothing.
+  if (restDrawn_)
+    filled.Append(text_.substr(from));
+  else
+    FillReferences(st_, text_.substr(from), filled);
+  return filled.Finish();
 }
 
 // The five passes, one per specifier in their order.
@@ -200,6 +326,21 @@ void RenderPassByPass(JoinBuffer& templateBuffer, JoinBuffer& output, std::strin
   }
 }
 
+// Renders the line's markup into output, by the walk where it stands for
+// the five passes, else by them. With highlight, true when the walk also
+// highlighted it.
+bool RenderLine(const ObitState& st, JoinBuffer& templateBuffer, JoinBuffer& output,
+                std::string_view name, int gender, bool highlight) {
+  templateBuffer.back() = '\0';  // a template of 1023 characters at most
+  JoinWalk walk(st, BufferText(templateBuffer), name, gender, output, highlight);
+  if (walk.Render()) return highlight;
+  JoinBuffer kept;
+  BoundedWriter filled(kept);
+  std::memcpy(templateBuffer.data(), kept.data(), walk.WriteFilled(filled) + 1);
+  RenderPassByPass(templateBuffer, output, name, gender);
+  return false;
+}
+
 }  // namespace
 
 void RenderRandomJoin(const ObitState& st, std::span<const std::string_view> templates, int count,
@@ -213,13 +354,7 @@ void RenderRandomJoin(const ObitState& st, std::span<const std::string_view> tem
 
 void RenderJoinMarkup(const ObitState& st, JoinBuffer& templateBuffer, JoinBuffer& output,
                       std::string_view name, int gender) {
-  templateBuffer.back() = '\0';  // a template of 1023 characters at most
-  JoinBuffer kept;
-  BoundedWriter filled(kept);
-  JoinWalk walk(st, BufferText(templateBuffer), name, gender, output, filled);
-  if (walk.Render()) return;
-  std::memcpy(templateBuffer.data(), kept.data(), walk.FinishFilled() + 1);
-  RenderPassByPass(templateBuffer, output, name, gender);
+  RenderLine(st, templateBuffer, output, name, gender, false);
 }
 
 void RenderJoinInPasses(const ObitState& st, JoinBuffer& templateBuffer, JoinBuffer& output,
@@ -231,9 +366,10 @@ void RenderJoinInPasses(const ObitState& st, JoinBuffer& templateBuffer, JoinBuf
 
 void RenderJoinMessage(const ObitState& st, JoinBuffer& templateBuffer, JoinBuffer& output,
                        std::string_view name, int gender) {
-  RenderJoinMarkup(st, templateBuffer, output, name, gender);
   // Markup begins with a '<': a line without one is left as it is.
-  if (std::strchr(output.data(), '<')) text::ApplyHighlight(output.data());
+  if (!RenderLine(st, templateBuffer, output, name, gender, true) &&
+      std::strchr(output.data(), '<'))
+    text::ApplyHighlight(output.data());
 
   // Every line ends in a newline at the latest after 1022 characters; a
   // shorter line ends before these bytes and is untouched.

@@ -137,10 +137,11 @@ TEST_F(JoinTest, OneWalkRendersWhatTheFivePassesRender) {
   AddSubstitution("long", {longText, longText + "$HIS"});
   AddSubstitution("", {"$SHE", "%hi%"});
   AddSubstitution("none", {});
+  AddSubstitution("mark", {"<b>", "<", "</b", "<B>x</b>\x80"});
   const std::string_view pieces[] = {
       "$",   "%",    "$N",   "$n",    "$HIS", "$HIM", "$SHE", "$HERSELF", "$HI", "$H",
       "$S",  "S",    "M",    "ERSELF", "%n%", "%hi%", "%p%",  "%z%",      "%long%", "%none%",
-      "%x%", "%%",   " ",    "<b>",   "</b>", "\0"sv, longText,
+      "%x%", "%mark%", "%%", " ", "<b>", "</b>", "\0"sv, longText, "<", "</", "B>", "\x80",
   };
   const std::string longName(500, 'n');
   const std::string_view names[] = {"Player", "", "$HIS", "<b>P", "a\0b"sv, longName};
@@ -161,6 +162,16 @@ TEST_F(JoinTest, OneWalkRendersWhatTheFivePassesRender) {
     RenderJoinInPasses(State(), again, stepped, name, gender);
     ASSERT_STREQ(stepped.data(), walked.data()) << "template '" << t << "' name '" << name << "'";
     ASSERT_EQ(text::NextRandom(), nextAfterWalk) << "template '" << t << "'";
+    // The line as the walk highlights it, and as the highlight makes it of
+    // the passes' text.
+    JoinBuffer lineWork{}, line{};
+    std::memcpy(lineWork.data(), t.data(), std::min(t.size(), lineWork.size() - 1));
+    text::SeedRandom(seed);
+    RenderJoinMessage(State(), lineWork, line, name, gender);
+    text::ApplyHighlight(stepped.data());
+    stepped[kJoinBufferSize - 2] = '\n';
+    stepped[kJoinBufferSize - 1] = '\0';
+    ASSERT_STREQ(stepped.data(), line.data()) << "template '" << t << "' name '" << name << "'";
   }
 }
 

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <initializer_list>
 #include <span>
 #include <string_view>
 
@@ -53,6 +54,20 @@ class BoundedWriter {
     used_ += i;
     return i;
   }
+  // CopyUntil for text that a character it stops at ends (a zero byte
+  // after a template), when the text fits the room: no count to test.
+  template <typename Stop>
+  std::size_t CopyToStop(const char* from, Stop stops) {
+    char* to = buffer_.data() + used_;
+    std::size_t i = 0;
+    while (!stops(from[i])) {
+      to[i] = from[i];
+      ++i;
+    }
+    used_ += i;
+    return i;
+  }
+  std::size_t Room() const { return buffer_.size() - 1 - used_; }
   // Append for a zero-terminated word: copied up to its zero byte, which
   // costs less than measuring a word of a few letters first.
   void AppendWord(const char* word) {
@@ -66,6 +81,7 @@ class BoundedWriter {
     used_ += i;
   }
   bool Full() const { return used_ + 1 >= buffer_.size(); }
+  std::size_t Used() const { return used_; }
   // Terminates the text. A zero byte that a name or an entry brought in ends
   // it earlier for every reader, so the length is what std::strlen finds.
   std::size_t Finish() {
@@ -80,25 +96,31 @@ class BoundedWriter {
   std::size_t used_ = 0;
 };
 
-// The characters that end a run of plain text: the two signs, and a zero
-// byte, which ends an entry (a template is cut before its first). A table,
-// so that a walk tests each character of its text once, not three times.
-inline constexpr std::array<bool, 256> kEndsRun = [] {
-  std::array<bool, 256> ends{};
-  for (const unsigned char c : {'$', '%', '\0'}) ends[c] = true;
-  return ends;
-}();
+// A table of the characters that end a run of plain text, marked from a
+// list: a walk tests each character of its text once, not once per kind.
+using RunEnds = std::array<bool, 256>;
+
+constexpr RunEnds MarkRunEnds(std::initializer_list<char> ends) {
+  RunEnds marked{};
+  for (const char c : ends) marked[static_cast<unsigned char>(c)] = true;
+  return marked;
+}
+
+// The two signs, and a zero byte, which ends an entry (a template is cut
+// before its first).
+inline constexpr RunEnds kEndsRun = MarkRunEnds({'$', '%', '\0'});
 
 inline bool EndsRun(char c) { return kEndsRun[static_cast<unsigned char>(c)]; }
 
 // Writes the plain text of text from at on to out, as far as left (the
 // characters of the filled text still to read) and out's room go, moving
 // at past it and counting it off left; true when a character that ends the
-// run stands at at, false when the text ended or reading did.
+// run (by ends) stands at at, false when the text ended or reading did.
 inline bool CopyPlain(BoundedWriter& out, std::string_view text, std::size_t& at,
-                      std::size_t& left) {
+                      std::size_t& left, const RunEnds& ends = kEndsRun) {
   const std::size_t most = std::min(text.size() - at, left);
-  const std::size_t n = out.CopyUntil(text.data() + at, most, EndsRun);
+  const std::size_t n = out.CopyUntil(
+      text.data() + at, most, [&ends](char c) { return ends[static_cast<unsigned char>(c)]; });
   left -= n;
   at += n;
   return n < most && !out.Full();

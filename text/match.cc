@@ -48,21 +48,6 @@ void WriteRun(char* to, std::string_view run, bool highlighted) {
   }
 }
 
-// The marker that text begins with and its length: "<b>" and "</b>" as
-// PrefixMatch reads them, only the letter folding.
-HighlightMarker ReadMarker(std::string_view text, std::size_t& length) {
-  if (text.size() < 3 || text[0] != '<') return kNoMarker;
-  if (FoldLetter(text[1]) == 'B' && text[2] == '>') {
-    length = 3;
-    return kOpenMarker;
-  }
-  if (text.size() >= 4 && text[1] == '/' && FoldLetter(text[2]) == 'B' && text[3] == '>') {
-    length = 4;
-    return kCloseMarker;
-  }
-  return kNoMarker;
-}
-
 }  // namespace
 
 int PrefixMatch(std::string_view prefix, std::string_view text) {
@@ -103,13 +88,6 @@ std::size_t FoldedHash(std::string_view text) {
   return hash;
 }
 
-HighlightMarker MarkerAt(std::string_view text, std::size_t* length) {
-  std::size_t n = 0;
-  const HighlightMarker marker = ReadMarker(text, n);
-  if (length) *length = n;
-  return marker;
-}
-
 int ApplyHighlight(char* text) {
   // The length is taken once: a byte of 128 between the markers becomes 0 and
   // ends the text for later readers, but the pass still covers the rest.
@@ -123,7 +101,7 @@ int ApplyHighlight(char* text) {
   while (read < length) {
     const std::string_view rest(text + read, length - read);
     std::size_t markerLength = 0;
-    const HighlightMarker marker = ReadMarker(rest, markerLength);
+    const HighlightMarker marker = MarkerAt(rest, &markerLength);
     if (marker != kNoMarker) {
       on = marker == kOpenMarker;
       read += markerLength;

@@ -55,8 +55,24 @@ struct SameFoldedName {
 // "<b>" opens, "</b>" closes, either case; its length in Length. The one
 // reading of the markup, for ApplyHighlight and the tools that look for
 // markup left open.
+// Inline: a rendering reads each '<' it writes here.
 enum HighlightMarker : int { kNoMarker, kOpenMarker, kCloseMarker };
-HighlightMarker MarkerAt(std::string_view text, std::size_t* length = nullptr);
+inline HighlightMarker MarkerAt(std::string_view text, std::size_t* length = nullptr) {
+  std::size_t n = 0;
+  HighlightMarker marker = kNoMarker;
+  if (text.size() >= 3 && text[0] == '<') {
+    if (FoldLetter(text[1]) == 'B' && text[2] == '>') {
+      n = 3;
+      marker = kOpenMarker;
+    } else if (text.size() >= 4 && text[1] == '/' && FoldLetter(text[2]) == 'B' &&
+               text[3] == '>') {
+      n = 4;
+      marker = kCloseMarker;
+    }
+  }
+  if (length) *length = n;
+  return marker;
+}
 
 // Removes every "<b>" and "</b>" marker (either case) from the zero-terminated
 // text in place and flips the top bit of every character between an opening
