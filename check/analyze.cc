@@ -383,6 +383,9 @@ Coverage FindCoverage(const obit::ObitState& st) {
 void FindUnreachable(const obit::ObitState& st, const Coverage& coverage, const Source& source,
                      const std::string& file, std::vector<Diagnostic>& out) {
   const std::vector<obit::Selector>& selectors = st.Selectors;
+  // Each message is put together here and copied at its size: a file where
+  // nearly every selector is unreachable holds tens of thousands of them.
+  std::string message;
   for (std::size_t i = 0; i < selectors.size(); ++i) {
     if (selectors[i].MessageCount() == 0 || coverage.Won[i] > 0) continue;
     const int line = source.ToPhysical(selectors[i].Line);
@@ -394,15 +397,14 @@ void FindUnreachable(const obit::ObitState& st, const Coverage& coverage, const 
                          " of narrowed runs answered)"});
       continue;
     }
-    Diagnostic& d = out.emplace_back(Diagnostic{file, line, "warning", "unreachable-selector", {}});
-    d.Message.reserve(160);  // room for the words and a few lines, made once
-    d.Message = "selector never chosen by any run of grindle: ";
+    message = "selector never chosen by any run of grindle: ";
     if (coverage.Accepted[i] == 0) {
-      d.Message += "it accepts no death of the default run";
+      message += "it accepts no death of the default run";
     } else {
-      d.Message += "every death of the default run it accepts goes to ";
-      AppendLineList(selectors, d.Message, coverage.Takers[i], source);
+      message += "every death of the default run it accepts goes to ";
+      AppendLineList(selectors, message, coverage.Takers[i], source);
     }
+    out.push_back({file, line, "warning", "unreachable-selector", message});
   }
 }
 
