@@ -408,7 +408,7 @@ Result CheckText(const Paths& paths, std::string_view definitions, const std::st
   const std::vector<EngineProblem> found = Load(*result.Engine, paths, given, definitions);
   Source scanned = ScanDefinitions(definitions, LastLineRead(found));
   const LineMap definitionLines(definitions, std::move(scanned.LineStarts));
-  const Coverage coverage = FindCoverage(st);
+  Coverage coverage = FindCoverage(st);
   const std::vector<int>& answers = coverage.Answers;
   // The mistakes are read first, and the lines' roles let go: the other
   // analyses do not read them, and the findings grow large on a large file.
@@ -423,6 +423,7 @@ Result CheckText(const Paths& paths, std::string_view definitions, const std::st
   FindUnreachable(st, coverage, scanned, paths.Definitions, out);
   FindUnreadFields(st, coverage, scanned, paths.Definitions, out);
   FindSilentSelectors(st, coverage, scanned, paths.Definitions, out);
+  std::vector<std::vector<int>>().swap(coverage.Takers);  // read by the two above alone
   FindUnusedSubstitutions(st, scanned, paths.Definitions, out);
   ReportLongLines(scanned, paths.Definitions, out);
   ReportWelcomeJoins(scanned, paths.Definitions, out);
