@@ -423,7 +423,8 @@ Result CheckText(const Paths& paths, std::string_view definitions, const std::st
   FindUnreachable(st, coverage, scanned, paths.Definitions, out);
   FindUnreadFields(st, coverage, scanned, paths.Definitions, out);
   FindSilentSelectors(st, coverage, scanned, paths.Definitions, out);
-  std::vector<std::vector<int>>().swap(coverage.Takers);  // read by the two above alone
+  // The takers are read by the unreachable and the silent selectors alone.
+  std::vector<std::vector<int>>().swap(coverage.Takers);
   FindUnusedSubstitutions(st, scanned, paths.Definitions, out);
   ReportLongLines(scanned, paths.Definitions, out);
   ReportWelcomeJoins(scanned, paths.Definitions, out);
