@@ -243,17 +243,44 @@ void FindTakersAndLater(const std::vector<obit::Selector>& selectors,
   }
 }
 
-// "the selectors at lines 3, 7", naming at most kListed lines.
-void AppendLineList(const std::vector<obit::Selector>& selectors, std::string& list,
-                    const std::vector<int>& indices, const Source& source) {
+// What a list of count selectors' lines follows.
+const char* LineListWords(std::size_t count) {
+  return count == 1 ? "the selector at line " : "the selectors at lines ";
+}
+
+// "3, 7", naming at most kListed lines.
+void AppendLines(const std::vector<obit::Selector>& selectors, std::string& list,
+                 const std::vector<int>& indices, const Source& source) {
   constexpr std::size_t kListed = 8;
-  list += indices.size() == 1 ? "the selector at line " : "the selectors at lines ";
   for (std::size_t k = 0; k < indices.size() && k < kListed; ++k) {
     if (k > 0) list += ", ";
     list += std::to_string(source.ToPhysical(selectors[indices[k]].Line));
   }
   if (indices.size() > kListed)
     list += " and " + std::to_string(indices.size() - kListed) + " more";
+}
+
+// "the selectors at lines 3, 7".
+void AppendLineList(const std::vector<obit::Selector>& selectors, std::string& list,
+                    const std::vector<int>& indices, const Source& source) {
+  list += LineListWords(indices.size());
+  AppendLines(selectors, list, indices, source);
+}
+
+// The words an unreachable selector's message begins with, for the lines
+// of takers that follow them (none: it accepts no death), made once: a file
+// where nearly every selector is unreachable has tens of thousands of these
+// findings, and each then keeps only its lines, most too short to need room
+// of their own.
+const char* NeverChosenLead(const std::vector<int>* takers) {
+  static const std::string kNeverChosen = "selector never chosen by any run of grindle: ";
+  static const std::string kNone = kNeverChosen + "it accepts no death of the default run";
+  static const std::string kGoesTo =
+      kNeverChosen + "every death of the default run it accepts goes to ";
+  static const std::string kToOne = kGoesTo + LineListWords(1);
+  static const std::string kToMany = kGoesTo + LineListWords(2);
+  if (!takers) return kNone.c_str();
+  return takers->size() == 1 ? kToOne.c_str() : kToMany.c_str();
 }
 
 // What the check knows of the Substitution the engine finds by a name: the
@@ -395,14 +422,9 @@ void FindUnreachable(const obit::ObitState& st, const Coverage& coverage, const 
       continue;
     }
     Diagnostic& d = out.emplace_back(Diagnostic{file, line, "warning", "unreachable-selector", {}});
-    d.Message.reserve(160);  // room for the words and a few lines, made once
-    d.Message = "selector never chosen by any run of grindle: ";
-    if (coverage.Accepted[i] == 0) {
-      d.Message += "it accepts no death of the default run";
-    } else {
-      d.Message += "every death of the default run it accepts goes to ";
-      AppendLineList(selectors, d.Message, coverage.Takers[i], source);
-    }
+    const std::vector<int>* takers = coverage.Accepted[i] == 0 ? nullptr : &coverage.Takers[i];
+    d.Lead = NeverChosenLead(takers);
+    if (takers) AppendLines(selectors, d.Message, *takers, source);
   }
 }
 

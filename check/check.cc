@@ -79,6 +79,16 @@ EditorText EditorLines(std::string_view contents) {
   return text;
 }
 
+std::string EditorLine(const LineMap& lines, int n) {
+  if (n < 1 || n > lines.LineCount()) return std::string();
+  // The bytes the reader of the whole text reads as that line, its end
+  // included; line 1 from the very start, whose byte order mark it skips.
+  const std::string_view text = lines.Text();
+  const char* begin = n == 1 ? text.data() : lines.Line(n).data();
+  const char* end = n < lines.LineCount() ? lines.Line(n + 1).data() : text.data() + text.size();
+  return std::string(EditorLines(std::string_view(begin, end - begin)).Line(1));
+}
+
 namespace {
 
 // Loads the texts into engine as grindle loads the two files (no settings
@@ -328,7 +338,7 @@ std::vector<int> AnswerLines(const obit::ObitState& st, const std::vector<int>& 
 
 // The selectors that answer deaths, each once, by line.
 std::vector<Answerer> FindAnswerers(const obit::ObitState& st, const std::vector<int>& answers,
-                                    const Source& file) {
+                                    const Source& file, const LineMap& lines) {
   std::vector<int> indices;
   for (int index : answers)
     if (index >= 0) indices.push_back(index);
@@ -340,7 +350,7 @@ std::vector<Answerer> FindAnswerers(const obit::ObitState& st, const std::vector
     const obit::Selector& selector = selectors[index];
     const int line = file.ToPhysical(selector.Line);
     // The selector as the engine read it: a piece of a long editor line.
-    answerers.push_back({line, std::string(file.EngineLine(selector.Line)),
+    answerers.push_back({line, file.EngineLine(selector.Line, lines),
                          std::string(obit::SelectorMessages(st, selector).front())});
   }
   return answerers;
@@ -398,7 +408,7 @@ Result CheckText(const Paths& paths, std::string_view definitions, const std::st
   const std::vector<EngineProblem> found = Load(*result.Engine, paths, given, definitions);
   Source scanned = ScanDefinitions(definitions, LastLineRead(found));
   const LineMap definitionLines(definitions, std::move(scanned.LineStarts));
-  const Coverage coverage = FindCoverage(st);
+  Coverage coverage = FindCoverage(st);
   const std::vector<int>& answers = coverage.Answers;
   // The mistakes are read first, and the lines' roles let go: the other
   // analyses do not read them, and the findings grow large on a large file.
@@ -413,6 +423,8 @@ Result CheckText(const Paths& paths, std::string_view definitions, const std::st
   FindUnreachable(st, coverage, scanned, paths.Definitions, out);
   FindUnreadFields(st, coverage, scanned, paths.Definitions, out);
   FindSilentSelectors(st, coverage, scanned, paths.Definitions, out);
+  // The takers are read by the unreachable and the silent selectors alone.
+  std::vector<std::vector<int>>().swap(coverage.Takers);
   FindUnusedSubstitutions(st, scanned, paths.Definitions, out);
   ReportLongLines(scanned, paths.Definitions, out);
   ReportWelcomeJoins(scanned, paths.Definitions, out);
@@ -433,7 +445,7 @@ Result CheckText(const Paths& paths, std::string_view definitions, const std::st
   result.NarrowedAnswers = AnswerLines(st, coverage.NarrowedAnswers, scanned);
   std::vector<int> both = answers;
   both.insert(both.end(), coverage.NarrowedAnswers.begin(), coverage.NarrowedAnswers.end());
-  result.Answerers = FindAnswerers(st, both, scanned);
+  result.Answerers = FindAnswerers(st, both, scanned, definitionLines);
   result.SelectorCount = static_cast<int>(st.Selectors.size());
   AddEditorIndex(st, scanned, result);
   return result;

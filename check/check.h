@@ -49,7 +49,14 @@ struct Diagnostic {
   // A hash of the text of Line (FNV-1a), for the identity a code scanning
   // service keeps for a finding whose line moved; 0 where unknown.
   std::uint64_t LineHash = 0;
+  // The words the message begins with where many findings begin alike: a
+  // text of the program's own, kept once, not in each finding. The whole
+  // message is Lead and then Message (MessageOf); "" for most.
+  const char* Lead = "";
 };
+
+// A finding's whole message.
+std::string MessageOf(const Diagnostic& d);
 
 // A kind of finding, with what it means in one line (SARIF's rule) and the
 // level its findings have, "error", "warning" or "note" (one that the

@@ -175,7 +175,7 @@ void WriteProblems(std::FILE* out, const std::vector<Diagnostic>& diagnostics) {
     std::fprintf(out,
                  "<tr class=\"%s\"><td>%s</td><td>%s</td><td>%s</td><td>%s</td><td>%s</td></tr>\n",
                  severity, HtmlEscape(d.File).c_str(), line.c_str(), severity, d.Kind,
-                 HtmlEscape(d.Message).c_str());
+                 HtmlEscape(MessageOf(d)).c_str());
   }
   std::fputs("</table>\n", out);
 }

@@ -107,7 +107,6 @@ struct Source {
   // Every line up to the last the loader read but comments and empty
   // lines, which hold nothing the game shows.
   std::vector<RoleLine> Roles;
-  EditorText Text;  // every editor line
 
   // The editor's line for an engine line; 0 stays 0.
   int ToPhysical(int engineLine) const;
@@ -115,8 +114,9 @@ struct Source {
   // in bytes.
   std::size_t ToEditorOffset(int engineLine, std::size_t offset) const;
   // The text of an engine line: the piece of its editor line the engine
-  // read as that line.
-  std::string_view EngineLine(int engineLine) const;
+  // read as that line, put together from lines, the map of the text scanned
+  // (the few lines asked for are read again, not a view kept for each).
+  std::string EngineLine(int engineLine, const LineMap& lines) const;
 
  private:
   // The continuation that is engineLine, or nullptr for a line that begins
@@ -125,6 +125,9 @@ struct Source {
 };
 
 EditorText EditorLines(std::string_view contents);
+
+// Editor line n of lines as EditorLines reads it; "" for a line not there.
+std::string EditorLine(const LineMap& lines, int n);
 
 // How a line of the role is named in a finding: "a template".
 const char* RoleWords(obit::LineRole role);

@@ -104,7 +104,7 @@ void WriteResult(std::FILE* out, const Diagnostic& d, const std::string& fingerp
                "         \"partialFingerprints\": {\"kindFileLineHash/v1\": \"%s\"},\n"
                "         \"locations\": [{\"physicalLocation\": {\"artifactLocation\": %s",
                JsonString(d.Kind).c_str(), RuleIndex(d.Kind), d.Level,
-               JsonString(d.Message).c_str(), fingerprint.c_str(),
+               JsonString(MessageOf(d)).c_str(), fingerprint.c_str(),
                ArtifactLocation(d.File).c_str());
   // SARIF lines start at 1; a finding about the whole file has no region.
   if (d.Line > 0)
@@ -189,6 +189,8 @@ bool Fails(const std::vector<Diagnostic>& diagnostics, int failOn) {
   return false;
 }
 
+std::string MessageOf(const Diagnostic& d) { return d.Lead + d.Message; }
+
 bool FoundAnything(const std::vector<Diagnostic>& diagnostics) {
   for (const Diagnostic& d : diagnostics) {
     if (std::string_view(d.Level) != "note") return true;
@@ -201,6 +203,7 @@ void WriteGnu(std::FILE* out, const std::vector<Diagnostic>& diagnostics) {
     std::fputs(d.File.c_str(), out);
     if (d.Line > 0) std::fprintf(out, ":%d:%d", d.Line, d.Column);
     std::fprintf(out, ": %s: ", d.Level);
+    std::fputs(d.Lead, out);
     std::fwrite(d.Message.data(), 1, d.Message.size(), out);
     std::fprintf(out, " [%s]\n", d.Kind);
   }

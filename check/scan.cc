@@ -102,7 +102,6 @@ void KeepLineStarts(std::string_view contents, Source& source) {
   if (starts.empty()) starts.push_back(contents.starts_with("\xEF\xBB\xBF") ? 3 : 0);
   else if (contents.ends_with('\n')) starts.push_back(contents.size());
   starts.shrink_to_fit();
-  source.Text.Lines.shrink_to_fit();
 }
 
 // Reads contents piece by piece; for a definition file, also follows the
@@ -111,7 +110,6 @@ Source Scan(std::string_view contents, bool definitions, int lastRead) {
   Source source;
   const std::size_t lines = contents.size() / 32;  // most lines are longer
   source.LineStarts.reserve(lines);
-  source.Text.Lines.reserve(lines);
   if (definitions) source.Roles.reserve(lines);
   text::LineReader reader(contents);
   obit::LoadMode mode = obit::kExpectCommand;
@@ -127,7 +125,6 @@ Source Scan(std::string_view contents, bool definitions, int lastRead) {
     if (piece.data() != lineStart)
       source.Continuations.push_back(
           {reader.LineNumber(), static_cast<std::size_t>(piece.data() - lineStart)});
-    source.Text.Add(piece, reader.EndedLine());
     if (definitions && reader.LineNumber() <= lastRead) {
       // One look, as the loader's: the role, and for a ':' line the mode it sets.
       const obit::LineClass read = obit::ClassifyLineAndCommand(mode, piece);
@@ -176,8 +173,9 @@ std::size_t Source::ToEditorOffset(int engineLine, std::size_t offset) const {
   return c ? c->PieceAt + offset : offset;
 }
 
-std::string_view Source::EngineLine(int engineLine) const {
-  const std::string_view line = Text.Line(ToPhysical(engineLine));
+std::string Source::EngineLine(int engineLine, const LineMap& lines) const {
+  const int physical = ToPhysical(engineLine);
+  const std::string line = physical <= LineCount ? EditorLine(lines, physical) : std::string();
   if (engineLine <= 0 || engineLine > EngineLines) return line;
   const Continuation* c = ContinuationAt(engineLine);
   const std::size_t at = std::min(c ? c->PieceAt : 0, line.size());

@@ -58,6 +58,7 @@ const EditorLineCase kEditorLineCases[] = {
      "a\r\n\r\nb\r\n",
      {"a", "", "b"}},
     {"600 characters, CR LF", Repeat('x', 600) + "\r\nb\n", {Repeat('x', 600), "b"}},
+    {"a byte order mark after the first", "\xEF\xBB\xBF\xEF\xBB\xBF" "a\n", {"\xEF\xBB\xBF" "a"}},
     {"255 characters: the line feed is a piece",
      Repeat('x', 255) + "\nb\n",
      {Repeat('x', 255), "b"}},
@@ -72,9 +73,12 @@ TEST(ScanTest, EditorLines) {
     SCOPED_TRACE(c.what);
     const EditorText text = EditorLines(c.contents);
     EXPECT_EQ(c.lines, std::vector<std::string>(text.Lines.begin(), text.Lines.end()));
-    const Source source = ScanDefinitions(c.contents);
-    const std::vector<std::string_view>& scanned = source.Text.Lines;
-    EXPECT_EQ(c.lines, std::vector<std::string>(scanned.begin(), scanned.end()));
+    // The same lines read again one at a time, from the map of the scan's walk.
+    Source source = ScanDefinitions(c.contents);
+    const LineMap lines(c.contents, std::move(source.LineStarts));
+    std::vector<std::string> again;
+    for (int n = 1; n <= source.LineCount; ++n) again.push_back(EditorLine(lines, n));
+    EXPECT_EQ(c.lines, again);
   }
 }
 

@@ -19,6 +19,7 @@ namespace {
 
 using grindle::check::Diagnostic;
 using grindle::check::JsonString;
+using grindle::check::MessageOf;
 
 // The page's two files, as the page names them in every finding.
 const grindle::check::Paths kPaths = {"Obits.txt", "Varnook.ini"};
@@ -47,7 +48,7 @@ std::string DiagnosticJson(const Diagnostic& d) {
   return "{\"file\":" + JsonString(d.File) + ",\"line\":" + std::to_string(d.Line) +
          ",\"column\":" + std::to_string(d.Column) + ",\"length\":" + std::to_string(d.Length) +
          ",\"level\":" + JsonString(d.Level) + ",\"kind\":" + JsonString(d.Kind) +
-         ",\"message\":" + JsonString(d.Message) + ",\"suggestion\":" + JsonString(d.Suggestion) +
+         ",\"message\":" + JsonString(MessageOf(d)) + ",\"suggestion\":" + JsonString(d.Suggestion) +
          "}";
 }
 
