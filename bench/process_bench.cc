@@ -2,9 +2,9 @@
 // Loading a large definition file as a user sees it: the whole grindle
 // process checking a 10 MB file (`grindle none repeats=0`), held against a
 // whole process that only reads the same file line by line with fgets, and
-// one that reads it whole and keeps a pointer per line. All three run under
-// run_measured, which reads the processor time they took and their
-// peak memory.
+// one that reads it whole and keeps a pointer per line; and grindle-check
+// on the same file, for its peak memory. All run under run_measured, which
+// reads the processor time they took and their peak memory.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -74,5 +74,13 @@ void BM_ProcessKeepText(benchmark::State& state) {
   TimeProcess(state, fixture, std::string(GRINDLE_KEEP_FILE) + " Obits.txt");
 }
 BENCHMARK(BM_ProcessKeepText)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// grindle-check FOLDER on the same file, its findings printed (to
+// /dev/null): its peak memory is held against the file's size.
+void BM_ProcessCheck(benchmark::State& state) {
+  ProcessFixture fixture;
+  TimeProcess(state, fixture, std::string(GRINDLE_CHECK_PROGRAM) + " .");
+}
+BENCHMARK(BM_ProcessCheck)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
