@@ -774,11 +774,6 @@ TEST(ProgramTest, ProofSheetShowsHighlightedTextAsText) {
   }
 }
 
-}  // namespace
-}  // namespace grindle::check
-
-namespace grindle::check {
-namespace {
 
 // The everyday mistakes of a new author, each found at the line and column
 // of the text it is about, with words that say what to do. settings is
@@ -881,11 +876,6 @@ TEST(MistakeTest, FoundAtTheirPlaceInWordsThatSayWhatToDo) {
   }
 }
 
-}  // namespace
-}  // namespace grindle::check
-
-namespace grindle::check {
-namespace {
 
 // The deaths no selector answers stand at the last line, but belong to the
 // whole file: the comment of the selector there covers that selector only;
@@ -911,11 +901,6 @@ TEST(SilenceTest, TheUncoveredSummaryOnlyByIgnoreFile) {
             kinds(": e railgun * * * *\n$V $X\n# grindle-check: ignore-file uncovered-deaths\n"));
 }
 
-}  // namespace
-}  // namespace grindle::check
-
-namespace grindle::check {
-namespace {
 
 // The C standard's example generator, on a 32-bit state.
 struct Random {
@@ -1003,11 +988,6 @@ TEST(ColumnTest, EveryFindingStartsAtTheTextItNames) {
   EXPECT_GT(checked, 200u);
 }
 
-}  // namespace
-}  // namespace grindle::check
-
-namespace grindle::check {
-namespace {
 
 // The page's hover shows a selector as the engine read it: of a line of
 // 300 characters, the first 255, which the engine took for the selector.

@@ -160,11 +160,6 @@ TEST_F(ReadWholeFileTest, UnreadablePaths) {
   }
 }
 
-}  // namespace
-}  // namespace grindle::text
-
-namespace grindle::text {
-namespace {
 
 // Which pieces end a line of the file: a checker maps the engine's line
 // numbers back to the lines an editor shows with it.
