@@ -4,6 +4,7 @@
 // early. Every log line is flushed at once.
 #include "obit/loader.h"
 
+#include <cstring>
 #include <memory>
 #include <new>
 #include <optional>
@@ -288,14 +289,16 @@ bool LoadText(ObitState& st, std::string_view contents, std::span<char> owned = 
 // each template is copied as it is stored. False when memory ran out
 // part-way.
 bool LoadCopy(ObitState& st, std::string_view contents) {
-  std::string* kept = nullptr;
+  text::FileText* kept = nullptr;
   try {
-    std::string copy(contents);
+    text::FileText copy;
+    copy.resize(contents.size());
+    if (!contents.empty()) std::memcpy(copy.data(), contents.data(), contents.size());
     kept = &KeepFile(st, copy);
   } catch (const std::bad_alloc&) {
     return LoadText(st, contents);
   }
-  return LoadText(st, *kept, std::span<char>(kept->data(), kept->size() + 1));
+  return LoadText(st, kept->view(), std::span<char>(kept->data(), kept->size() + 1));
 }
 
 // A new load starts with no selector and no Substitution; texts stored
@@ -309,8 +312,8 @@ void ForgetDefinitions(ObitState& st) {
 
 // Reads "Obits.txt" into st's stores, where its templates will stay; kept
 // is set when it was read. No room to keep it is no room to read it.
-DataFileRead ReadAndKeep(ObitState& st, std::string& path, std::string*& kept) {
-  std::string contents;
+DataFileRead ReadAndKeep(ObitState& st, std::string& path, text::FileText*& kept) {
+  text::FileText contents;
   const DataFileRead read = ReadDataFile(st, "Obits.txt", path, contents);
   if (read != kDataFileRead) return read;
   try {
@@ -326,7 +329,7 @@ int ReadObitFile(ObitState& st) {
   PrintBanner(st);
   ForgetDefinitions(st);
   std::string path;
-  std::string* kept = nullptr;
+  text::FileText* kept = nullptr;
   const DataFileRead read = ReadAndKeep(st, path, kept);
   if (read == kDataFileTooLarge) {
     // Nothing was loaded: the counts stay -1, as for a missing file.
@@ -340,7 +343,7 @@ int ReadObitFile(ObitState& st) {
                                    0, path, 0, 0));
     return read == kDataFileMissing ? load::kDefinitionsMissing : load::kDefinitionsUnreadable;
   }
-  if (!LoadText(st, *kept, std::span<char>(kept->data(), kept->size() + 1)))
+  if (!LoadText(st, kept->view(), std::span<char>(kept->data(), kept->size() + 1)))
     return load::kOutOfMemory;
   return st.ErrorCount;
 }

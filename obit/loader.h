@@ -98,6 +98,8 @@ enum DataFileRead : int {
 // A file larger than memory is kDataFileTooLarge, never an exception.
 DataFileRead ReadDataFile(ObitState& st, std::string_view name, std::string& path,
                           std::string& contents);
+DataFileRead ReadDataFile(ObitState& st, std::string_view name, std::string& path,
+                          text::FileText& contents);
 
 // ---- Substitutions ---------------------------------------------------------
 

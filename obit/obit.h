@@ -200,6 +200,7 @@ struct ObitState {
   std::array<char, kObitBufferSize> ObitText{};
 
  private:
+  friend Stores& MakeStores(ObitState& st);
   friend Stores& StoresOf(ObitState& st);
   friend const Stores* FindStores(const ObitState& st);
   // Every text and record the loader stored for this state; made when the

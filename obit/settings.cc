@@ -56,8 +56,10 @@ std::string MakeDataPath(const ObitState& st, std::string_view fileName) {
   return path;
 }
 
-DataFileRead ReadDataFile(ObitState& st, std::string_view name, std::string& path,
-                          std::string& contents) {
+namespace {
+
+template <typename Text>
+DataFileRead ReadData(ObitState& st, std::string_view name, std::string& path, Text& contents) {
   try {
     path = MakeDataPath(st, name);
     SetProblemFile(st, path);
@@ -67,6 +69,18 @@ DataFileRead ReadDataFile(ObitState& st, std::string_view name, std::string& pat
   } catch (const std::bad_alloc&) {
     return kDataFileTooLarge;
   }
+}
+
+}  // namespace
+
+DataFileRead ReadDataFile(ObitState& st, std::string_view name, std::string& path,
+                          std::string& contents) {
+  return ReadData(st, name, path, contents);
+}
+
+DataFileRead ReadDataFile(ObitState& st, std::string_view name, std::string& path,
+                          text::FileText& contents) {
+  return ReadData(st, name, path, contents);
 }
 
 void KeepHostChoices(const ObitState& from, ObitState& to) {

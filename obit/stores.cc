@@ -49,7 +49,7 @@ std::uint32_t ToOffset(std::size_t offset) {
 
 // Whether text lies in file and is ended by a zero byte there: a template
 // the loader ended in place.
-bool EndedInFile(const std::string& file, std::string_view text) {
+bool EndedInFile(const text::FileText& file, std::string_view text) {
   const std::less_equal<const char*> atMost;
   return atMost(file.data(), text.data()) &&
          atMost(text.data() + text.size(), file.data() + file.size()) &&
@@ -60,7 +60,7 @@ bool EndedInFile(const std::string& file, std::string_view text) {
 // file; else in a copy behind the file. Throws std::bad_alloc, leaving kept
 // as it was.
 std::uint32_t KeepOffset(KeptText& kept, std::string_view text) {
-  const std::string& file = kept.File;
+  const text::FileText& file = kept.File;
   if (EndedInFile(file, text)) return ToOffset(static_cast<std::size_t>(text.data() - file.data()));
   std::string& copies = kept.Copies;
   const std::size_t at = copies.size();
@@ -133,18 +133,18 @@ int NextObitRandom(const ObitState& st) {
   return st.OwnRandom ? text::NextRandom(st.Random) : text::NextRandom();
 }
 
-Stores& StoresOf(ObitState& st) {
-  if (!st.Storage) st.Storage.reset(new Stores);
+Stores& MakeStores(ObitState& st) {
+  st.Storage.reset(new Stores);
   return *st.Storage;
 }
 
 const Stores* FindStores(const ObitState& st) { return st.Storage.get(); }
 
-std::string& KeepFile(ObitState& st, std::string& contents) {
+text::FileText& KeepFile(ObitState& st, text::FileText& contents) {
   Stores& stores = StoresOf(st);
   stores.Kept.emplace_back();  // a failure here leaves contents untouched
   stores.Current = &stores.Kept.back();
-  stores.Current->File.swap(contents);
+  std::swap(stores.Current->File, contents);
   return stores.Current->File;
 }
 

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "obit/obit.h"
+#include "text/lines.h"
 #include "text/match.h"
 
 namespace grindle::obit {
@@ -38,7 +39,7 @@ struct TextArena {
 // past its zero byte on into the copies: so the copies may grow without a
 // template moving.
 struct KeptText {
-  std::string File;
+  text::FileText File;
   std::string Copies;
 };
 
@@ -85,8 +86,12 @@ struct Stores {
   std::string ProblemFile;
 };
 
-// The stores of st, made on first use.
-Stores& StoresOf(ObitState& st);
+// Makes the stores of st; st has none yet.
+Stores& MakeStores(ObitState& st);
+
+// The stores of st, made on first use. Inline: the loader asks for them
+// once for every template it stores.
+inline Stores& StoresOf(ObitState& st) { return st.Storage ? *st.Storage : MakeStores(st); }
 
 // The stores of st, or nullptr while it has stored nothing.
 const Stores* FindStores(const ObitState& st);
@@ -94,7 +99,7 @@ const Stores* FindStores(const ObitState& st);
 // Keeps the contents of a file read for st for the life of its stores, as
 // the current load's text, and returns where they now are; contents is left
 // empty. Throws std::bad_alloc, leaving contents as they were.
-std::string& KeepFile(ObitState& st, std::string& contents);
+text::FileText& KeepFile(ObitState& st, text::FileText& contents);
 
 // The template at offset in text.
 std::string_view TextAt(const KeptText& text, std::uint32_t offset);

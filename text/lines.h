@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -62,6 +63,27 @@ class LineReader {
 // which includes a directory given in place of a file. Memory running out
 // throws std::bad_alloc, also when it is what kept the file from opening.
 bool ReadWholeFile(const char* path, std::string& contents);
+
+// A file's bytes as ReadWholeFile reads them, with a zero byte behind them
+// as behind a std::string's. Unlike a std::string's, its room is not filled
+// with zeros before the file is read over them: for the definition file
+// that was a second write of every byte.
+class FileText {
+ public:
+  char* data() { return bytes_.get() ? bytes_.get() : &empty_; }
+  const char* data() const { return bytes_.get() ? bytes_.get() : &empty_; }
+  std::size_t size() const { return size_; }
+  std::string_view view() const { return {data(), size_}; }
+  // Makes it size bytes long: the first ones as they were, the rest unset.
+  void resize(std::size_t size);
+
+ private:
+  std::unique_ptr<char[]> bytes_;
+  std::size_t size_ = 0;
+  char empty_ = '\0';
+};
+
+bool ReadWholeFile(const char* path, FileText& contents);
 
 // ---- implementation ----------------------------------------------------------
 

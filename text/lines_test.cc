@@ -141,6 +141,24 @@ TEST_F(ReadWholeFileTest, ReadsEveryByte) {
   std::string contents = "old";
   ASSERT_TRUE(ReadWholeFile(path.c_str(), contents));
   EXPECT_EQ(bytes, contents);
+  FileText text;
+  text.resize(3);
+  ASSERT_TRUE(ReadWholeFile(path.c_str(), text));
+  EXPECT_EQ(bytes, text.view());
+  EXPECT_EQ('\0', text.data()[text.size()]);  // a C text, as a std::string is
+}
+
+// A file that says it has no size (as the kernel's own files do) is read by
+// growing the text as it goes: both kinds of text read the same bytes.
+TEST_F(ReadWholeFileTest, GrowsPastTheSizeItSaid) {
+  const char* path = "/proc/self/cmdline";
+  std::string contents;
+  if (!ReadWholeFile(path, contents)) GTEST_SKIP() << "no " << path;
+  FileText text;
+  ASSERT_TRUE(ReadWholeFile(path, text));
+  EXPECT_FALSE(contents.empty());
+  EXPECT_EQ(contents, text.view());
+  EXPECT_EQ('\0', text.data()[text.size()]);
 }
 
 TEST_F(ReadWholeFileTest, EmptyFileReplacesContents) {
@@ -148,6 +166,11 @@ TEST_F(ReadWholeFileTest, EmptyFileReplacesContents) {
   std::string contents = "old";
   ASSERT_TRUE(ReadWholeFile(path.c_str(), contents));
   EXPECT_EQ("", contents);
+  FileText text;
+  text.resize(3);
+  ASSERT_TRUE(ReadWholeFile(path.c_str(), text));
+  EXPECT_EQ(0u, text.size());
+  EXPECT_EQ('\0', *text.data());
 }
 
 TEST_F(ReadWholeFileTest, UnreadablePaths) {
