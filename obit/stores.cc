@@ -138,8 +138,6 @@ Stores& MakeStores(ObitState& st) {
   return *st.Storage;
 }
 
-const Stores* FindStores(const ObitState& st) { return st.Storage.get(); }
-
 text::FileText& KeepFile(ObitState& st, text::FileText& contents) {
   Stores& stores = StoresOf(st);
   stores.Kept.emplace_back();  // a failure here leaves contents untouched

@@ -138,7 +138,9 @@ bool SignsPass(TemplateKind kind, std::string_view text, NameLookup known, const
   // stand. The '$' of a reference's name are read too, as the specifier
   // scan reads them; a closing '%' opens no reference.
   const char* const end = text.data() + text.size();
-  const char* dollar = FindSign(text.data(), end, '$');
+  // Most templates begin with their first specifier ("$V was ..."): that
+  // one is seen without a search.
+  const char* dollar = text.starts_with('$') ? text.data() : FindSign(text.data(), end, '$');
   const char* percent = FindSign(text.data(), end, '%');
   while (dollar != end || percent != end) {
     if (dollar < percent) {
