@@ -95,8 +95,9 @@ constexpr SignIndex kJoinIndex = IndexBySign(kJoinSpecifiers);
 constexpr SignIndex kObituaryIndex = IndexBySign(kObituarySpecifiers);
 
 // The specifier of row, a row of candidates, that text begins with, or
-// nullptr; the character after the sign is known to allow each.
-const Specifier* MatchInRow(std::span<const Specifier* const> row, std::string_view text,
+// nullptr; the character after the sign is known to allow each. Inline
+// with FirstMatch: its call cost a third of what comparing the row does.
+inline const Specifier* MatchInRow(std::span<const Specifier* const> row, std::string_view text,
                             bool afterPercent) {
   for (const Specifier* s : row) {
     if (s == nullptr) break;
