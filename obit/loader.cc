@@ -233,19 +233,31 @@ void FinishLoad(ObitState& st, LoadContext& ctx) {
   PrintOutput(st, "Varnook loaded.\n");
 }
 
-// Room for the selectors of contents at once, counted by their lines' start
-// (": ") and at most what the table takes: grown a doubling at a time, the
-// table was copied again and again and held up to three times over. Only a
-// hint: without the room, the table grows as it goes.
+// When the table's limit is small beside the file (one selector or fewer
+// for every kBytesPerSelectorRoom bytes), the limit is taken as the room
+// without counting: the count walks the whole file, and would save room of
+// at most about a third of the file's size, which stays untouched.
+constexpr std::size_t kBytesPerSelectorRoom = 100;
+
+// Room for the selectors of contents at once: grown a doubling at a time,
+// the table was copied again and again and held up to three times over.
+// At most what the table takes; counted by their lines' start (": ") when
+// that limit is large beside the file. Only a hint: without the room, the
+// table grows as it goes.
 void ReserveSelectors(ObitState& st, std::string_view contents) {
-  // Found by their colons, which few other lines hold, not line by line.
-  std::size_t lines = 0;
-  for (std::size_t at = contents.find(':'); at != std::string_view::npos;
-       at = contents.find(':', at + 1)) {
-    if ((at == 0 || contents[at - 1] == '\n') && contents.substr(at + 1).starts_with(' ')) ++lines;
-  }
   const long long most = st.MaxSelectors - 1LL;
-  if (IsFull(lines, most)) lines = most > 0 ? static_cast<std::size_t>(most) : 0;
+  if (most <= 0) return;
+  auto lines = static_cast<std::size_t>(most);
+  if (lines > contents.size() / kBytesPerSelectorRoom) {
+    // Found by their colons, which few other lines hold, not line by line.
+    lines = 0;
+    for (std::size_t at = contents.find(':'); at != std::string_view::npos;
+         at = contents.find(':', at + 1)) {
+      if ((at == 0 || contents[at - 1] == '\n') && contents.substr(at + 1).starts_with(' '))
+        ++lines;
+    }
+    if (IsFull(lines, most)) lines = static_cast<std::size_t>(most);
+  }
   try {
     st.Selectors.reserve(st.Selectors.size() + lines);
   } catch (const std::bad_alloc&) {
