@@ -87,8 +87,37 @@ struct LineClass {
   Command Word;
 };
 
+// A content line's role in each mode; a '[' first names a Substitution
+// under a selector and under Substitutions, and is plain text elsewhere.
+inline LineRole ContentRole(LoadMode mode, bool bracket) {
+  switch (mode) {
+    case kSelectorLines:
+      return bracket ? kCopyRole : kTemplateRole;
+    case kConnectLines:
+      return kJoinRole;
+    case kDisconnectLines:
+      return kLeaveRole;
+    case kWelcomeLines:
+      return kWelcomeRole;
+    case kSubstitutionLines:
+      return bracket ? kSubstitutionNameRole : kSubstitutionEntryRole;
+    case kExpectCommand:
+      break;
+  }
+  return kStrayRole;
+}
+
 // The role of line, read while the loader is in mode, and its command.
-LineClass ClassifyLineAndCommand(LoadMode mode, std::string_view line);
+// Inline: the loader and the checker classify every line here.
+inline LineClass ClassifyLineAndCommand(LoadMode mode, std::string_view line) {
+  if (line.empty()) return {kEmptyRole, kUnknownCommand};
+  if (line[0] == '#') return {kCommentRole, kUnknownCommand};
+  if (line[0] == ':') {
+    const Command command = ClassifyCommand(line.substr(1));
+    return {command == kSelectorCommand ? kSelectorRole : kCommandRole, command};
+  }
+  return {ContentRole(mode, line[0] == '['), kUnknownCommand};
+}
 
 // The role of line, read while the loader is in mode.
 LineRole ClassifyLine(LoadMode mode, std::string_view line);

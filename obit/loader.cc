@@ -401,18 +401,15 @@ namespace {
 // character, so the first test passes most characters of a word alone.
 bool EndsField(unsigned char c) { return c <= ' ' && text::IsFieldSeparator(c); }
 
-// The field of text that begins at start: up to the next separator or the
-// end of the text. start moves past that one separator, so two separators
-// in a row leave an empty field, and fields past the end are empty (at the
-// text's end).
-std::string_view NextField(std::string_view text, std::size_t& start) {
-  if (start > text.size()) return {text.data() + text.size(), 0};
-  const char* const from = text.data() + start;
-  const char* const end = text.data() + text.size();
+// The field that begins at from: up to the next separator or end. from
+// moves past that one separator, so two separators in a row leave an empty
+// field, and fields past the end are empty (at end).
+std::string_view NextField(const char*& from, const char* end) {
   const char* stop = from;
   while (stop != end && !EndsField(static_cast<unsigned char>(*stop))) ++stop;
-  start = static_cast<std::size_t>(stop - text.data()) + 1;
-  return {from, static_cast<std::size_t>(stop - from)};
+  const std::string_view field(from, static_cast<std::size_t>(stop - from));
+  from = stop == end ? end : stop + 1;
+  return field;
 }
 
 }  // namespace
@@ -420,9 +417,10 @@ std::string_view NextField(std::string_view text, std::size_t& start) {
 Selector ParseSelectorLine(ObitState& st, std::string_view text, int line) {
   Selector made;
   made.Line = line;
-  std::size_t start = 0;
+  const char* at = text.data();
+  const char* const end = at + text.size();
   for (const SelectorField& f : SelectorFields()) {
-    const std::string_view field = NextField(text, start);
+    const std::string_view field = NextField(at, end);
     made.*f.Member = f.Parse(field);
     // Only a field that reads as no code is named.
     if (made.*f.Member == 0) ReportFieldError(st, 0, text, f.Label, field, line);

@@ -5,26 +5,6 @@
 namespace grindle::obit {
 namespace {
 
-// A content line's role in each mode; a '[' first names a Substitution
-// under a selector and under Substitutions, and is plain text elsewhere.
-LineRole ContentRole(LoadMode mode, bool bracket) {
-  switch (mode) {
-    case kSelectorLines:
-      return bracket ? kCopyRole : kTemplateRole;
-    case kConnectLines:
-      return kJoinRole;
-    case kDisconnectLines:
-      return kLeaveRole;
-    case kWelcomeLines:
-      return kWelcomeRole;
-    case kSubstitutionLines:
-      return bracket ? kSubstitutionNameRole : kSubstitutionEntryRole;
-    case kExpectCommand:
-      break;
-  }
-  return kStrayRole;
-}
-
 // The words of the commands, tried in this order.
 constexpr CommandName kCommandNames[] = {
     {"End", kEndCommand},
@@ -50,16 +30,6 @@ Command ClassifyCommand(std::string_view command) {
   for (const CommandName& c : kCommandNames)
     if (text::PrefixMatch(c.Word, command)) return c.Means;
   return kUnknownCommand;
-}
-
-LineClass ClassifyLineAndCommand(LoadMode mode, std::string_view line) {
-  if (line.empty()) return {kEmptyRole, kUnknownCommand};
-  if (line[0] == '#') return {kCommentRole, kUnknownCommand};
-  if (line[0] == ':') {
-    const Command command = ClassifyCommand(line.substr(1));
-    return {command == kSelectorCommand ? kSelectorRole : kCommandRole, command};
-  }
-  return {ContentRole(mode, line[0] == '['), kUnknownCommand};
 }
 
 LineRole ClassifyLine(LoadMode mode, std::string_view line) {
