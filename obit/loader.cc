@@ -158,6 +158,22 @@ void ReportSelectorFull(ObitState& st, LineWord lineWord, int lineNumber, std::s
                 lineWord);
 }
 
+// Stores a template line under selector (a "[name]" line, which copies a
+// Substitution's entries, is the loader's other case). A full selector is
+// reported and counted. Problems name ctx's line number.
+void AddSelectorMessage(ObitState& st, Selector& selector, std::string_view line,
+                        const LoadContext& ctx) {
+  const int lineNumber = ctx.LineNumber;
+  if (IsFull(selector.Messages.Count, st.MaxObitMessages)) {
+    return ReportSelectorFull(st, kUpperLine, lineNumber, line, 0);
+  }
+  if (ctx.LineEnd) *ctx.LineEnd = '\0';  // kept in place, else copied
+  AddMessage(st, selector, line);
+  // The one walk decides here, without a call more for every template;
+  // only one it fails is checked again with the reporting scans.
+  if (!PassesTemplateChecks(st, kObituaryTemplate, line)) CheckObitMessage(st, line, lineNumber);
+}
+
 // Copies every entry of the Substitution that a [name] line names into the
 // selector; the texts kept in the file are shared, not copied again.
 void CopySubstitution(ObitState& st, Selector& selector, std::string_view line, int lineNumber) {
@@ -426,19 +442,6 @@ Selector ParseSelectorLine(ObitState& st, std::string_view text, int line) {
     if (made.*f.Member == 0) ReportFieldError(st, 0, text, f.Label, field, line);
   }
   return made;
-}
-
-void AddSelectorMessage(ObitState& st, Selector& selector, std::string_view line,
-                        const LoadContext& ctx) {
-  const int lineNumber = ctx.LineNumber;
-  if (IsFull(selector.Messages.Count, st.MaxObitMessages)) {
-    return ReportSelectorFull(st, kUpperLine, lineNumber, line, 0);
-  }
-  if (ctx.LineEnd) *ctx.LineEnd = '\0';  // kept in place, else copied
-  AddMessage(st, selector, line);
-  // The one walk decides here, without a call more for every template;
-  // only one it fails is checked again with the reporting scans.
-  if (!PassesTemplateChecks(st, kObituaryTemplate, line)) CheckObitMessage(st, line, lineNumber);
 }
 
 void ParseWelcomeSeconds(ObitState& st, std::string_view text) {

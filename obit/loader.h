@@ -40,12 +40,6 @@ Selector ParseSelectorLine(ObitState& st, std::string_view text, int line);
 void ReportFieldError(ObitState& st, int code, std::string_view selectorText,
                       std::string_view label, std::string_view field, int line);
 
-// Stores a template line under selector (a "[name]" line, which copies a
-// Substitution's entries, is the loader's other case). A full selector is
-// reported and counted. Problems name ctx's line number.
-void AddSelectorMessage(ObitState& st, Selector& selector, std::string_view line,
-                        const LoadContext& ctx);
-
 // Sets WelcomeSeconds from the text after the word Welcome: 5 when it holds
 // no number, 2 for 0 or less, 999 for 999 or more.
 void ParseWelcomeSeconds(ObitState& st, std::string_view text);
