@@ -369,14 +369,16 @@ void PlaceColumns(const LineMap& lines, const std::string& file,
                   std::vector<Diagnostic>& diagnostics) {
   for (Diagnostic& d : diagnostics) {
     if (d.File != file || d.Line <= 0) continue;
-    d.LineHash = Fnv1a(lines.Line(d.Line));
+    const std::string_view line = lines.Line(d.Line);
+    d.LineHash = Fnv1a(line);
     if (d.Offset < 0) {
-      d.Length = lines.Characters(d.Line, std::string_view::npos);
+      d.Length = CharacterSpan(line, 0, line.size()).second;
       continue;
     }
-    const auto offset = static_cast<std::size_t>(d.Offset), bytes = static_cast<std::size_t>(d.Bytes);
-    d.Column = lines.Characters(d.Line, offset) + 1;
-    d.Length = lines.Characters(d.Line, offset, bytes);
+    const auto [before, length] = CharacterSpan(line, static_cast<std::size_t>(d.Offset),
+                                                static_cast<std::size_t>(d.Bytes));
+    d.Column = before + 1;
+    d.Length = length;
   }
 }
 

@@ -6,7 +6,7 @@
 
 #include <climits>
 #include <cstdint>
-#include <deque>
+#include <list>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -32,10 +32,11 @@ struct LongLine {
 // counted on the file's own lines, by a LineMap:
 // a view of the contents where the pieces follow each other there (every
 // line but one with a NUL byte in a long line), else of a joined copy.
-// Views into Joined stay valid as it grows and when the whole is moved.
+// Views into Joined stay valid as it grows and when the whole is moved; a
+// list, which allocates nothing while empty, as it is for most texts.
 struct EditorText {
   std::vector<std::string_view> Lines;
-  std::deque<std::string> Joined;
+  std::list<std::string> Joined;
 
   EditorText() = default;
   EditorText(EditorText&&) = default;

@@ -58,6 +58,8 @@ bool IsLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
 
 void FindIndentedComment(const RoleLine& line, const Source& source, const std::string& file,
                          std::vector<Diagnostic>& out) {
+  // Most shown lines begin with their words: no blank, nothing to seek.
+  if (line.Text.empty() || (line.Text[0] != ' ' && line.Text[0] != '\t')) return;
   const std::size_t first = line.Text.find_first_not_of(" \t");
   if (first == 0 || first == std::string_view::npos || line.Text[first] != '#') return;
   out.push_back(At(source, file, line, line.Text.substr(first), "warning", "indented-comment",

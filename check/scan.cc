@@ -95,13 +95,14 @@ LongLine MakeLongLine(int line,
 // The line starts of a LineMap of contents, from the editor lines the walk
 // began, which start after each line feed (the first after a byte order
 // mark, as both skip it): the line after a final line feed, or the one line
-// of contents that hold none, is one the reader never begins. The tables
-// are made as large as they came out, as they are kept.
+// of contents that hold none, is one the reader never begins. The table is
+// not cut to size: it lives as long as the check, the room reserved beyond
+// its last line is never touched (so never resident), and cutting it meant
+// a copy of the whole.
 void KeepLineStarts(std::string_view contents, Source& source) {
   std::vector<std::size_t>& starts = source.LineStarts;
   if (starts.empty()) starts.push_back(contents.starts_with("\xEF\xBB\xBF") ? 3 : 0);
   else if (contents.ends_with('\n')) starts.push_back(contents.size());
-  starts.shrink_to_fit();
 }
 
 // Reads contents piece by piece; for a definition file, also follows the
