@@ -408,15 +408,14 @@ Result CheckText(const Paths& paths, std::string_view definitions, const std::st
   result.Engine = std::make_shared<obit::Engine>();
   const obit::ObitState& st = result.Engine->Record();
   const std::vector<EngineProblem> found = Load(*result.Engine, paths, given, definitions);
-  Source scanned = ScanDefinitions(definitions, LastLineRead(found));
-  const LineMap definitionLines(definitions, std::move(scanned.LineStarts));
   Coverage coverage = FindCoverage(st);
   const std::vector<int>& answers = coverage.Answers;
-  // The mistakes are read first, and the lines' roles let go: the other
-  // analyses do not read them, and the findings grow large on a large file.
+  // The mistakes are read on the scan's walk, so the lines' roles are not
+  // kept: the other analyses do not read them.
   std::vector<Diagnostic> mistakes;
-  FindSilentMistakes(st, coverage, scanned, paths.Definitions, mistakes);
-  std::vector<RoleLine>().swap(scanned.Roles);
+  Source scanned = ScanForSilentMistakes(st, coverage, definitions, LastLineRead(found),
+                                         paths.Definitions, mistakes);
+  const LineMap definitionLines(definitions, std::move(scanned.LineStarts));
 
   std::vector<Diagnostic>& out = result.Diagnostics;
   AddEngineProblems(st, found, paths, given.value_or(""), settings, scanned, out);

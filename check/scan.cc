@@ -106,12 +106,12 @@ void KeepLineStarts(std::string_view contents, Source& source) {
 }
 
 // Reads contents piece by piece; for a definition file, also follows the
-// loader's modes up to the last line the loader read.
-Source Scan(std::string_view contents, bool definitions, int lastRead) {
+// loader's modes up to the last line the loader read, and hands those lines
+// to read.
+Source Scan(std::string_view contents, bool definitions, int lastRead, const RoleReader& read) {
   Source source;
   const std::size_t lines = contents.size() / 32;  // most lines are longer
   source.LineStarts.reserve(lines);
-  if (definitions) source.Roles.reserve(lines);
   text::LineReader reader(contents);
   obit::LoadMode mode = obit::kExpectCommand;
   std::string_view piece;
@@ -128,15 +128,17 @@ Source Scan(std::string_view contents, bool definitions, int lastRead) {
           {reader.LineNumber(), static_cast<std::size_t>(piece.data() - lineStart)});
     if (definitions && reader.LineNumber() <= lastRead) {
       // One look, as the loader's: the role, and for a ':' line the mode it sets.
-      const obit::LineClass read = obit::ClassifyLineAndCommand(mode, piece);
-      const obit::LineRole role = read.Role;
+      const obit::LineClass line = obit::ClassifyLineAndCommand(mode, piece);
+      const obit::LineRole role = line.Role;
       pieces.emplace_back(role, piece.size());
       NoteBracketLine(role, piece, reader.LineNumber(), source);
       NoteWelcomeLine(role, piece, reader.LineNumber(), source);
-      if (role != obit::kCommentRole && role != obit::kEmptyRole)
-        source.Roles.push_back({piece, reader.LineNumber(), role});
+      if (read && role != obit::kCommentRole && role != obit::kEmptyRole)
+        read({piece, reader.LineNumber(), role, physical,
+              static_cast<std::size_t>(piece.data() - lineStart)},
+             source);
       if (role == obit::kSelectorRole || role == obit::kCommandRole)
-        mode = obit::ModeAfterCommand(read.Word);
+        mode = obit::ModeAfterCommand(line.Word);
     }
     if (!reader.EndedLine()) continue;
     if (pieces.size() > 1) source.LongLines.push_back(MakeLongLine(physical, pieces));
@@ -186,10 +188,10 @@ std::string Source::EngineLine(int engineLine, const LineMap& lines) const {
   return line.substr(at, end - at);
 }
 
-Source ScanSettings(std::string_view contents) { return Scan(contents, false, 0); }
+Source ScanSettings(std::string_view contents) { return Scan(contents, false, 0, {}); }
 
-Source ScanDefinitions(std::string_view contents, int lastRead) {
-  return Scan(contents, true, lastRead);
+Source ScanDefinitions(std::string_view contents, int lastRead, const RoleReader& read) {
+  return Scan(contents, true, lastRead, read);
 }
 
 }  // namespace grindle::check
