@@ -56,10 +56,14 @@ bool IsLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
 
 // ---- an indented comment ----
 
+bool BeginsWithBlank(std::string_view text) {
+  return !text.empty() && (text[0] == ' ' || text[0] == '\t');
+}
+
+// Of a line that begins with a blank (BeginsWithBlank): most shown lines
+// begin with their words, and are not looked at again.
 void FindIndentedComment(const RoleLine& line, const std::string& file,
                          std::vector<Diagnostic>& out) {
-  // Most shown lines begin with their words: no blank, nothing to seek.
-  if (line.Text.empty() || (line.Text[0] != ' ' && line.Text[0] != '\t')) return;
   const std::size_t first = line.Text.find_first_not_of(" \t");
   if (first == 0 || first == std::string_view::npos || line.Text[first] != '#') return;
   out.push_back(At(file, line, line.Text.substr(first), "warning", "indented-comment",
@@ -439,8 +443,8 @@ Source ScanForSilentMistakes(const obit::ObitState& st, const Coverage& coverage
   walk.Next = st.SubstitutionList;
   DefinitionLines definitions(st);
   return ScanDefinitions(contents, lastRead, [&](const RoleLine& line, const Source& sofar) {
-    if (IsShownText(line.Role)) FindIndentedComment(line, file, out);
-    FindWelcomeWords(line, file, out);
+    if (IsShownText(line.Role) && BeginsWithBlank(line.Text)) FindIndentedComment(line, file, out);
+    if (line.Role == obit::kCommandRole) FindWelcomeWords(line, file, out);
     if (line.Role == obit::kSelectorRole) ++walk.Selector;
     if (line.Role == obit::kSubstitutionNameRole && walk.Next) {
       walk.Current = walk.Next;  // every '[' line there begins one, in file order

@@ -110,8 +110,9 @@ void KeepLineStarts(std::string_view contents, Source& source) {
 // to read.
 Source Scan(std::string_view contents, bool definitions, int lastRead, const RoleReader& read) {
   Source source;
-  const std::size_t lines = contents.size() / 32;  // most lines are longer
-  source.LineStarts.reserve(lines);
+  // Most lines are longer than 16 bytes; room reserved beyond the last is
+  // never touched, where a table that outgrew its room was copied whole.
+  source.LineStarts.reserve(contents.size() / 16);
   text::LineReader reader(contents);
   obit::LoadMode mode = obit::kExpectCommand;
   std::string_view piece;
