@@ -6,10 +6,10 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdint>
 #include <filesystem>
 #include <iterator>
 #include <optional>
-#include <tuple>
 #include <utility>
 
 #include "check/chars.h"
@@ -269,15 +269,21 @@ void AddUncovered(const Coverage& coverage, const Paths& paths, const Source& so
 // strings, and moving them at every step of a sort cost more than the
 // comparisons, as did comparing file names in each of them.
 void SortByFile(std::vector<Diagnostic>& diagnostics, const Paths& paths) {
-  std::vector<std::tuple<bool, int, std::size_t>> places;  // the index keeps equal places in order
+  // A place is one number, compared at once: the file (the settings first),
+  // the line, and the index, which keeps equal places in order. A line is
+  // at least 0 and below 2^31, an index below 2^32.
+  std::vector<std::uint64_t> places;
   places.reserve(diagnostics.size());
-  for (std::size_t i = 0; i < diagnostics.size(); ++i)
-    places.emplace_back(diagnostics[i].File != paths.Settings, diagnostics[i].Line, i);
+  for (std::size_t i = 0; i < diagnostics.size(); ++i) {
+    const std::uint64_t file = diagnostics[i].File != paths.Settings;
+    const auto line = static_cast<std::uint64_t>(std::max(diagnostics[i].Line, 0));
+    places.push_back(file << 63 | line << 32 | i);
+  }
   std::sort(places.begin(), places.end());
   // Each finding goes to its place in place, cycle by cycle of the
   // permutation: no second table of findings.
   std::vector<std::size_t> from(places.size());  // the finding that goes to each place
-  for (std::size_t k = 0; k < places.size(); ++k) from[k] = std::get<2>(places[k]);
+  for (std::size_t k = 0; k < places.size(); ++k) from[k] = places[k] & 0xFFFFFFFFu;
   for (std::size_t start = 0; start < from.size(); ++start) {
     if (from[start] == start) continue;
     Diagnostic moving = std::move(diagnostics[start]);
