@@ -86,7 +86,15 @@ std::string EditorLine(const LineMap& lines, int n) {
   const std::string_view text = lines.Text();
   const char* begin = n == 1 ? text.data() : lines.Line(n).data();
   const char* end = n < lines.LineCount() ? lines.Line(n + 1).data() : text.data() + text.size();
-  return std::string(EditorLines(std::string_view(begin, end - begin)).Line(1));
+  // Its pieces up to the one that ends it, as EditorText puts them together.
+  text::LineReader reader(std::string_view(begin, end - begin));
+  std::string line;
+  std::string_view piece;
+  while (reader.Next(piece)) {
+    line += piece;
+    if (reader.EndedLine()) break;
+  }
+  return line;
 }
 
 namespace {
