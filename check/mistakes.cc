@@ -247,14 +247,15 @@ Uses FindUses(const obit::ObitState& st) {
   Uses uses;
   const auto mark = [&](const auto& templates, bool join) {
     for (std::string_view t : templates) {
-      std::optional<bool> marked;  // looked for at the template's first reference
+      std::optional<bool> marked;  // looked for at a reference that needs it
       ForEachFilled(st, t, [&](const obit::Substitution* s) {
         const auto [at, made] = uses.try_emplace(s);
         Use& use = at->second;
         if (made) use.MarkedEntry = HasMarkedEntry(*s);  // once per Substitution
         (join ? use.ByJoin : use.ByObituary) = true;
+        if (use.ByMarkedTemplate) return;  // as most are after a few templates
         if (!marked) marked = HasMarker(t);
-        use.ByMarkedTemplate = use.ByMarkedTemplate || *marked;
+        use.ByMarkedTemplate = *marked;
       });
     }
   };
