@@ -6,7 +6,6 @@
 #include <bit>
 #include <cstdint>
 #include <iterator>
-#include <memory_resource>
 #include <optional>
 #include <span>
 #include <string>
@@ -295,9 +294,7 @@ struct NameUse {
   // Found by lookups, and neither copied below its definition nor referenced.
   bool Pending() const { return LastCopy < FirstDefinition && !Referenced; }
 };
-// Its nodes come from one arena, given back at once with the table: a file
-// of 40 000 copies made and freed 40 000 nodes one by one.
-using NameTable = std::pmr::unordered_map<const obit::Substitution*, NameUse>;
+using NameTable = std::unordered_map<const obit::Substitution*, NameUse>;
 
 // The engine makes one Substitution per '[' line of the scan, in file
 // order; calls visit with each line and its Substitution.
@@ -312,7 +309,8 @@ void ForEachDefinition(const obit::ObitState& st, const Source& source, Visit vi
 // each name. The copies are looked up first: what a lookup finds is the
 // first of its name, so a Substitution a copy found needs no lookup of its
 // own to tell it from a later one of the same name.
-void MakeNameTable(const obit::ObitState& st, const Source& source, NameTable& names) {
+NameTable MakeNameTable(const obit::ObitState& st, const Source& source) {
+  NameTable names;
   names.reserve(source.Definitions.size());
   for (const BracketLine& copy : source.Copies) {
     if (const obit::Substitution* found = obit::FindSubstitution(st, copy.Name)) {
@@ -327,6 +325,7 @@ void MakeNameTable(const obit::ObitState& st, const Source& source, NameTable& n
       names[s].FirstDefinition = definition.Line;
     }
   });
+  return names;
 }
 
 // Marks the Substitutions that the %name% references of text name, read as
@@ -481,9 +480,7 @@ void FindUnusedSubstitutions(const obit::ObitState& st, const Source& source,
                              const std::string& file, std::vector<Diagnostic>& out) {
   // A later Substitution of a name already defined is never found; of the
   // first ones, those no [name] line copies wait for a reference.
-  std::pmr::monotonic_buffer_resource arena;
-  NameTable names(&arena);
-  MakeNameTable(st, source, names);
+  NameTable names = MakeNameTable(st, source);
   MarkReferenced(st, names);
   ForEachDefinition(st, source, [&](const BracketLine& definition, const obit::Substitution* s) {
     const auto use = names.find(s);

@@ -104,7 +104,9 @@ int CountUpTo(std::string_view line, std::size_t offset, bool utf16) {
 std::pair<int, int> CharacterSpan(std::string_view line, std::size_t offset, std::size_t bytes) {
   const std::size_t end = offset + std::min(bytes, line.size());  // no wrap past the end
   if (IsAscii(line)) {
-    const auto clipped = [&line](std::size_t at) { return static_cast<int>(std::min(at, line.size())); };
+    const auto clipped = [&line](std::size_t at) {
+      return static_cast<int>(std::min(at, line.size()));
+    };
     return {clipped(offset), clipped(end) - clipped(offset)};
   }
   const int before = CountUpTo(line, offset, false);
