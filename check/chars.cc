@@ -80,13 +80,16 @@ namespace {
 // code units, counted without a copy: every well-formed report counts the
 // places of hundreds of findings. A line that is not UTF-8 is read one byte
 // a character, even where its first bytes would be UTF-8.
+bool IsAscii(std::string_view line) {
+  return std::all_of(line.begin(), line.end(),
+                     [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
 int CountUpTo(std::string_view line, std::size_t offset, bool utf16) {
   offset = std::min(offset, line.size());
   // Most lines are ASCII, one character a byte, which is quicker to see
   // than decoding them.
-  const bool ascii = std::all_of(line.begin(), line.end(),
-                                 [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-  if (ascii || !IsUtf8(line)) return static_cast<int>(offset);
+  if (IsAscii(line) || !IsUtf8(line)) return static_cast<int>(offset);
   int count = 0;
   char32_t c = 0;
   for (std::size_t at = 0; at < offset;) {
@@ -97,6 +100,18 @@ int CountUpTo(std::string_view line, std::size_t offset, bool utf16) {
 }
 
 }  // namespace
+
+std::pair<int, int> CharacterSpan(std::string_view line, std::size_t offset, std::size_t bytes) {
+  const std::size_t end = offset + std::min(bytes, line.size());  // no wrap past the end
+  if (IsAscii(line)) {
+    const auto clipped = [&line](std::size_t at) {
+      return static_cast<int>(std::min(at, line.size()));
+    };
+    return {clipped(offset), clipped(end) - clipped(offset)};
+  }
+  const int before = CountUpTo(line, offset, false);
+  return {before, CountUpTo(line, end, false) - before};
+}
 
 int LineMap::Characters(int n, std::size_t offset) const {
   return CountUpTo(Line(n), offset, false);

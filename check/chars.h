@@ -26,6 +26,11 @@ std::u32string Characters(std::string_view text);
 // '\n', a '\r' right before it belonging to the end; a UTF-8 byte order
 // mark at the very start is no part of line 1, as the engine skips it too.
 // The one place that turns one count into another: made once per document.
+// The characters of line (one line's text) before its byte offset, and
+// those of bytes bytes from there, both clipped to the line: a finding's
+// column and length, its line looked at once for bytes beyond ASCII.
+std::pair<int, int> CharacterSpan(std::string_view line, std::size_t offset, std::size_t bytes);
+
 class LineMap {
  public:
   explicit LineMap(std::string_view text);

@@ -6,10 +6,10 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdint>
 #include <filesystem>
 #include <iterator>
 #include <optional>
-#include <tuple>
 #include <utility>
 
 #include "check/chars.h"
@@ -86,7 +86,15 @@ std::string EditorLine(const LineMap& lines, int n) {
   const std::string_view text = lines.Text();
   const char* begin = n == 1 ? text.data() : lines.Line(n).data();
   const char* end = n < lines.LineCount() ? lines.Line(n + 1).data() : text.data() + text.size();
-  return std::string(EditorLines(std::string_view(begin, end - begin)).Line(1));
+  // Its pieces up to the one that ends it, as EditorText puts them together.
+  text::LineReader reader(std::string_view(begin, end - begin));
+  std::string line;
+  std::string_view piece;
+  while (reader.Next(piece)) {
+    line += piece;
+    if (reader.EndedLine()) break;
+  }
+  return line;
 }
 
 namespace {
@@ -269,15 +277,21 @@ void AddUncovered(const Coverage& coverage, const Paths& paths, const Source& so
 // strings, and moving them at every step of a sort cost more than the
 // comparisons, as did comparing file names in each of them.
 void SortByFile(std::vector<Diagnostic>& diagnostics, const Paths& paths) {
-  std::vector<std::tuple<bool, int, std::size_t>> places;  // the index keeps equal places in order
+  // A place is one number, compared at once: the file (the settings first),
+  // the line, and the index, which keeps equal places in order. A line is
+  // at least 0 and below 2^31, an index below 2^32.
+  std::vector<std::uint64_t> places;
   places.reserve(diagnostics.size());
-  for (std::size_t i = 0; i < diagnostics.size(); ++i)
-    places.emplace_back(diagnostics[i].File != paths.Settings, diagnostics[i].Line, i);
+  for (std::size_t i = 0; i < diagnostics.size(); ++i) {
+    const std::uint64_t file = diagnostics[i].File != paths.Settings;
+    const auto line = static_cast<std::uint64_t>(std::max(diagnostics[i].Line, 0));
+    places.push_back(file << 63 | line << 32 | i);
+  }
   std::sort(places.begin(), places.end());
   // Each finding goes to its place in place, cycle by cycle of the
   // permutation: no second table of findings.
   std::vector<std::size_t> from(places.size());  // the finding that goes to each place
-  for (std::size_t k = 0; k < places.size(); ++k) from[k] = std::get<2>(places[k]);
+  for (std::size_t k = 0; k < places.size(); ++k) from[k] = places[k] & 0xFFFFFFFFu;
   for (std::size_t start = 0; start < from.size(); ++start) {
     if (from[start] == start) continue;
     Diagnostic moving = std::move(diagnostics[start]);
@@ -369,14 +383,16 @@ void PlaceColumns(const LineMap& lines, const std::string& file,
                   std::vector<Diagnostic>& diagnostics) {
   for (Diagnostic& d : diagnostics) {
     if (d.File != file || d.Line <= 0) continue;
-    d.LineHash = Fnv1a(lines.Line(d.Line));
+    const std::string_view line = lines.Line(d.Line);
+    d.LineHash = Fnv1a(line);
     if (d.Offset < 0) {
-      d.Length = lines.Characters(d.Line, std::string_view::npos);
+      d.Length = CharacterSpan(line, 0, line.size()).second;
       continue;
     }
-    const auto offset = static_cast<std::size_t>(d.Offset), bytes = static_cast<std::size_t>(d.Bytes);
-    d.Column = lines.Characters(d.Line, offset) + 1;
-    d.Length = lines.Characters(d.Line, offset, bytes);
+    const auto [before, length] = CharacterSpan(line, static_cast<std::size_t>(d.Offset),
+                                                static_cast<std::size_t>(d.Bytes));
+    d.Column = before + 1;
+    d.Length = length;
   }
 }
 
@@ -406,15 +422,14 @@ Result CheckText(const Paths& paths, std::string_view definitions, const std::st
   result.Engine = std::make_shared<obit::Engine>();
   const obit::ObitState& st = result.Engine->Record();
   const std::vector<EngineProblem> found = Load(*result.Engine, paths, given, definitions);
-  Source scanned = ScanDefinitions(definitions, LastLineRead(found));
-  const LineMap definitionLines(definitions, std::move(scanned.LineStarts));
   Coverage coverage = FindCoverage(st);
   const std::vector<int>& answers = coverage.Answers;
-  // The mistakes are read first, and the lines' roles let go: the other
-  // analyses do not read them, and the findings grow large on a large file.
+  // The mistakes are read on the scan's walk, so the lines' roles are not
+  // kept: the other analyses do not read them.
   std::vector<Diagnostic> mistakes;
-  FindSilentMistakes(st, coverage, scanned, paths.Definitions, mistakes);
-  std::vector<RoleLine>().swap(scanned.Roles);
+  Source scanned = ScanForSilentMistakes(st, coverage, definitions, LastLineRead(found),
+                                         paths.Definitions, mistakes);
+  const LineMap definitionLines(definitions, std::move(scanned.LineStarts));
 
   std::vector<Diagnostic>& out = result.Diagnostics;
   AddEngineProblems(st, found, paths, given.value_or(""), settings, scanned, out);

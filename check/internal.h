@@ -6,7 +6,8 @@
 
 #include <climits>
 #include <cstdint>
-#include <deque>
+#include <functional>
+#include <list>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -32,10 +33,11 @@ struct LongLine {
 // counted on the file's own lines, by a LineMap:
 // a view of the contents where the pieces follow each other there (every
 // line but one with a NUL byte in a long line), else of a joined copy.
-// Views into Joined stay valid as it grows and when the whole is moved.
+// Views into Joined stay valid as it grows and when the whole is moved; a
+// list, which allocates nothing while empty, as it is for most texts.
 struct EditorText {
   std::vector<std::string_view> Lines;
-  std::deque<std::string> Joined;
+  std::list<std::string> Joined;
 
   EditorText() = default;
   EditorText(EditorText&&) = default;
@@ -74,12 +76,23 @@ struct WelcomeJoinLine {
 };
 
 // A line the loader reads, with the role it gives it, as the engine counts
-// lines, viewing the text scanned.
+// lines, viewing the text scanned; and where it stands in the editor: its
+// line and the place of its first byte on it (after the pieces before it of
+// a long line).
 struct RoleLine {
   std::string_view Text;
   int Line = 0;
   obit::LineRole Role;
+  int EditorLine = 0;
+  std::size_t EditorOffset = 0;
 };
+
+struct Source;
+
+// What reads each line the loader reads, as the scan walks it: comments and
+// empty lines, which hold nothing the game shows, are not handed over.
+// sofar is the scan up to the line. The lines are not kept.
+using RoleReader = std::function<void(const RoleLine& line, const Source& sofar)>;
 
 // What the checker reads from a data file itself, with the engine's rules
 // (text::LineReader) and, for the definition file, the loader's line roles
@@ -104,9 +117,6 @@ struct Source {
   std::vector<BracketLine> Copies;       // '[' lines under a selector
   std::vector<WelcomeJoinLine> WelcomeJoins;
   std::vector<LongLine> LongLines;
-  // Every line up to the last the loader read but comments and empty
-  // lines, which hold nothing the game shows.
-  std::vector<RoleLine> Roles;
 
   // The editor's line for an engine line; 0 stays 0.
   int ToPhysical(int engineLine) const;
@@ -141,13 +151,16 @@ void ReplaceWithEncodingError(std::string_view bytes, const std::string& file, b
 
 struct Coverage;
 
-// The mistakes the engine passes over in silence, each found through the
-// engine's scanner, tables and rendering: an indented comment, markup left
-// open or closed twice, words after :Welcome, an obituary specifier in a join
-// or leave template, a reference or unknown specifier in an entry that a
-// reference brings in, and a killer specifier where no death has a killer.
-void FindSilentMistakes(const obit::ObitState& st, const Coverage& coverage, const Source& source,
-                        const std::string& file, std::vector<Diagnostic>& out);
+// ScanDefinitions of contents, the file whose load is st, and on the same
+// walk the mistakes the engine passes over in silence, each found through
+// the engine's scanner, tables and rendering: an indented comment, markup
+// left open or closed twice, words after :Welcome, an obituary specifier in
+// a join or leave template, a reference or unknown specifier in an entry
+// that a reference brings in, and a killer specifier where no death has a
+// killer.
+Source ScanForSilentMistakes(const obit::ObitState& st, const Coverage& coverage,
+                             std::string_view contents, int lastRead, const std::string& file,
+                             std::vector<Diagnostic>& out);
 
 // For the engine's unknown-specifier problem: when the specifier is one of
 // the other kind of template ($N in an obituary, $V in a join template),
@@ -180,8 +193,9 @@ Source ScanSettings(std::string_view contents);
 
 // Reads a definition file: line numbers, and, among the lines up to the
 // engine line lastRead (where the loader stopped reading), '[' lines and
-// long lines.
-Source ScanDefinitions(std::string_view contents, int lastRead = INT_MAX);
+// long lines; hands each of those lines, with its role, to read.
+Source ScanDefinitions(std::string_view contents, int lastRead = INT_MAX,
+                       const RoleReader& read = {});
 
 // A weapon block that only a run narrowed to its weapon shows: grindle
 // enumerates it when the weapon is selected alone (an enemy kill by

@@ -21,11 +21,11 @@ namespace {
 using obit::TemplateKind;
 
 // A finding about text, a view of line's text.
-Diagnostic At(const Source& source, const std::string& file, const RoleLine& line,
-              std::string_view text, const char* level, const char* kind, std::string message) {
-  Diagnostic d{file, source.ToPhysical(line.Line), level, kind, std::move(message)};
+Diagnostic At(const std::string& file, const RoleLine& line, std::string_view text,
+              const char* level, const char* kind, std::string message) {
+  Diagnostic d{file, line.EditorLine, level, kind, std::move(message)};
   const auto offset = static_cast<std::size_t>(text.data() - line.Text.data());
-  d.Offset = static_cast<int>(source.ToEditorOffset(line.Line, offset));
+  d.Offset = static_cast<int>(line.EditorOffset + offset);
   d.Bytes = static_cast<int>(text.size());
   return d;
 }
@@ -56,11 +56,17 @@ bool IsLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
 
 // ---- an indented comment ----
 
-void FindIndentedComment(const RoleLine& line, const Source& source, const std::string& file,
+bool BeginsWithBlank(std::string_view text) {
+  return !text.empty() && (text[0] == ' ' || text[0] == '\t');
+}
+
+// Of a line that begins with a blank (BeginsWithBlank): most shown lines
+// begin with their words, and are not looked at again.
+void FindIndentedComment(const RoleLine& line, const std::string& file,
                          std::vector<Diagnostic>& out) {
   const std::size_t first = line.Text.find_first_not_of(" \t");
   if (first == 0 || first == std::string_view::npos || line.Text[first] != '#') return;
-  out.push_back(At(source, file, line, line.Text.substr(first), "warning", "indented-comment",
+  out.push_back(At(file, line, line.Text.substr(first), "warning", "indented-comment",
                    std::string("the blanks before '#' make this line no comment: the engine "
                                "reads it as ") +
                        RoleWords(line.Role) +
@@ -135,18 +141,18 @@ bool HasMarker(std::string_view text) {
 }
 
 void ReportMarkup(const RoleLine& line, const std::vector<MarkupFault>& faults,
-                  const Source& source, const std::string& file, std::vector<Diagnostic>& out) {
+                  const std::string& file, std::vector<Diagnostic>& out) {
   for (const MarkupFault& f : faults) {
     const std::string_view marker = line.Text.substr(f.At, f.Length);
     const std::string shown(marker);
     out.push_back(
-        At(source, file, line, marker, "warning", "unbalanced-markup", MarkupAdvice(f, shown)));
+        At(file, line, marker, "warning", "unbalanced-markup", MarkupAdvice(f, shown)));
   }
 }
 
 // ---- words after :Welcome ----
 
-void FindWelcomeWords(const RoleLine& line, const Source& source, const std::string& file,
+void FindWelcomeWords(const RoleLine& line, const std::string& file,
                       std::vector<Diagnostic>& out) {
   if (line.Role != obit::kCommandRole ||
       obit::ClassifyCommand(line.Text.substr(1)) != obit::kWelcomeCommand)
@@ -158,7 +164,7 @@ void FindWelcomeWords(const RoleLine& line, const Source& source, const std::str
   int seconds = 0;
   if (first == std::string_view::npos || text::ReadInteger(rest, seconds)) return;
   const std::string_view words = rest.substr(first);
-  out.push_back(At(source, file, line, words, "warning", "welcome-text-as-seconds",
+  out.push_back(At(file, line, words, "warning", "welcome-text-as-seconds",
                    Quoted(words) +
                        " after ':Welcome' is no number of seconds: the engine drops these "
                        "words and the welcome lasts its default time; write the seconds here "
@@ -178,7 +184,7 @@ std::string RenderedForJoin(const obit::ObitState& st, std::string_view written)
 }
 
 // "$HISV": the join template reads "$HIS" and then the letter as text.
-void FindObituarySpecifiers(const obit::ObitState& st, const RoleLine& line, const Source& source,
+void FindObituarySpecifiers(const obit::ObitState& st, const RoleLine& line,
                             const std::string& file, std::vector<Diagnostic>& out) {
   obit::TemplateScanner scan(line.Text, obit::kSpecifiersAsChecked, obit::kJoinTemplate);
   obit::TemplatePiece piece;
@@ -189,7 +195,7 @@ void FindObituarySpecifiers(const obit::ObitState& st, const RoleLine& line, con
     if (end <= piece.Text.size() || (end < piece.Rest.size() && IsLetter(piece.Rest[end])))
       continue;
     const std::string_view written = piece.Rest.substr(0, end);
-    Diagnostic d = At(source, file, line, written, "error", "obituary-specifier-in-join",
+    Diagnostic d = At(file, line, written, "error", "obituary-specifier-in-join",
                       Quoted(written) +
                           " is an obituary specifier: a join or leave template reads '" +
                           std::string(piece.Text) + "' and then '" +
@@ -241,14 +247,15 @@ Uses FindUses(const obit::ObitState& st) {
   Uses uses;
   const auto mark = [&](const auto& templates, bool join) {
     for (std::string_view t : templates) {
-      std::optional<bool> marked;  // looked for at the template's first reference
+      std::optional<bool> marked;  // looked for at a reference that needs it
       ForEachFilled(st, t, [&](const obit::Substitution* s) {
         const auto [at, made] = uses.try_emplace(s);
         Use& use = at->second;
         if (made) use.MarkedEntry = HasMarkedEntry(*s);  // once per Substitution
         (join ? use.ByJoin : use.ByObituary) = true;
+        if (use.ByMarkedTemplate) return;  // as most are after a few templates
         if (!marked) marked = HasMarker(t);
-        use.ByMarkedTemplate = use.ByMarkedTemplate || *marked;
+        use.ByMarkedTemplate = *marked;
       });
     }
   };
@@ -259,14 +266,14 @@ Uses FindUses(const obit::ObitState& st) {
 }
 
 // A reference in an entry: rendering fills in references one level deep.
-void FindEntryReferences(const obit::ObitState& st, const RoleLine& line, const Source& source,
+void FindEntryReferences(const obit::ObitState& st, const RoleLine& line,
                          const std::string& file, std::vector<Diagnostic>& out) {
   obit::TemplateScanner scan(line.Text, obit::kReferencesAsChecked);
   obit::TemplatePiece piece;
   while (scan.NextSignPiece(piece)) {
     if (piece.Kind != obit::kReferencePiece || !obit::FindSubstitution(st, piece.Name)) continue;
     const std::string shown(piece.Text);
-    out.push_back(At(source, file, line, piece.Text, "error", "reference-in-entry",
+    out.push_back(At(file, line, piece.Text, "error", "reference-in-entry",
                      "'" + shown +
                          "' in an entry that a reference brings in is never filled in: the "
                          "engine fills in references one level deep, so the game shows '" +
@@ -276,8 +283,8 @@ void FindEntryReferences(const obit::ObitState& st, const RoleLine& line, const 
 
 // A '$' that the templates bringing the entry in do not know; the engine
 // checks no such entry.
-void FindEntrySpecifiers(const RoleLine& line, const Use& use, const Source& source,
-                         const std::string& file, std::vector<Diagnostic>& out) {
+void FindEntrySpecifiers(const RoleLine& line, const Use& use, const std::string& file,
+                          std::vector<Diagnostic>& out) {
   std::set<std::size_t> reported;
   for (const TemplateKind kind : {obit::kObituaryTemplate, obit::kJoinTemplate}) {
     if (!(kind == obit::kObituaryTemplate ? use.ByObituary : use.ByJoin)) continue;
@@ -287,7 +294,7 @@ void FindEntrySpecifiers(const RoleLine& line, const Use& use, const Source& sou
       const auto at = static_cast<std::size_t>(piece.Text.data() - line.Text.data());
       if (piece.Kind != obit::kUnknownSpecifierPiece || !reported.insert(at).second) continue;
       const char* who = kind == obit::kObituaryTemplate ? "an obituary" : "a join or leave";
-      Diagnostic d = At(source, file, line, piece.Text, "error", "unknown-specifier-in-entry",
+      Diagnostic d = At(file, line, piece.Text, "error", "unknown-specifier-in-entry",
                         Quoted(piece.Rest) + " in an entry that " + who +
                             " template brings in with a reference begins no specifier of " +
                             who + " template, and rendering leaves it unfilled");
@@ -329,52 +336,48 @@ std::string KillerNote(std::string_view specifier) {
          "no killer: what the game shows there is the server's choice (grindle shows 'Killer')";
 }
 
-void FindKillerInTemplate(const RoleLine& line, const Source& source, const std::string& file,
+void FindKillerInTemplate(const RoleLine& line, const std::string& file,
                           std::vector<Diagnostic>& out) {
   obit::TemplateScanner scan(line.Text, obit::kSpecifiersAsRendered, obit::kObituaryTemplate);
   obit::TemplatePiece piece;
   while (scan.NextSignPiece(piece))
     if (piece.Kind == obit::kSpecifierPiece && piece.Known->OfKiller)
-      out.push_back(At(source, file, line, piece.Text, "note", "killer-in-environment-death",
+      out.push_back(At(file, line, piece.Text, "note", "killer-in-environment-death",
                        KillerNote(piece.Text)));
 }
 
 // The engine line of each Substitution's '[' line: the engine makes one
-// Substitution for each such line the scan found, in file order. Made when
-// first asked, as only a copy under a selector of environment deaths asks.
+// Substitution for each such line the scan finds, in file order. Made when
+// first asked, as only a copy under a selector of environment deaths asks,
+// from the '[' lines the scan has found so far, and grown as it finds more.
 class DefinitionLines {
  public:
-  DefinitionLines(const obit::ObitState& st, const Source& source) : st_(st), source_(source) {}
-  // 0 for a Substitution of no '[' line.
-  int Of(const obit::Substitution* s) {
-    if (!made_) {
-      const obit::Substitution* made = st_.SubstitutionList;
-      for (std::size_t i = 0; made && i < source_.Definitions.size(); ++i, made = made->Next)
-        lines_.emplace(made, source_.Definitions[i].Line);
-      made_ = true;
-    }
+  explicit DefinitionLines(const obit::ObitState& st) : next_(st.SubstitutionList) {}
+  // 0 for a Substitution of no '[' line above the scan's place.
+  int Of(const obit::Substitution* s, const Source& sofar) {
+    for (; next_ && made_ < sofar.Definitions.size(); ++made_, next_ = next_->Next)
+      lines_.emplace(next_, sofar.Definitions[made_].Line);
     const auto found = lines_.find(s);
     return found == lines_.end() ? 0 : found->second;
   }
 
  private:
-  const obit::ObitState& st_;
-  const Source& source_;
-  bool made_ = false;
+  const obit::Substitution* next_;  // the one the next '[' line made
+  std::size_t made_ = 0;            // '[' lines in lines_
   std::unordered_map<const obit::Substitution*, int> lines_;
 };
 
 // A [name] line copies the entries of the Substitution defined above it.
 void FindKillerInCopy(const obit::ObitState& st, const RoleLine& line,
-                      DefinitionLines& definitions, const Source& source,
+                      DefinitionLines& definitions, const Source& sofar,
                       const std::string& file, std::vector<Diagnostic>& out) {
   const std::string_view name = obit::BracketName(line.Text);
   const obit::Substitution* s = obit::FindSubstitution(st, name);
-  const int defined = s ? definitions.Of(s) : 0;
+  const int defined = s ? definitions.Of(s, sofar) : 0;
   if (defined == 0 || defined > line.Line) return;
   for (std::string_view entry : s->Entries) {
     if (const std::string_view k = KillerSpecifier(entry); !k.empty()) {
-      out.push_back(At(source, file, line, name, "note", "killer-in-environment-death",
+      out.push_back(At(file, line, name, "note", "killer-in-environment-death",
                        std::string("an entry of [").append(name) + "]: " + KillerNote(k)));
       return;
     }
@@ -392,19 +395,18 @@ struct Walk {
 };
 
 void FindInEntry(const obit::ObitState& st, const RoleLine& line, const Uses& uses,
-                 const Source& source, const std::string& file, const Walk& walk,
-                 std::vector<Diagnostic>& out) {
+                 const std::string& file, const Walk& walk, std::vector<Diagnostic>& out) {
   if (!walk.Current) return;  // the engine reports it
   const auto use = uses.find(walk.Current);
   if (use != uses.end()) {
-    FindEntryReferences(st, line, source, file, out);
-    FindEntrySpecifiers(line, use->second, source, file, out);
+    FindEntryReferences(st, line, file, out);
+    FindEntrySpecifiers(line, use->second, file, out);
   }
   // Markup a template around the reference opens or closes is the
   // template's and the entry's together: no finding then.
   if (use == uses.end() || !use->second.ByMarkedTemplate) {
     const std::vector<MarkupFault> faults = FindMarkupFaults(line.Text);
-    if (!faults.empty()) ReportMarkup(line, faults, source, file, out);
+    if (!faults.empty()) ReportMarkup(line, faults, file, out);
   }
 }
 
@@ -421,44 +423,43 @@ bool BringsMarkup(const obit::ObitState& st, std::string_view text, const Uses& 
 }
 
 void FindInTemplate(const obit::ObitState& st, const RoleLine& line, const Uses& uses,
-                    const Source& source, const std::string& file, std::vector<Diagnostic>& out) {
+                    const std::string& file, std::vector<Diagnostic>& out) {
   // Its references are read only for a template whose markup is at fault.
   const std::vector<MarkupFault> faults = FindMarkupFaults(line.Text);
   if (!faults.empty() && !BringsMarkup(st, line.Text, uses))
-    ReportMarkup(line, faults, source, file, out);
+    ReportMarkup(line, faults, file, out);
   if (KindOf(line.Role) == obit::kJoinTemplate) {
-    FindObituarySpecifiers(st, line, source, file, out);
+    FindObituarySpecifiers(st, line, file, out);
   }
 }
 
 }  // namespace
 
-void FindSilentMistakes(const obit::ObitState& st, const Coverage& coverage, const Source& source,
-                        const std::string& file, std::vector<Diagnostic>& out) {
+Source ScanForSilentMistakes(const obit::ObitState& st, const Coverage& coverage,
+                             std::string_view contents, int lastRead, const std::string& file,
+                             std::vector<Diagnostic>& out) {
   const Uses uses = FindUses(st);
   const std::vector<bool> environmentOnly = EnvironmentOnly(st, coverage);
   Walk walk;
   walk.Next = st.SubstitutionList;
-  DefinitionLines definitions(st, source);
-  for (const RoleLine& line : source.Roles) {
-    if (IsShownText(line.Role)) FindIndentedComment(line, source, file, out);
-    FindWelcomeWords(line, source, file, out);
+  DefinitionLines definitions(st);
+  return ScanDefinitions(contents, lastRead, [&](const RoleLine& line, const Source& sofar) {
+    if (IsShownText(line.Role) && BeginsWithBlank(line.Text)) FindIndentedComment(line, file, out);
+    if (line.Role == obit::kCommandRole) FindWelcomeWords(line, file, out);
     if (line.Role == obit::kSelectorRole) ++walk.Selector;
     if (line.Role == obit::kSubstitutionNameRole && walk.Next) {
       walk.Current = walk.Next;  // every '[' line there begins one, in file order
       walk.Next = walk.Next->Next;
     }
-    if (line.Role == obit::kSubstitutionEntryRole)
-      FindInEntry(st, line, uses, source, file, walk, out);
-    if (IsTemplate(line.Role)) FindInTemplate(st, line, uses, source, file, out);
+    if (line.Role == obit::kSubstitutionEntryRole) FindInEntry(st, line, uses, file, walk, out);
+    if (IsTemplate(line.Role)) FindInTemplate(st, line, uses, file, out);
     const bool noKiller = walk.Selector >= 0 &&
                           walk.Selector < static_cast<int>(environmentOnly.size()) &&
                           environmentOnly[walk.Selector];
-    if (noKiller && line.Role == obit::kTemplateRole)
-      FindKillerInTemplate(line, source, file, out);
+    if (noKiller && line.Role == obit::kTemplateRole) FindKillerInTemplate(line, file, out);
     if (noKiller && line.Role == obit::kCopyRole)
-      FindKillerInCopy(st, line, definitions, source, file, out);
-  }
+      FindKillerInCopy(st, line, definitions, sofar, file, out);
+  });
 }
 
 void HintOtherKind(std::string_view specifier, TemplateKind kind, bool copied, Diagnostic& d) {

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "check/check.h"
@@ -90,6 +91,24 @@ TEST(SilentMistakesTest, SuggestionsReplaceTheSpecifierWritten) {
   EXPECT_EQ((std::vector<std::tuple<int, int, int, std::string>>{{2, 1, 5, "$HIS"},
                                                                  {3, 1, 2, "$N"}}),
             fixes);
+}
+
+// A [name] line copies the Substitution defined above it, also one of a
+// Substitutions section that follows an earlier copy's: the walk knows
+// every '[' line above its place, not only those above the first copy.
+TEST(SilentMistakesTest, KillerInCopiesOfSubstitutionsDefinedBetweenThem) {
+  const Paths paths{"fix/Obits.txt", "fix/Varnook.ini"};
+  const std::string settings;
+  const Result result = CheckText(paths,
+                                  ":Substitutions\n[doom]\n$K's doom\n: w lava * * * *\n[doom]\n"
+                                  ":Substitutions\n[fate]\n$K's fate\n: w slime * * * *\n[fate]\n"
+                                  ": * * * * * *\n$V died\n",
+                                  &settings);
+  std::vector<std::pair<int, int>> notes;  // line, column
+  for (const Diagnostic& d : result.Diagnostics)
+    if (std::string_view(d.Kind) == "killer-in-environment-death")
+      notes.emplace_back(d.Line, d.Column);
+  EXPECT_EQ((std::vector<std::pair<int, int>>{{5, 2}, {10, 2}}), notes);
 }
 
 // ---- encodings ----

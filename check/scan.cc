@@ -95,22 +95,24 @@ LongLine MakeLongLine(int line,
 // The line starts of a LineMap of contents, from the editor lines the walk
 // began, which start after each line feed (the first after a byte order
 // mark, as both skip it): the line after a final line feed, or the one line
-// of contents that hold none, is one the reader never begins. The tables
-// are made as large as they came out, as they are kept.
+// of contents that hold none, is one the reader never begins. The table is
+// not cut to size: it lives as long as the check, the room reserved beyond
+// its last line is never touched (so never resident), and cutting it meant
+// a copy of the whole.
 void KeepLineStarts(std::string_view contents, Source& source) {
   std::vector<std::size_t>& starts = source.LineStarts;
   if (starts.empty()) starts.push_back(contents.starts_with("\xEF\xBB\xBF") ? 3 : 0);
   else if (contents.ends_with('\n')) starts.push_back(contents.size());
-  starts.shrink_to_fit();
 }
 
 // Reads contents piece by piece; for a definition file, also follows the
-// loader's modes up to the last line the loader read.
-Source Scan(std::string_view contents, bool definitions, int lastRead) {
+// loader's modes up to the last line the loader read, and hands those lines
+// to read.
+Source Scan(std::string_view contents, bool definitions, int lastRead, const RoleReader& read) {
   Source source;
-  const std::size_t lines = contents.size() / 32;  // most lines are longer
-  source.LineStarts.reserve(lines);
-  if (definitions) source.Roles.reserve(lines);
+  // Most lines are longer than 16 bytes; room reserved beyond the last is
+  // never touched, where a table that outgrew its room was copied whole.
+  source.LineStarts.reserve(contents.size() / 16);
   text::LineReader reader(contents);
   obit::LoadMode mode = obit::kExpectCommand;
   std::string_view piece;
@@ -127,15 +129,17 @@ Source Scan(std::string_view contents, bool definitions, int lastRead) {
           {reader.LineNumber(), static_cast<std::size_t>(piece.data() - lineStart)});
     if (definitions && reader.LineNumber() <= lastRead) {
       // One look, as the loader's: the role, and for a ':' line the mode it sets.
-      const obit::LineClass read = obit::ClassifyLineAndCommand(mode, piece);
-      const obit::LineRole role = read.Role;
+      const obit::LineClass line = obit::ClassifyLineAndCommand(mode, piece);
+      const obit::LineRole role = line.Role;
       pieces.emplace_back(role, piece.size());
       NoteBracketLine(role, piece, reader.LineNumber(), source);
       NoteWelcomeLine(role, piece, reader.LineNumber(), source);
-      if (role != obit::kCommentRole && role != obit::kEmptyRole)
-        source.Roles.push_back({piece, reader.LineNumber(), role});
+      if (read && role != obit::kCommentRole && role != obit::kEmptyRole)
+        read({piece, reader.LineNumber(), role, physical,
+              static_cast<std::size_t>(piece.data() - lineStart)},
+             source);
       if (role == obit::kSelectorRole || role == obit::kCommandRole)
-        mode = obit::ModeAfterCommand(read.Word);
+        mode = obit::ModeAfterCommand(line.Word);
     }
     if (!reader.EndedLine()) continue;
     if (pieces.size() > 1) source.LongLines.push_back(MakeLongLine(physical, pieces));
@@ -185,10 +189,10 @@ std::string Source::EngineLine(int engineLine, const LineMap& lines) const {
   return line.substr(at, end - at);
 }
 
-Source ScanSettings(std::string_view contents) { return Scan(contents, false, 0); }
+Source ScanSettings(std::string_view contents) { return Scan(contents, false, 0, {}); }
 
-Source ScanDefinitions(std::string_view contents, int lastRead) {
-  return Scan(contents, true, lastRead);
+Source ScanDefinitions(std::string_view contents, int lastRead, const RoleReader& read) {
+  return Scan(contents, true, lastRead, read);
 }
 
 }  // namespace grindle::check
