@@ -264,9 +264,18 @@ TEST(ProtocolTest, StringsAreWrittenAsTheJsonLibraryWritesThem) {
   }
   for (const std::string& text : texts) {
     SCOPED_TRACE(json(text).dump(-1, ' ', true, json::error_handler_t::replace));
+    const std::string expected =
+        "[" + json(text).dump(-1, ' ', false, json::error_handler_t::replace);
     std::string written = "[";
     AppendJsonString(written, text);
-    EXPECT_EQ("[" + json(text).dump(-1, ' ', false, json::error_handler_t::replace), written);
+    EXPECT_EQ(expected, written);
+    // In two pieces, cut anywhere: the same one string.
+    for (std::size_t cut = 0; cut <= text.size(); ++cut) {
+      written = "[";
+      AppendJsonString(written, std::string_view(text).substr(0, cut),
+                       std::string_view(text).substr(cut));
+      EXPECT_EQ(expected, written) << "cut at " << cut;
+    }
   }
 }
 
