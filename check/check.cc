@@ -407,7 +407,7 @@ Result CheckText(const Paths& paths, std::string_view definitions, const std::st
   const obit::ObitState& st = result.Engine->Record();
   const std::vector<EngineProblem> found = Load(*result.Engine, paths, given, definitions);
   Source scanned = ScanDefinitions(definitions, LastLineRead(found));
-  const LineMap definitionLines(definitions, std::move(scanned.LineStarts));
+  LineMap definitionLines(definitions, std::move(scanned.LineStarts));
   Coverage coverage = FindCoverage(st);
   const std::vector<int>& answers = coverage.Answers;
   // The mistakes are read first, and the lines' roles let go: the other
@@ -448,6 +448,7 @@ Result CheckText(const Paths& paths, std::string_view definitions, const std::st
   result.Answerers = FindAnswerers(st, both, scanned, definitionLines);
   result.SelectorCount = static_cast<int>(st.Selectors.size());
   AddEditorIndex(st, scanned, result);
+  result.DefinitionLineStarts = definitionLines.TakeStarts();
   return result;
 }
 

@@ -295,8 +295,9 @@ Analysis Analyze(const std::string& path, std::string_view text, const std::stri
   // places are counted in UTF-16 units below, from the findings' bytes.
   check::Result result = check::CheckText(paths, text, settings, false);
   Analysis analysis;
-  // Each text's places are counted once.
-  const check::LineMap definitionLines(text);
+  // Each text's places are counted once, the definitions' on the lines the
+  // checker found.
+  const check::LineMap definitionLines(text, std::move(result.DefinitionLineStarts));
   const std::optional<check::LineMap> settingsLines =
       settings ? std::optional<check::LineMap>(*settings) : std::nullopt;
   analysis.Findings.reserve(result.Diagnostics.size());
