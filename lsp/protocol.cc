@@ -179,7 +179,7 @@ void AppendJsonString(std::string& out, std::string_view text) { AppendJsonStrin
 void AppendJsonString(std::string& out, std::string_view lead, std::string_view text) {
   const std::size_t begin = out.size();
   out += '"';
-  if (!AppendAsciiEscaped(out, lead) || !AppendAsciiEscaped(out, text)) {
+  if ((!lead.empty() && !AppendAsciiEscaped(out, lead)) || !AppendAsciiEscaped(out, text)) {
     // A text beyond ASCII goes to the library, which checks its UTF-8 and
     // replaces what is not; the checker's own words are ASCII.
     out.resize(begin);
