@@ -83,11 +83,29 @@ void AppendHead(std::string& out, const Finding& f) {
   out.append(head.data(), static_cast<std::size_t>(to - head.data()));
 }
 
+// What stands between a diagnostic's head and its message: its kind's name
+// as a JSON string, and the source. A file's thousands of findings are of
+// a few kinds, each a view of the checker's table: this is written once
+// for each of them.
+class KindParts {
+ public:
+  const std::string& Of(std::string_view kind) {
+    for (const auto& [name, part] : parts_)
+      if (name.data() == kind.data() && name.size() == kind.size()) return part;
+    std::string part;
+    AppendJsonString(part, kind);
+    part += R"(,"source":"grindle-check","message":)";
+    return parts_.emplace_back(kind, std::move(part)).second;
+  }
+
+ private:
+  std::vector<std::pair<std::string_view, std::string>> parts_;
+};
+
 // A finding at its range, as JSON text.
-void AppendDiagnostic(std::string& out, const Finding& f) {
+void AppendDiagnostic(std::string& out, const Finding& f, KindParts& kinds) {
   AppendHead(out, f);
-  AppendJsonString(out, f.Kind);
-  out += R"(,"source":"grindle-check","message":)";
+  out += kinds.Of(f.Kind);
   AppendJsonString(out, f.Lead, f.Message);
   if (!f.Suggestion.empty()) {
     out += R"(,"data":{"suggestion":)";
@@ -118,12 +136,13 @@ const Document* SettingsDocument(const Server& st, const Document& doc) {
 
 void AppendDiagnostics(std::string& out, const Document& doc, bool settings) {
   out.reserve(out.size() + DiagnosticsRoom(doc, settings));  // at once, not grown step by step
+  KindParts kinds;
   bool first = true;
   for (const Finding& f : doc.Result.Findings) {
     if (InSettingsLine(f) != settings) continue;
     if (!first) out += ',';
     first = false;
-    AppendDiagnostic(out, f);
+    AppendDiagnostic(out, f, kinds);
   }
 }
 
