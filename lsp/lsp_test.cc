@@ -464,6 +464,24 @@ TEST_F(LspTest, FindingsArePublishedWhenTheyChange) {
   EXPECT_EQ(7, longer.back()["range"]["end"]["character"]);
 }
 
+// A notification is framed at its length when escapes make it longer
+// than the room it was given, by a digit (20 findings that each quote a
+// name of 150 quotes, each quote written as two bytes), and when it is
+// shorter by one (none, for a short URI).
+TEST_F(LspTest, PublishedNotificationsAreFramedAtTheirLength) {
+  Initialize();
+  const std::string name(150, '"');
+  std::string text = ": e rocket * * * *\n";
+  for (int i = 0; i < 20; ++i) text += "$V met %" + name + "%\n";
+  int found = 0;
+  for (const json& d : DiagnosticsFor(Open("a:", text), "a:"))
+    found += d["message"] == "Substitution '" + name + "' not defined!";
+  EXPECT_EQ(20, found);
+  const std::vector<json> closed =
+      Notify("textDocument/didClose", {{"textDocument", {{"uri", "a:"}}}});
+  EXPECT_TRUE(DiagnosticsFor(closed, "a:").empty());
+}
+
 struct EditCase {
   const char* before;
   int startLine, startChar, endLine, endChar;
