@@ -96,7 +96,7 @@ constexpr std::array<bool, 256> kWrittenAsIs = [] {
 // a time while it can: the messages of a file's findings are most of what
 // the server writes, after a change that moves them all.
 std::size_t PlainLength(std::string_view text) {
-  const auto plain = [text](std::size_t i) {
+  const auto plain = [text](std::size_t i) -> int {  // 1 or 0, four joined by '&'
     return kWrittenAsIs[static_cast<unsigned char>(text[i])];
   };
   std::size_t n = 0;
