@@ -60,6 +60,9 @@ class LineMap {
   // its end when they reach beyond it.
   std::size_t ByteAt(int n, long long units) const;
 
+  // The start of each line, handed over: the map holds none after.
+  std::vector<std::size_t> TakeStarts() { return std::move(starts_); }
+
  private:
   std::string_view text_;
   std::vector<std::size_t> starts_;  // of each line in text_

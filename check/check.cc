@@ -429,7 +429,7 @@ Result CheckText(const Paths& paths, std::string_view definitions, const std::st
   std::vector<Diagnostic> mistakes;
   Source scanned = ScanForSilentMistakes(st, coverage, definitions, LastLineRead(found),
                                          paths.Definitions, mistakes);
-  const LineMap definitionLines(definitions, std::move(scanned.LineStarts));
+  LineMap definitionLines(definitions, std::move(scanned.LineStarts));
 
   std::vector<Diagnostic>& out = result.Diagnostics;
   AddEngineProblems(st, found, paths, given.value_or(""), settings, scanned, out);
@@ -463,6 +463,7 @@ Result CheckText(const Paths& paths, std::string_view definitions, const std::st
   result.Answerers = FindAnswerers(st, both, scanned, definitionLines);
   result.SelectorCount = static_cast<int>(st.Selectors.size());
   AddEditorIndex(st, scanned, result);
+  result.DefinitionLineStarts = definitionLines.TakeStarts();
   return result;
 }
 

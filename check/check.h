@@ -134,6 +134,9 @@ struct Result {
   std::vector<int> SelectorLines;
   std::vector<NamedLine> SubstitutionLines;
   std::vector<NamedLine> CopyLines;
+  // Where each line of the definitions' text starts, as a LineMap of it
+  // holds them: an editor places its findings on those lines.
+  std::vector<std::size_t> DefinitionLineStarts;
   // The engine of this check alone, holding what it loaded, for Explain and
   // editors; shared by the copies of the result. Null when nothing was read.
   std::shared_ptr<obit::Engine> Engine;

@@ -220,8 +220,8 @@ std::vector<Choice> WeaponChoices(const obit::SelectorField& field) {
 // message only: a file that is not open is published with whole-line
 // ranges, and a quick fix would replace the whole line.
 Finding ToFinding(check::Diagnostic& d, bool inSettings, const check::LineMap* lines) {
-  d.Message.insert(0, d.Lead);  // the whole message, moved to the finding
-  Finding f{inSettings, d.Line, 0, -1, SeverityOf(d.Level), d.Kind, std::move(d.Message), ""};
+  Finding f{inSettings,           d.Line, 0, -1, SeverityOf(d.Level), d.Kind, d.Lead,
+            std::move(d.Message), ""};
   const int line = std::max(d.Line, 1);
   if (!lines || line > lines->LineCount()) return f;
   if (inSettings || d.Line <= 0 || d.Offset < 0) {
@@ -295,8 +295,9 @@ Analysis Analyze(const std::string& path, std::string_view text, const std::stri
   // places are counted in UTF-16 units below, from the findings' bytes.
   check::Result result = check::CheckText(paths, text, settings, false);
   Analysis analysis;
-  // Each text's places are counted once.
-  const check::LineMap definitionLines(text);
+  // Each text's places are counted once, the definitions' on the lines the
+  // checker found.
+  const check::LineMap definitionLines(text, std::move(result.DefinitionLineStarts));
   const std::optional<check::LineMap> settingsLines =
       settings ? std::optional<check::LineMap>(*settings) : std::nullopt;
   analysis.Findings.reserve(result.Diagnostics.size());

@@ -33,6 +33,9 @@ struct Finding {
   int End = -1;
   int Severity = 1;  // LSP's: 1 error, 2 warning, 3 information
   std::string_view Kind;  // the checker's kind name, in its table
+  // The message is Lead and then Message: Lead the words that many
+  // findings' messages begin with, a text of the checker's own kept once.
+  std::string_view Lead;
   std::string Message;
   std::string Suggestion;  // a replacement for the offending text ("did you mean"), or ""
 

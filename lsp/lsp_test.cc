@@ -264,9 +264,18 @@ TEST(ProtocolTest, StringsAreWrittenAsTheJsonLibraryWritesThem) {
   }
   for (const std::string& text : texts) {
     SCOPED_TRACE(json(text).dump(-1, ' ', true, json::error_handler_t::replace));
+    const std::string expected =
+        "[" + json(text).dump(-1, ' ', false, json::error_handler_t::replace);
     std::string written = "[";
     AppendJsonString(written, text);
-    EXPECT_EQ("[" + json(text).dump(-1, ' ', false, json::error_handler_t::replace), written);
+    EXPECT_EQ(expected, written);
+    // In two pieces, cut anywhere: the same one string.
+    for (std::size_t cut = 0; cut <= text.size(); ++cut) {
+      written = "[";
+      AppendJsonString(written, std::string_view(text).substr(0, cut),
+                       std::string_view(text).substr(cut));
+      EXPECT_EQ(expected, written) << "cut at " << cut;
+    }
   }
 }
 
@@ -453,6 +462,24 @@ TEST_F(LspTest, FindingsArePublishedWhenTheyChange) {
   // The same findings, but the line of one of them is longer: its range is.
   const json longer = DiagnosticsFor(insert(21, 6, "s"), kFixtureUri);
   EXPECT_EQ(7, longer.back()["range"]["end"]["character"]);
+}
+
+// A notification is framed at its length when escapes make it longer
+// than the room it was given, by a digit (20 findings that each quote a
+// name of 150 quotes, each quote written as two bytes), and when it is
+// shorter by one (none, for a short URI).
+TEST_F(LspTest, PublishedNotificationsAreFramedAtTheirLength) {
+  Initialize();
+  const std::string name(150, '"');
+  std::string text = ": e rocket * * * *\n";
+  for (int i = 0; i < 20; ++i) text += "$V met %" + name + "%\n";
+  int found = 0;
+  for (const json& d : DiagnosticsFor(Open("a:", text), "a:"))
+    found += d["message"] == "Substitution '" + name + "' not defined!";
+  EXPECT_EQ(20, found);
+  const std::vector<json> closed =
+      Notify("textDocument/didClose", {{"textDocument", {{"uri", "a:"}}}});
+  EXPECT_TRUE(DiagnosticsFor(closed, "a:").empty());
 }
 
 struct EditCase {

@@ -92,10 +92,16 @@ constexpr std::array<bool, 256> kWrittenAsIs = [] {
   return table;
 }();
 
-// The length of the run of such bytes that text begins with.
+// The length of the run of such bytes that text begins with. Read four at
+// a time while it can: the messages of a file's findings are most of what
+// the server writes, after a change that moves them all.
 std::size_t PlainLength(std::string_view text) {
+  const auto plain = [text](std::size_t i) -> int {  // 1 or 0, four joined by '&'
+    return kWrittenAsIs[static_cast<unsigned char>(text[i])];
+  };
   std::size_t n = 0;
-  while (n < text.size() && kWrittenAsIs[static_cast<unsigned char>(text[n])]) ++n;
+  while (n + 4 <= text.size() && (plain(n) & plain(n + 1) & plain(n + 2) & plain(n + 3))) n += 4;
+  while (n < text.size() && plain(n)) ++n;
   return n;
 }
 
@@ -113,6 +119,20 @@ void AppendEscaped(std::string& out, unsigned char c) {
   out += "u00";
   out += kHex[c >> 4];
   out += kHex[c & 15];
+}
+
+// Appends text with its quotes, backslashes and control characters escaped;
+// false, having appended a part, at a byte beyond ASCII.
+bool AppendAsciiEscaped(std::string& out, std::string_view text) {
+  for (std::string_view rest = text;;) {
+    const std::size_t plain = PlainLength(rest);
+    out += rest.substr(0, plain);
+    if (plain == rest.size()) return true;
+    const auto c = static_cast<unsigned char>(rest[plain]);
+    if (c >= 0x80) return false;
+    AppendEscaped(out, c);
+    rest.remove_prefix(plain + 1);
+  }
 }
 
 }  // namespace
@@ -145,30 +165,27 @@ std::string Frame(std::string_view body) {
   return out;
 }
 
+std::string FrameHeader(std::size_t length) {
+  return "Content-Length: " + std::to_string(length) + "\r\n\r\n";
+}
+
 void AppendFrame(std::string& out, std::string_view body) {
-  out += "Content-Length: ";
-  out += std::to_string(body.size());
-  out += "\r\n\r\n";
+  out += FrameHeader(body.size());
   out += body;
 }
 
-void AppendJsonString(std::string& out, std::string_view text) {
+void AppendJsonString(std::string& out, std::string_view text) { AppendJsonString(out, "", text); }
+
+void AppendJsonString(std::string& out, std::string_view lead, std::string_view text) {
   const std::size_t begin = out.size();
   out += '"';
-  for (std::string_view rest = text;;) {
-    const std::size_t plain = PlainLength(rest);
-    out += rest.substr(0, plain);
-    if (plain == rest.size()) break;
-    const auto c = static_cast<unsigned char>(rest[plain]);
-    if (c >= 0x80) {
-      // A text beyond ASCII goes to the library, which checks its UTF-8
-      // and replaces what is not; the checker's own words are ASCII.
-      out.resize(begin);
-      out += nlohmann::json(text).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-      return;
-    }
-    AppendEscaped(out, c);
-    rest.remove_prefix(plain + 1);
+  if ((!lead.empty() && !AppendAsciiEscaped(out, lead)) || !AppendAsciiEscaped(out, text)) {
+    // A text beyond ASCII goes to the library, which checks its UTF-8 and
+    // replaces what is not; the checker's own words are ASCII.
+    out.resize(begin);
+    const nlohmann::json whole = std::string(lead) + std::string(text);
+    out += whole.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    return;
   }
   out += '"';
 }

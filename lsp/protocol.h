@@ -31,6 +31,8 @@ ReadStatus ReadMessage(std::FILE* in, std::string& body);
 std::string Frame(std::string_view body);
 // The same, appended to out.
 void AppendFrame(std::string& out, std::string_view body);
+// The header alone, of a body of length bytes.
+std::string FrameHeader(std::size_t length);
 
 // Appends text as a JSON string, quotes included, byte for byte as
 // nlohmann-json dumps it (UTF-8 kept, invalid bytes replaced): the one
@@ -38,6 +40,8 @@ void AppendFrame(std::string& out, std::string_view body);
 // itself, which are built as text because a tree of values for thousands
 // of findings would cost more than checking the file.
 void AppendJsonString(std::string& out, std::string_view text);
+// The same for a text in two pieces, lead and then text, as one string.
+void AppendJsonString(std::string& out, std::string_view lead, std::string_view text);
 
 // Whether paths are Windows paths here, as the checker reads them.
 using check::kWindowsPaths;

@@ -52,36 +52,77 @@ void AppendNumber(std::string& out, long long n) {
   out.append(digits.data(), static_cast<std::size_t>(end - digits.data()));
 }
 
-void AppendPosition(std::string& out, int line, int character) {
-  out += R"({"line":)";
-  AppendNumber(out, line);
-  out += R"(,"character":)";
-  AppendNumber(out, character);
-  out += '}';
+// The writers of a diagnostic's fixed part: each writes at to and returns
+// the end of what it wrote.
+char* WriteText(char* to, std::string_view text) { return std::copy(text.begin(), text.end(), to); }
+
+char* WriteNumber(char* to, int n) { return std::to_chars(to, to + 11, n).ptr; }  // "-2147483648"
+
+char* WritePosition(char* to, int line, int character) {
+  to = WriteText(to, R"({"line":)");
+  to = WriteNumber(to, line);
+  to = WriteText(to, R"(,"character":)");
+  to = WriteNumber(to, character);
+  *to++ = '}';
+  return to;
 }
 
-// A finding at its range, as JSON text.
-void AppendDiagnostic(std::string& out, const Finding& f) {
+// A finding's range, severity and the name of its code, written in one
+// piece: thousands of diagnostics are written after a change that moves
+// every finding, and these are most of their pieces.
+void AppendHead(std::string& out, const Finding& f) {
+  std::array<char, 160> head;  // its words 90 bytes, five numbers of 11 at most
   const int line = std::max(f.Line - 1, 0);
-  out += R"({"range":{"start":)";
-  AppendPosition(out, line, f.Start);
-  out += R"(,"end":)";
-  if (f.End < 0)
-    AppendPosition(out, line + 1, 0);
-  else
-    AppendPosition(out, line, f.End);
-  out += R"(},"severity":)";
-  AppendNumber(out, f.Severity);
-  out += R"(,"code":)";
-  AppendJsonString(out, f.Kind);
-  out += R"(,"source":"grindle-check","message":)";
-  AppendJsonString(out, f.Message);
+  char* to = WriteText(head.data(), R"({"range":{"start":)");
+  to = WritePosition(to, line, f.Start);
+  to = WriteText(to, R"(,"end":)");
+  to = f.End < 0 ? WritePosition(to, line + 1, 0) : WritePosition(to, line, f.End);
+  to = WriteText(to, R"(},"severity":)");
+  to = WriteNumber(to, f.Severity);
+  to = WriteText(to, R"(,"code":)");
+  out.append(head.data(), static_cast<std::size_t>(to - head.data()));
+}
+
+// What stands between a diagnostic's head and its message: its kind's name
+// as a JSON string, and the source. A file's thousands of findings are of
+// a few kinds, each a view of the checker's table: this is written once
+// for each of them.
+class KindParts {
+ public:
+  const std::string& Of(std::string_view kind) {
+    for (const auto& [name, part] : parts_)
+      if (name.data() == kind.data() && name.size() == kind.size()) return part;
+    std::string part;
+    AppendJsonString(part, kind);
+    part += R"(,"source":"grindle-check","message":)";
+    return parts_.emplace_back(kind, std::move(part)).second;
+  }
+
+ private:
+  std::vector<std::pair<std::string_view, std::string>> parts_;
+};
+
+// A finding at its range, as JSON text.
+void AppendDiagnostic(std::string& out, const Finding& f, KindParts& kinds) {
+  AppendHead(out, f);
+  out += kinds.Of(f.Kind);
+  AppendJsonString(out, f.Lead, f.Message);
   if (!f.Suggestion.empty()) {
     out += R"(,"data":{"suggestion":)";
     AppendJsonString(out, f.Suggestion);
     out += '}';
   }
   out += '}';
+}
+
+// The room the diagnostics of AppendDiagnostics take, about: their texts
+// and, for each, its range and the words around them.
+std::size_t DiagnosticsRoom(const Document& doc, bool settings) {
+  std::size_t room = 0;
+  for (const Finding& f : doc.Result.Findings)
+    if (InSettingsLine(f) == settings)
+      room += 160 + f.Kind.size() + f.Lead.size() + f.Message.size() + f.Suggestion.size();
+  return room;
 }
 
 }  // namespace
@@ -94,19 +135,14 @@ const Document* SettingsDocument(const Server& st, const Document& doc) {
 }
 
 void AppendDiagnostics(std::string& out, const Document& doc, bool settings) {
-  // Room for them at once, not grown step by step: about their texts and,
-  // for each, its range and the words around them.
-  std::size_t room = out.size();
-  for (const Finding& f : doc.Result.Findings)
-    if (InSettingsLine(f) == settings)
-      room += 160 + f.Kind.size() + f.Message.size() + f.Suggestion.size();
-  out.reserve(room);
+  out.reserve(out.size() + DiagnosticsRoom(doc, settings));  // at once, not grown step by step
+  KindParts kinds;
   bool first = true;
   for (const Finding& f : doc.Result.Findings) {
     if (InSettingsLine(f) != settings) continue;
     if (!first) out += ',';
     first = false;
-    AppendDiagnostic(out, f);
+    AppendDiagnostic(out, f, kinds);
   }
 }
 
@@ -115,20 +151,29 @@ namespace {
 // Publishes to uri the diagnostics of doc's own lines, or with settings
 // those of its Varnook.ini's; none without a doc. version is that of the
 // open document they belong to, or -1 for none. The body is written as
-// text, each diagnostic once, and framed with one copy.
+// text, each diagnostic once, straight into the outbox after its header:
+// the header is written for the room the body is given and set to the
+// body's length once it is written (of as many digits mostly, when no byte
+// moves).
 void Publish(Server& st, std::string_view uri, long long version, const Document* doc,
              bool settings) {
-  std::string body =
-      R"({"jsonrpc":"2.0","method":"textDocument/publishDiagnostics","params":{"uri":)";
-  AppendJsonString(body, uri);
+  std::string& out = st.Outbox;
+  const std::size_t room = 160 + uri.size() + (doc ? DiagnosticsRoom(*doc, settings) : 0);
+  const std::size_t headerAt = out.size();
+  const std::string header = FrameHeader(room);
+  out.reserve(headerAt + header.size() + room);
+  out += header;
+  const std::size_t bodyAt = out.size();
+  out += R"({"jsonrpc":"2.0","method":"textDocument/publishDiagnostics","params":{"uri":)";
+  AppendJsonString(out, uri);
   if (version >= 0) {
-    body += R"(,"version":)";
-    AppendNumber(body, version);
+    out += R"(,"version":)";
+    AppendNumber(out, version);
   }
-  body += R"(,"diagnostics":[)";
-  if (doc) AppendDiagnostics(body, *doc, settings);
-  body += "]}}";
-  AppendFrame(st.Outbox, body);
+  out += R"(,"diagnostics":[)";
+  if (doc) AppendDiagnostics(out, *doc, settings);
+  out += "]}}";
+  out.replace(headerAt, header.size(), FrameHeader(out.size() - bodyAt));
 }
 
 // The findings of Varnook.ini at its lines go to its own URI; one of the
