@@ -48,13 +48,18 @@ struct KeptText {
 // slot is searched from its FoldedHash, wrapped to the table's size (a
 // power of two), onwards to the first empty slot. At most half the slots
 // are taken, so a search mostly ends at its first or second slot.
+//
+// A slot is eight bytes, the name's hash and where its Substitution is
+// listed: a search compares hashes without reading any name or record, and
+// the slots of 20 000 names (half a megabyte) stay in a processor's cache
+// where twice that did not.
 struct NameSlot {
-  std::size_t Hash = 0;                // FoldedHash of First's name
-  const Substitution* First = nullptr;  // nullptr: the slot is empty
+  std::uint32_t Hash = 0;   // the low half of FoldedHash of the name
+  std::uint32_t Entry = 0;  // 1 + its place in NameIndex::Firsts; 0: empty
 };
 struct NameIndex {
-  std::vector<NameSlot> Slots;  // empty, or a power of two in size
-  std::size_t Count = 0;        // slots taken
+  std::vector<NameSlot> Slots;               // empty, or a power of two in size
+  std::vector<const Substitution*> Firsts;  // in the order they were indexed
 };
 
 struct Stores {
