@@ -70,8 +70,9 @@ std::uint32_t KeepOffset(KeptText& kept, std::string_view text) {
   return offset;
 }
 
-// The first size of a names index.
-constexpr std::size_t kFirstNameSlots = 16;
+// The first size of a names index: a file's few names mostly each get a
+// slot of their own.
+constexpr std::size_t kFirstNameSlots = 32;
 
 // The hash a slot keeps: the low half of FoldedHash, so that names equal as
 // TextEquals compares them still share it.
@@ -133,8 +134,8 @@ void AddFirstOfName(NameIndex& names, const Substitution& made) {
   // A slot's entry is four bytes: more names than that reach is more than
   // memory holds.
   const std::uint32_t entry = ToOffset(names.Firsts.size() + 1);
-  // At most half the slots taken, so that searches stay short.
-  if (2 * (names.Firsts.size() + 1) > names.Slots.size()) GrowNames(names);
+  // At most three quarters of the slots taken, so that searches stay short.
+  if (4 * (names.Firsts.size() + 1) > 3 * names.Slots.size()) GrowNames(names);
   names.Firsts.push_back(&made);  // the last step that may fail
   names.Slots[EmptySlotFor(names.Slots, hash)] = {hash, entry};
 }
