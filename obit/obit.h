@@ -201,7 +201,7 @@ struct ObitState {
 
  private:
   friend Stores& StoresOf(ObitState& st);
-  friend const Stores* FindStores(const ObitState& st);
+  friend inline const Stores* FindStores(const ObitState& st);  // obit/stores.h
   // Every text and record the loader stored for this state; made when the
   // first one is stored.
   std::unique_ptr<Stores, StoresDeleter> Storage;

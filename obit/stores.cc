@@ -165,8 +165,6 @@ Stores& StoresOf(ObitState& st) {
   return *st.Storage;
 }
 
-const Stores* FindStores(const ObitState& st) { return st.Storage.get(); }
-
 std::string& KeepFile(ObitState& st, std::string& contents) {
   Stores& stores = StoresOf(st);
   stores.Kept.emplace_back();  // a failure here leaves contents untouched

@@ -94,8 +94,9 @@ struct Stores {
 // The stores of st, made on first use.
 Stores& StoresOf(ObitState& st);
 
-// The stores of st, or nullptr while it has stored nothing.
-const Stores* FindStores(const ObitState& st);
+// The stores of st, or nullptr while it has stored nothing. Inline: every
+// Substitution lookup begins here.
+inline const Stores* FindStores(const ObitState& st) { return st.Storage.get(); }
 
 // Keeps the contents of a file read for st for the life of its stores, as
 // the current load's text, and returns where they now are; contents is left
