@@ -201,8 +201,8 @@ struct ObitState {
 
  private:
   friend Stores& MakeStores(ObitState& st);
-  friend Stores& StoresOf(ObitState& st);
-  friend const Stores* FindStores(const ObitState& st);
+  friend inline Stores& StoresOf(ObitState& st);  // obit/stores.h
+  friend inline const Stores* FindStores(const ObitState& st);  // obit/stores.h
   // Every text and record the loader stored for this state; made when the
   // first one is stored.
   std::unique_ptr<Stores, StoresDeleter> Storage;

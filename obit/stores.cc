@@ -70,15 +70,22 @@ std::uint32_t KeepOffset(KeptText& kept, std::string_view text) {
   return offset;
 }
 
-// The first size of a names index.
-constexpr std::size_t kFirstNameSlots = 16;
+// The first size of a names index: a file's few names mostly each get a
+// slot of their own.
+constexpr std::size_t kFirstNameSlots = 32;
+
+// The hash a slot keeps: the low half of FoldedHash, so that names equal as
+// TextEquals compares them still share it.
+std::uint32_t SlotHash(std::string_view name) {
+  return static_cast<std::uint32_t>(text::FoldedHash(name));
+}
 
 // The empty slot where a search for hash in slots ends. slots is a power of
 // two in size and never full.
-std::size_t EmptySlotFor(const std::vector<NameSlot>& slots, std::size_t hash) {
+std::size_t EmptySlotFor(const std::vector<NameSlot>& slots, std::uint32_t hash) {
   const std::size_t mask = slots.size() - 1;
   std::size_t i = hash & mask;
-  while (slots[i].First) i = (i + 1) & mask;
+  while (slots[i].Entry != 0) i = (i + 1) & mask;
   return i;
 }
 
@@ -87,35 +94,55 @@ std::size_t EmptySlotFor(const std::vector<NameSlot>& slots, std::size_t hash) {
 void GrowNames(NameIndex& names) {
   std::vector<NameSlot> grown(names.Slots.empty() ? kFirstNameSlots : 2 * names.Slots.size());
   for (const NameSlot& slot : names.Slots)
-    if (slot.First) grown[EmptySlotFor(grown, slot.Hash)] = slot;
+    if (slot.Entry != 0) grown[EmptySlotFor(grown, slot.Hash)] = slot;
   names.Slots.swap(grown);
+}
+
+// The Substitution indexed under name, whose hash is hash, or nullptr: the
+// search from the name's first slot to the first empty one. names has slots.
+const Substitution* SearchNames(const NameIndex& names, std::string_view name,
+                                std::uint32_t hash) {
+  const std::size_t mask = names.Slots.size() - 1;
+  for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
+    const NameSlot slot = names.Slots[i];
+    if (slot.Entry == 0) return nullptr;
+    if (slot.Hash != hash) continue;
+    const Substitution* first = names.Firsts[slot.Entry - 1];
+    if (text::SameFoldedName{}(first->Name, name)) return first;
+  }
 }
 
 }  // namespace
 
 const Substitution* FindFirstOfName(const NameIndex& names, std::string_view name) {
-  if (names.Count == 0) return nullptr;
-  const std::size_t hash = text::FoldedHash(name);
-  const std::size_t mask = names.Slots.size() - 1;
-  for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
-    const NameSlot& slot = names.Slots[i];
-    if (!slot.First) return nullptr;
-    if (slot.Hash == hash && text::SameFoldedName{}(slot.First->Name, name)) return slot.First;
+  if (names.Firsts.empty()) return nullptr;
+  const std::uint32_t hash = SlotHash(name);
+  // Mostly the name sits in its first slot, spelt as its Substitution's line
+  // spelt it: that is tested without a call, and so without the registers a
+  // call makes the search save. Anything else is the whole search.
+  const NameSlot slot = names.Slots[hash & (names.Slots.size() - 1)];
+  if (slot.Entry != 0 && slot.Hash == hash) {
+    const Substitution* first = names.Firsts[slot.Entry - 1];
+    if (text::SameBytes(first->Name, name)) return first;
   }
+  return SearchNames(names, name, hash);
 }
 
 void AddFirstOfName(NameIndex& names, const Substitution& made) {
-  if (FindFirstOfName(names, made.Name)) return;
-  // At most half the slots taken, so that searches stay short.
-  if (2 * (names.Count + 1) > names.Slots.size()) GrowNames(names);
-  const std::size_t hash = text::FoldedHash(made.Name);
-  names.Slots[EmptySlotFor(names.Slots, hash)] = {hash, &made};
-  ++names.Count;
+  const std::uint32_t hash = SlotHash(made.Name);
+  if (!names.Slots.empty() && SearchNames(names, made.Name, hash)) return;
+  // A slot's entry is four bytes: more names than that reach is more than
+  // memory holds.
+  const std::uint32_t entry = ToOffset(names.Firsts.size() + 1);
+  // At most three quarters of the slots taken, so that searches stay short.
+  if (4 * (names.Firsts.size() + 1) > 3 * names.Slots.size()) GrowNames(names);
+  names.Firsts.push_back(&made);  // the last step that may fail
+  names.Slots[EmptySlotFor(names.Slots, hash)] = {hash, entry};
 }
 
 void ForgetNames(NameIndex& names) {
   std::fill(names.Slots.begin(), names.Slots.end(), NameSlot{});
-  names.Count = 0;
+  names.Firsts.clear();
 }
 
 void StoresDeleter::operator()(Stores* stores) const { delete stores; }

@@ -47,15 +47,21 @@ struct KeptText {
 // them, so that a lookup costs the same in a file of thousands of them and
 // builds no key: rendering allocates nothing. Open addressing: a name's
 // slot is searched from its FoldedHash, wrapped to the table's size (a
-// power of two), onwards to the first empty slot. At most half the slots
-// are taken, so a search mostly ends at its first or second slot.
+// power of two), onwards to the first empty slot. At most three quarters of
+// the slots are taken, so a search mostly ends within a few slots, and
+// those mostly share a line of the processor's cache.
+//
+// A slot is eight bytes, the name's hash and where its Substitution is
+// listed: a search compares hashes without reading any name or record, and
+// 20 000 names take 256 KB of slots where a full hash and a pointer at most
+// half taken took 1 MB, as much as a processor core's second-level cache.
 struct NameSlot {
-  std::size_t Hash = 0;                // FoldedHash of First's name
-  const Substitution* First = nullptr;  // nullptr: the slot is empty
+  std::uint32_t Hash = 0;   // the low half of FoldedHash of the name
+  std::uint32_t Entry = 0;  // 1 + its place in NameIndex::Firsts; 0: empty
 };
 struct NameIndex {
-  std::vector<NameSlot> Slots;  // empty, or a power of two in size
-  std::size_t Count = 0;        // slots taken
+  std::vector<NameSlot> Slots;               // empty, or a power of two in size
+  std::vector<const Substitution*> Firsts;  // in the order they were indexed
 };
 
 struct Stores {

@@ -10,7 +10,6 @@ namespace grindle::text {
 namespace {
 
 constexpr std::size_t kPrefixBudget = 999999;
-constexpr std::size_t kEqualsBudget = 99999;
 
 // FoldLetter of every byte, derived from it: a lookup per character costs
 // less than the test and the subtraction where every character of a name
@@ -73,19 +72,6 @@ int TextEquals(std::string_view a, std::string_view b) {
   if (common == kEqualsBudget) return 0;
   // One view ended: equal when the other ends there too, at its end or a zero.
   return At(a, common) == 0 && At(b, common) == 0 ? 0 : -1;
-}
-
-std::size_t FoldedHash(std::string_view text) {
-  const std::size_t length = std::min(text.size(), kEqualsBudget);
-  // FNV-1a; a 32-bit size_t keeps the basis's low half, as WebAssembly builds do.
-  // Each character is hashed with its 0x20 bit cleared: one step that takes a
-  // to z to A to Z as Fold does, and also a few bytes that TextEquals keeps
-  // apart to one value ('{' and '[', 0xE1 and 0xC1), which only lets such
-  // texts share a hash.
-  std::size_t hash = static_cast<std::size_t>(14695981039346656037ull);
-  for (std::size_t i = 0; i < length && text[i] != '\0'; ++i)
-    hash = (hash ^ (static_cast<unsigned char>(text[i]) & 0xDFu)) * 1099511628211u;
-  return hash;
 }
 
 int ApplyHighlight(char* text) {

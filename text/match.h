@@ -27,13 +27,39 @@ int PrefixMatch(std::string_view prefix, std::string_view text);
 // ordering). Texts that agree in their first 99999 characters are equal.
 int TextEquals(std::string_view a, std::string_view b);
 
+// TextEquals calls texts equal that agree in this many characters.
+inline constexpr std::size_t kEqualsBudget = 99999;
+
 // A hash under TextEquals' rules: of the text up to its first zero byte and
-// at most 99999 characters, with a to z taken as A to Z. Texts that
+// at most kEqualsBudget characters, with a to z taken as A to Z. Texts that
 // TextEquals calls equal hash alike, so a map hashed by it and compared by
 // TextEquals finds what a walk comparing with TextEquals would find. Texts
 // that differ only in the 0x20 bit of some characters (`[` and `{`) also
 // hash alike.
-std::size_t FoldedHash(std::string_view text);
+// Inline: every Substitution reference a load checks or a rendering fills
+// is hashed here, and the call cost as much as hashing a short name.
+inline std::size_t FoldedHash(std::string_view text) {
+  const std::size_t length = text.size() < kEqualsBudget ? text.size() : kEqualsBudget;
+  // FNV-1a; a 32-bit size_t keeps the basis's low half, as WebAssembly builds do.
+  // Each character is hashed with its 0x20 bit cleared: one step that takes a
+  // to z to A to Z as FoldLetter does, and also a few bytes that TextEquals
+  // keeps apart to one value ('{' and '[', 0xE1 and 0xC1), which only lets
+  // such texts share a hash.
+  std::size_t hash = static_cast<std::size_t>(14695981039346656037ull);
+  for (std::size_t i = 0; i < length && text[i] != '\0'; ++i)
+    hash = (hash ^ (static_cast<unsigned char>(text[i]) & 0xDFu)) * 1099511628211u;
+  return hash;
+}
+
+// Whether both texts hold the same bytes. Names are short: a loop inline
+// costs what the call of memcmp costs before it compares, and leaves the
+// caller without a call to save its registers around.
+inline bool SameBytes(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  std::size_t i = 0;
+  while (i < a.size() && a[i] == b[i]) ++i;
+  return i == a.size();
+}
 
 // A table keyed by views of names, as the engine finds a Substitution by
 // name: hashed by FoldedHash, compared as TextEquals compares. A name mostly
@@ -45,9 +71,7 @@ struct FoldedNameHash {
 };
 struct SameFoldedName {
   bool operator()(std::string_view a, std::string_view b) const {
-    if (a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), a.size()) == 0))
-      return true;
-    return TextEquals(a, b) == 0;
+    return SameBytes(a, b) || TextEquals(a, b) == 0;
   }
 };
 
