@@ -296,7 +296,6 @@ bool LoadText(ObitState& st, std::string_view contents, std::span<char> owned = 
     while (!ctx.Stopped && reader.Next(line)) {
       ctx.LineNumber = reader.LineNumber();
       ctx.LineEnd = InPlaceEnd(owned, line, reader.EndedLine());
-      ctx.Ahead = reader.Rest();
       HandleLine(st, ctx, line);
     }
   } catch (const std::bad_alloc&) {

@@ -27,7 +27,6 @@ struct LoadContext {
   // Where a zero byte may end the current line in the file's own text, so
   // that keeping it copies nothing; nullptr when a kept line is copied.
   char* LineEnd = nullptr;
-  std::string_view Ahead;  // the text after the current line, when known
 };
 
 // Builds a selector from the text after ": " (six fields, one separator
