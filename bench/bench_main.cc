@@ -4,6 +4,7 @@
 // measured target fails.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <string>
@@ -63,18 +64,22 @@ struct Measured {
   std::map<std::string, double> counters;
 };
 
-// Keeps each run's median (or its single run) while the console shows it.
+// Keeps each benchmark's least time over its repetitions, while the console
+// shows their aggregates alone (or the single run, without repetitions).
+// The repetitions run interleaved with every other benchmark's, so both
+// sides of a target meet the same moments of the machine; what another
+// program on a shared machine does only adds time, so the least is the
+// steadiest reading. A counter keeps its largest value (peak memory).
 class TargetReporter : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& runs) override {
+    std::vector<Run> shown;
     for (const Run& run : runs) {
-      const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
-      if (run.error_occurred || (run.run_type != Run::RT_Iteration && !median)) continue;
-      Measured& m = runs_[run.run_name.str()];
-      m.seconds = Seconds(run);
-      for (const auto& [name, counter] : run.counters) m.counters[name] = counter.value;
+      const bool aggregate = run.run_type == Run::RT_Aggregate;
+      if (aggregate || run.repetitions <= 1) shown.push_back(run);
+      if (!aggregate && !run.error_occurred) Keep(run);
     }
-    ConsoleReporter::ReportRuns(runs);
+    if (!shown.empty()) ConsoleReporter::ReportRuns(shown);
   }
 
   // Processor time per iteration: on a shared machine the wall-clock time
@@ -158,6 +163,17 @@ class TargetReporter : public benchmark::ConsoleReporter {
                   r.base * 1e6, r.value, most, result);
     }
     return pass ? 0 : 1;
+  }
+
+  void Keep(const Run& run) {
+    const auto [at, fresh] = runs_.try_emplace(run.run_name.str());
+    Measured& m = at->second;
+    const double seconds = Seconds(run);
+    if (fresh || seconds < m.seconds) m.seconds = seconds;
+    for (const auto& [name, counter] : run.counters) {
+      const auto [c, made] = m.counters.try_emplace(name, counter.value);
+      if (!made) c->second = std::max(c->second, static_cast<double>(counter.value));
+    }
   }
 
   std::map<std::string, Measured> runs_;

@@ -14,7 +14,7 @@ dir="$top/build-bench"
 cmake -S "$top" -B "$dir" -DGRINDLE_BENCH=ON -DBUILD_TESTING=OFF -DGRINDLE_WERROR=ON >/dev/null
 cmake --build "$dir" -j2 --target grindle_bench >/dev/null
 status=0
-"$dir/bench/grindle_bench" --benchmark_repetitions=5 --benchmark_report_aggregates_only=true \
+"$dir/bench/grindle_bench" --benchmark_repetitions=9 --benchmark_enable_random_interleaving=true \
   --benchmark_min_time=0.2 "$@" || status=$?
 command -v valgrind >/dev/null 2>&1 || exit $status
 
