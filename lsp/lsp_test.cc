@@ -281,6 +281,14 @@ TEST(ProtocolTest, StringsAreWrittenAsTheJsonLibraryWritesThem) {
 
 // ---- Documents and diagnostics -----------------------------------------------
 
+// text as an editor saves it in UTF-16, little-endian, with its byte order
+// mark (text is ASCII).
+std::string Utf16LittleEndian(std::string_view text) {
+  std::string wide = "\xFF\xFE";
+  for (char c : text) wide += std::string{c, '\0'};
+  return wide;
+}
+
 // The findings of grindle-check on the same file, "line:column: level: message [kind]".
 std::vector<std::string> CheckerFindings(const std::string& file) {
   std::vector<std::string> lines;
@@ -353,8 +361,7 @@ TEST_F(LspTest, EncodingOnDiskIsNamed) {
   Initialize();
   const TempDir dir;
   const std::string text = ": * * * * * *\n$V died\n";
-  std::string wide = "\xFF\xFE";
-  for (char c : text) wide += std::string{c, '\0'};
+  const std::string wide = Utf16LittleEndian(text);
   const std::string uri = PathToUri(dir.Write("Obits.txt", wide));
   const json diagnostics = DiagnosticsFor(Open(uri, text), uri);
   ASSERT_LE(1u, diagnostics.size());
@@ -377,8 +384,7 @@ TEST_F(LspTest, EncodingOnDiskFollowsTheFile) {
   Initialize();
   const TempDir dir;
   const std::string text = ": * * * * * *\n$V died\n";
-  std::string wide = "\xFF\xFE";
-  for (char c : text) wide += std::string{c, '\0'};
+  const std::string wide = Utf16LittleEndian(text);
   const std::string path = dir.Write("Obits.txt", wide);
   const auto savedAgo = [&path](int seconds) {
     std::filesystem::last_write_time(

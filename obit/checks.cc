@@ -80,9 +80,8 @@ void CheckJoinMessage(ObitState& st, std::string_view text, int line) {
     ReportProblems(st, {line, kJoinTemplate}, text);
 }
 
-void CheckObitMessage(ObitState& st, std::string_view text, int line) {
-  if (!PassesTemplateChecks(st, kObituaryTemplate, text))
-    ReportProblems(st, {line, kObituaryTemplate}, text);
+void ReportObitProblems(ObitState& st, std::string_view text, int line) {
+  ReportProblems(st, {line, kObituaryTemplate}, text);
 }
 
 void CheckCopiedMessage(ObitState& st, std::string_view text, int line, std::size_t nameAt,

@@ -169,9 +169,7 @@ void AddSelectorMessage(ObitState& st, Selector& selector, std::string_view line
   }
   if (ctx.LineEnd) *ctx.LineEnd = '\0';  // kept in place, else copied
   AddMessage(st, selector, line);
-  // The one walk decides here, without a call more for every template;
-  // only one it fails is checked again with the reporting scans.
-  if (!PassesTemplateChecks(st, kObituaryTemplate, line)) CheckObitMessage(st, line, lineNumber);
+  CheckObitMessage(st, line, lineNumber);
 }
 
 // Copies every entry of the Substitution that a [name] line names into the

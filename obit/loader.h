@@ -111,8 +111,14 @@ Substitution* NewSubstitution(ObitState& st, std::string_view name, Substitution
 bool PassesTemplateChecks(const ObitState& st, TemplateKind kind, std::string_view text);
 // The reference check, then the join specifier scan.
 void CheckJoinMessage(ObitState& st, std::string_view text, int line);
-// The reference check, then the obituary specifier scan.
-void CheckObitMessage(ObitState& st, std::string_view text, int line);
+// The reporting scans of an obituary template that PassesTemplateChecks
+// failed: the reference check, then the obituary specifier scan.
+void ReportObitProblems(ObitState& st, std::string_view text, int line);
+// The reference check, then the obituary specifier scan. Inline: the loader
+// checks every selector template here, and nearly all pass the one walk.
+inline void CheckObitMessage(ObitState& st, std::string_view text, int line) {
+  if (!PassesTemplateChecks(st, kObituaryTemplate, text)) ReportObitProblems(st, text, line);
+}
 // CheckObitMessage for an entry that the [name] line at line copied under
 // a selector: its problems name the name there (nameAt, nameLength bytes).
 void CheckCopiedMessage(ObitState& st, std::string_view text, int line, std::size_t nameAt,
